@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/FileAccess.h"
+
+namespace quillon {
+
+// A descriptor read as an INI file. Lines are stripped of characters 0..32 at both ends; "[name]"
+// starts a section; ";" starts a comment; "name=value" gives a key, both parts stripped and a value
+// in double quotes unquoted. Lookups compare names without regard to the case of A..Z and take the
+// first match: the first section of the name, and in it the first key.
+class IniFile {
+ public:
+  // Reads the descriptor at `path` as it is given; a file that does not exist reads as empty.
+  static IniFile Read(const FileSystem& files, const std::string& path);
+
+  // The value of `key` in `section`, or the empty text.
+  std::string Value(std::string_view section, std::string_view key) const;
+
+ private:
+  struct Entry {
+    std::size_t section;  // index into sections_
+    std::string name;
+    std::string value;
+  };
+  void AddLine(std::string_view line);
+
+  std::vector<std::string> sections_;
+  std::vector<Entry> entries_;
+};
+
+// The descriptor's path up to and including its last "\", "/" or ":"; empty if it has none.
+std::string DirectoryOf(const std::string& path);
+// The text from the last "." to the end, provided no "\", "/" or ":" follows it; else empty.
+std::string ExtensionOf(const std::string& path);
+
+}  // namespace quillon

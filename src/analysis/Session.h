@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "cpu/CodeImage.h"
+#include "cpu/InstructionTable.h"
+#include "cpu/LabelTable.h"
+#include "cpu/Listing.h"
+#include "report/FileAccess.h"
+#include "report/Report.h"
+#include "report/ReportWriter.h"
+
+namespace quillon {
+
+// The analysis options, as the window's controls set them.
+struct Options {
+  bool displayDisassembly = true;  // "Display disassembly code"
+  bool displayCodeBlock = true;    // "Display code block"
+  int dbTypeIndex = 1;             // selected item of the database structure list, 0..3
+};
+
+// Which analysis a descriptor's name selects: its extension compared without regard to case.
+enum class DescriptorKind { WristApp, PeriodicTask, Other };
+DescriptorKind KindOfDescriptor(const std::string& path);
+
+// Everything one window (or one run of quillon-report) holds for its life: the report, the
+// options, the two remembered load addresses, the code image, the labels and the instruction
+// table. Successive loads share it.
+class Session {
+ public:
+  // Prepares the session as the window's creation does: zeroed image, prepared instruction table
+  // (its size check's messages go to `tableMessage`), load addresses 0, empty labels.
+  explicit Session(const FileSystem& files = NativeFileSystem(),
+                   const std::function<void(const std::string&)>& tableMessage = {});
+
+  // Fills the labels from a label file; see LoadLabels.
+  void LoadLabels(const std::string& path);
+
+  // Runs the analysis that the descriptor's extension selects; returns false, appending nothing,
+  // for any other extension. Errors pass out; the lines appended before them stay.
+  bool Load(const std::string& path);
+  void AnalyzeWristApp(const std::string& path);
+  void AnalyzePeriodicTask(const std::string& path);
+
+  ReportWriter Writer() { return ReportWriter(report, image); }
+  Disassembler Cpu() const { return Disassembler{image, table, labels}; }
+  const FileSystem& Files() const { return files_; }
+
+  Report report;
+  Options options;
+  std::int32_t StateManagerAddress = 0;
+  std::int32_t BackgroundAddress = 0;
+  CodeImage image;
+  LabelTable labels;
+  InstructionTable table;
+
+ private:
+  const FileSystem& files_;
+};
+
+}  // namespace quillon

@@ -1,0 +1,66 @@
+#include "analysis/task/PeriodicTask.h"
+
+#include "analysis/Descriptor.h"
+#include "analysis/SettingsFile.h"
+#include "report/Format.h"
+
+namespace quillon {
+
+void ReportTaskSettings(Session& session, const std::string& basePath) {
+  static constexpr const char* kFixedLines[] = {
+      "Application name",
+      "Folder name",
+      "Description",
+      "Version required",
+      "PC interface",
+      "Allow minute task execution",
+      "Allow hour task execution",
+      "Allow daily task execution",
+      "Header directory",
+      "Source directory",
+      "Build directory",
+      "Include directory",
+      "Assembler directory",
+      "Numbers of type of source file",
+  };
+  ReportWriter writer = session.Writer();
+  std::optional<SettingsFile> file = OpenSettingsFile(writer, session.Files(), basePath + ".psc");
+  if (!file) {
+    writer.AddLine("No .psc file !");
+  } else {
+    for (const char* label : kFixedLines)
+      writer.ReadSettingLine(file->text, file->lineNumber, label);
+    ReadCountedGroup(writer, *file, "Numbers of minute task file(s)", "Minute task file ");
+    ReadCountedGroup(writer, *file, "Numbers of hour task file(s)", "Hour task file ");
+    ReadCountedGroup(writer, *file, "Numbers of day task file(s)", "Day task file ");
+  }
+  writer.AddLine("");
+}
+
+void Session::AnalyzePeriodicTask(const std::string& path) {
+  ReportWriter writer = Writer();
+  writer.AddLine("");
+  writer.AddLine("** Periodic task analysis **");
+  writer.AddLine("");
+  writer.AddLine(FileNameLine(path));
+
+  const IniFile ini = IniFile::Read(Files(), path);
+  const auto value = [&ini](const char* key) { return ini.Value("Periodic Task", key); };
+  const TPeriodicTaskInfo info{value("Name"), value("Description"), value("Version Required"),
+                               value("CODE"), value("App Interface")};
+  writer.AddLine("Name=" + info.Name);
+  writer.AddLine("Description=" + info.Description);
+  writer.AddLine("Version required=" + info.VersionRequired);
+  writer.AddLine("Code file=" + info.CodeFile);
+  writer.AddLine("Application interface=" + info.AppInterface);
+  writer.AddLine("");
+
+  const std::string directory = DirectoryOf(path);
+  // The load command runs this only for names ending in ".tsk": the last four characters are
+  // exactly the extension and its dot.
+  ReportTaskSettings(*this, path.substr(0, path.size() - 4));
+  // -- the task code file step goes here --
+  (void)directory;
+}
+
+}  // namespace quillon

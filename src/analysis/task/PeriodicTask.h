@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "analysis/Session.h"
+
+namespace quillon {
+
+// The five keys of a periodic task descriptor's section "Periodic Task".
+struct TPeriodicTaskInfo {
+  std::string Name;
+  std::string Description;
+  std::string VersionRequired;
+  std::string CodeFile;
+  std::string AppInterface;
+};
+
+// The task's settings file step: `basePath` + ".psc", or "No .psc file !" when there is none.
+void ReportTaskSettings(Session& session, const std::string& basePath);
+
+}  // namespace quillon

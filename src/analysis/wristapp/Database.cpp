@@ -1,0 +1,60 @@
+#include "analysis/wristapp/WristApp.h"
+#include "report/Error.h"
+#include "report/Format.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr const char* kSpecificHeaderRule =
+    "-- Specific Header block ---------------------------------------";
+
+// A byte count computed from header fields; a negative one means the header contradicts itself.
+std::uint16_t CheckedCount(std::int32_t count, const std::string& failure) {
+  if (count < 0) throw Error(failure);
+  return static_cast<std::uint16_t>(count);
+}
+
+void ReportSequential(ReportWriter& writer, TFByte& file) {
+  writer.AddLine("-- Sequential Database type ------------------------------------");
+  writer.ReadWordField(file, "Allocation size");
+  const std::int32_t size = writer.ReadWordField(file, "Database Size");
+  const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
+  writer.AddLine(kSpecificHeaderRule);
+  writer.DumpBytes(file, -1,
+                   CheckedCount(header - 2, "Invalid header size " + std::to_string(header)));
+  writer.AddLine("-- Record #0 ---------------------------------------------------");
+  writer.DumpBytes(
+      file, -1, CheckedCount(size - header - 4, "Invalid database size " + std::to_string(size)));
+}
+
+void ReportFixedSized(ReportWriter& writer, TFByte& file) {
+  writer.AddLine("-- Fixed-sized random database type ----------------------------");
+  writer.ReadWordField(file, "Allocation size");
+  writer.ReadWordField(file, "Database Size");
+  const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
+  writer.AddLine(kSpecificHeaderRule);
+  const std::int32_t records = writer.ReadWordField(file, "Number of records");
+  const std::uint16_t recordSize = writer.ReadByteField(file, "Record Size");
+  writer.DumpBytes(file, -1,
+                   CheckedCount(header - 3, "Invalid header size " + std::to_string(header)));
+  for (std::int32_t i = 1; i <= records; ++i) {
+    writer.AddLine("-- Record Data " + PadNumber(i, 3) +
+                   " ---------------------------------------------");
+    writer.DumpBytes(file, -1, recordSize);
+  }
+}
+
+}  // namespace
+
+void ReportDatabaseFile(Session& session, const std::string& directory, const std::string& dbName,
+                        int dbStructure) {
+  const std::string path = directory + dbName;
+  TFByte file(OpenCompanion(session.Files(), path));
+  ReportWriter writer = session.Writer();
+  writer.AddFileHeader(path, file.Size());
+  if (dbStructure == 1) ReportSequential(writer, file);
+  if (dbStructure == 2) ReportFixedSized(writer, file);
+}
+
+}  // namespace quillon

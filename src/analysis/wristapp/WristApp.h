@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "analysis/Session.h"
+
+namespace quillon {
+
+// The ten keys of a wristapp descriptor's section "WristApp".
+struct TWristAppInfo {
+  std::string Name;
+  std::string Description;
+  std::string Line1;
+  std::string Line2;
+  std::string VersionRequired;
+  std::string ParFile;
+  std::string CodeFile;
+  std::string DbFile;
+  std::string PasswordSupport;
+  std::string AppInterface;
+};
+
+// The wristapp's file steps, in the order the analysis runs them. `directory` ends with its
+// separator; the file names are used as the descriptor gives them.
+void ReportBuildSettings(Session& session, const std::string& basePath);
+void ReportParameterBlock(Session& session, const std::string& directory,
+                          const std::string& parName);
+void ReportDatabaseFile(Session& session, const std::string& directory, const std::string& dbName,
+                        int dbStructure);
+
+}  // namespace quillon

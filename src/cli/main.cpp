@@ -1,0 +1,116 @@
+// quillon-report: the report of one or more watch program descriptors on the command line, made by
+// the same core as the window's, as successive loads of one session.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/Session.h"
+#include "report/Error.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int DbTypeIndex(const std::string& structure) {
+  static const std::map<std::string, int> kStructures = {
+      {"1", 0}, {"sequential", 0}, {"2", 1}, {"fixed", 1},
+      {"3", 2}, {"variable", 2},   {"4", 3}, {"linked", 3},
+  };
+  return kStructures.at(structure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Reports the descriptor of an S1C88 watch program (.app wristapp or .tsk periodic task) and\n"
+      "its companion files: one line per field, hex dumps of the code blocks and a disassembly\n"
+      "listing named from a label file. Several FILEs are analysed in order as successive loads.",
+      "quillon-report"};
+  bool noDisassembly = false;
+  bool noCodeBlock = false;
+  std::string structure = "2";
+  std::string labelsPath;
+  std::string outputPath;
+  std::vector<std::string> descriptors;
+  app.add_flag("--no-disassembly", noDisassembly, "Leave out the disassembly listings");
+  app.add_flag("--no-code-block", noCodeBlock, "Leave out the hex dumps of the code blocks");
+  app.add_option("--db-structure", structure,
+                 "Database structure: 1 sequential, 2 fixed (default), 3 variable, 4 linked")
+      ->check(CLI::IsMember({"1", "2", "3", "4", "sequential", "fixed", "variable", "linked"}));
+  app.add_option("--labels", labelsPath, "Label file (default: labels.cfg in this directory)");
+  app.add_option("--output", outputPath,
+                 "Write the report to FILE with CR LF line ends instead of standard output");
+  app.add_option("FILE", descriptors, "Descriptors to analyse (.app or .tsk)")->required();
+  app.set_version_flag("--version", "quillon-report " QUILLON_VERSION);
+  app.footer(
+      "Exit status: 0 when every FILE was analysed, 1 when any failed or was skipped, 2 for a\n"
+      "usage error or a label file given with --labels that cannot be opened.");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "quillon-report: " << e.what() << "\n"
+              << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
+                 "                      [--labels FILE] [--output FILE] FILE...\n"
+                 "Run quillon-report --help for more.\n";
+    return kExitUsage;
+  }
+
+  quillon::Session session(quillon::NativeFileSystem(),
+                           [](const std::string& message) { std::cerr << message << "\n"; });
+  session.options.displayDisassembly = !noDisassembly;
+  session.options.displayCodeBlock = !noCodeBlock;
+  session.options.dbTypeIndex = DbTypeIndex(structure);
+
+  try {
+    session.LoadLabels(labelsPath.empty() ? "labels.cfg" : labelsPath);
+  } catch (const quillon::Error& e) {
+    if (!labelsPath.empty()) {
+      std::cerr << "quillon-report: " << e.what() << "\n";
+      return kExitUsage;
+    }
+    std::cerr << "warning: " << e.what() << "\n";
+  }
+
+  const bool toStandardOutput = outputPath.empty();
+  int status = 0;
+  for (const std::string& descriptor : descriptors) {
+    const std::size_t first = session.report.LineCount();
+    bool analysed = true;
+    std::optional<std::string> failure;
+    try {
+      analysed = session.Load(descriptor);
+    } catch (const std::exception& e) {
+      failure = quillon::WithFullStop(e.what());
+    }
+    if (toStandardOutput) quillon::WriteToStandardOutput(session.report.Text("\n", first));
+    if (!analysed) {
+      std::cerr << descriptor << ": not a wristapp (.app) or periodic task (.tsk) descriptor\n";
+      status = kExitFailure;
+    } else if (failure) {
+      std::cerr << descriptor << ": " << *failure << "\n";
+      status = kExitFailure;
+    }
+  }
+
+  if (!toStandardOutput) {
+    try {
+      quillon::WriteFileAtomically(outputPath, session.report.Text("\r\n"));
+    } catch (const quillon::Error& e) {
+      std::cerr << "quillon-report: " << e.what() << "\n";
+      return kExitFailure;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace quillon {
+
+// The 64 KiB picture of the watch's 16-bit address space into which code blocks are copied at the
+// address where they run. It starts zeroed; bytes stay until a later block overwrites them.
+class CodeImage {
+ public:
+  static constexpr std::int32_t kSize = 65536;
+
+  void Clear() { bytes_.fill(0); }
+  // Stores `value` at `address` when the address lies inside the image; anything else is dropped.
+  void Store(std::int64_t address, std::uint8_t value) {
+    if (address >= 0 && address < kSize) bytes_[static_cast<std::size_t>(address)] = value;
+  }
+
+  // The byte at `address`; fails with "Invalid address requested for write (XXXXXXXX)" outside
+  // 0..65535.
+  std::int32_t ReadImageByte(std::int32_t address) const;
+  // Low byte at `address`, high byte at `address` + 1 (not reduced modulo 65536).
+  std::int32_t ReadImageWord(std::int32_t address) const;
+  // The instruction index 0..767 of the instruction starting at `address`: the opcode itself,
+  // 256 + the byte after a 0xCE prefix, or 512 + the byte after a 0xCF prefix.
+  std::int32_t OpcodeIndex(std::int32_t address) const;
+
+ private:
+  std::array<std::uint8_t, kSize> bytes_{};
+};
+
+}  // namespace quillon

@@ -1,0 +1,62 @@
+#include "cpu/LabelTable.h"
+
+#include <algorithm>
+
+#include "report/Error.h"
+#include "report/Files.h"
+
+namespace quillon {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+}  // namespace
+
+void LabelTable::Clear() {
+  std::fill(names_.begin(), names_.end(), std::string());
+}
+
+bool LabelTable::ReadEntry(const std::string& line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string_view digits = std::string_view(line).substr(equals + 1, 5);
+  if (digits.empty()) return false;
+  std::uint32_t address = 0;
+  for (const char c : digits) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return false;
+    address = address * 16 + static_cast<std::uint32_t>(digit);
+  }
+  if (address >= 65536) return false;
+  std::size_t first = 0;
+  std::size_t last = equals;
+  while (first < last && IsBlankOrControl(line[first])) ++first;
+  while (last > first && IsBlankOrControl(line[last - 1])) --last;
+  Set(static_cast<std::uint16_t>(address), line.substr(first, last - first));
+  return true;
+}
+
+void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path) {
+  // The file is read whole before any entry is stored, so a file that cannot be read leaves the
+  // table as it was.
+  std::vector<std::string> lines;
+  try {
+    TextFile text(files.Open(path));
+    while (!text.AtEnd()) lines.push_back(text.ReadLine());
+  } catch (const Error&) {
+    throw Error("Unable to open file \"" + path + "\"");
+  }
+  for (const std::string& line : lines) labels.ReadEntry(line);
+}
+
+}  // namespace quillon

@@ -1,0 +1,167 @@
+#include "report/FileAccess.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "report/Error.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quillon {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path NativePath(const std::string& path) {
+  // Paths are held as UTF-8 bytes; on Windows they have to become wide characters.
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::FILE* OpenNative(const std::string& path, const char* mode) {
+#ifdef _WIN32
+  const std::wstring wideMode(mode, mode + std::strlen(mode));
+  return _wfopen(NativePath(path).c_str(), wideMode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+std::string OpenFailure(const std::string& path, int error) {
+  switch (error) {
+    case ENOENT: {
+      std::error_code ec;
+      const fs::path parent = NativePath(path).parent_path();
+      if (!parent.empty() && !fs::is_directory(parent, ec)) return "Invalid filename";
+      return "File not found";
+    }
+    case ENOTDIR:
+    case EINVAL:
+      return "Invalid filename";
+    case EACCES:
+    case EPERM:
+      return "Access denied";
+    case EMFILE:
+    case ENFILE:
+      return "Too many open files";
+    case EISDIR:
+      return "Is a directory";
+    default:
+      return std::strerror(error);
+  }
+}
+
+class NativeInputFile final : public InputFile {
+ public:
+  NativeInputFile(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
+  ~NativeInputFile() override { std::fclose(file_); }
+  NativeInputFile(const NativeInputFile&) = delete;
+  NativeInputFile& operator=(const NativeInputFile&) = delete;
+
+  std::uint64_t Size() const override { return size_; }
+
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    const std::size_t got = std::fread(buffer, 1, count, file_);
+    if (got < count && std::ferror(file_)) {
+      const int error = errno;
+      throw Error(error == EISDIR ? "Is a directory" : std::strerror(error));
+    }
+    return got;
+  }
+
+ private:
+  std::FILE* file_;
+  std::uint64_t size_;
+};
+
+class NativeFiles final : public FileSystem {
+ public:
+  FileKind Kind(const std::string& path) const override {
+    std::error_code ec;
+    const fs::file_status status = fs::status(NativePath(path), ec);
+    switch (status.type()) {
+      case fs::file_type::regular:
+        return FileKind::Regular;
+      case fs::file_type::directory:
+        return FileKind::Directory;
+      case fs::file_type::not_found:
+      case fs::file_type::none:
+        return FileKind::Missing;
+      default:
+        return ec ? FileKind::Missing : FileKind::Other;
+    }
+  }
+
+  std::unique_ptr<InputFile> Open(const std::string& path) const override {
+    errno = 0;
+    std::FILE* file = OpenNative(path, "rb");
+    if (file == nullptr) throw Error(OpenFailure(path, errno));
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(NativePath(path), ec);
+    return std::make_unique<NativeInputFile>(file, ec ? 0 : static_cast<std::uint64_t>(size));
+  }
+};
+
+}  // namespace
+
+const FileSystem& NativeFileSystem() {
+  static const NativeFiles files;
+  return files;
+}
+
+std::unique_ptr<InputFile> OpenCompanion(const FileSystem& files, const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw Error("Invalid filename");
+  switch (files.Kind(path)) {
+    case FileKind::Directory:
+      throw Error("Is a directory");
+    case FileKind::Other:
+      throw Error("Not a regular file");
+    case FileKind::Missing:
+    case FileKind::Regular:
+      break;
+  }
+  return files.Open(path);
+}
+
+bool CompanionExists(const FileSystem& files, const std::string& path) {
+  return path.find('\0') == std::string::npos && files.Kind(path) == FileKind::Regular;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string failure = "Unable to create file \"" + path + "\"";
+  if (path.empty() || path.find('\0') != std::string::npos) throw Error(failure);
+  const std::string temporary = path + ".partial";
+  std::FILE* file = OpenNative(temporary, "wb");
+  if (file == nullptr) throw Error(failure);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fflush(file) == 0 && written;
+#ifndef _WIN32
+  written = ::fsync(::fileno(file)) == 0 && written;
+#endif
+  written = std::fclose(file) == 0 && written;
+  std::error_code ec;
+  if (written) fs::rename(NativePath(temporary), NativePath(path), ec);
+  if (!written || ec) {
+    fs::remove(NativePath(temporary), ec);
+    throw Error(failure);
+  }
+}
+
+void WriteToStandardOutput(std::string_view bytes) {
+#ifdef _WIN32
+  static const int binary = _setmode(_fileno(stdout), _O_BINARY);
+  (void)binary;
+#endif
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace quillon

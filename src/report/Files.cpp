@@ -1,0 +1,52 @@
+#include "report/Files.h"
+
+#include <algorithm>
+
+#include "report/Error.h"
+
+namespace quillon {
+
+TFByte::TFByte(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+
+std::uint8_t TFByte::ReadByte() {
+  if (next_ == filled_) {
+    filled_ = file_->Read(buffer_.data(), buffer_.size());
+    next_ = 0;
+    if (filled_ == 0) throw Error("Read past end of file");
+  }
+  ++position_;
+  return buffer_[next_++];
+}
+
+TextFile::TextFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+
+bool TextFile::Fill() {
+  if (next_ < filled_) return true;
+  filled_ = file_->Read(buffer_.data(), buffer_.size());
+  next_ = 0;
+  return filled_ > 0;
+}
+
+bool TextFile::AtEnd() {
+  return !Fill();
+}
+
+std::string TextFile::ReadLine() {
+  std::string line;
+  while (Fill()) {
+    const auto* begin = buffer_.data() + next_;
+    const auto* end = buffer_.data() + filled_;
+    const auto* stop =
+        std::find_if(begin, end, [](std::uint8_t c) { return c == '\r' || c == '\n'; });
+    line.append(begin, stop);
+    next_ += static_cast<std::size_t>(stop - begin);
+    if (stop == end) continue;
+    const bool carriageReturn = *stop == '\r';
+    ++next_;
+    if (carriageReturn && Fill() && buffer_[next_] == '\n') ++next_;
+    break;
+  }
+  return line;
+}
+
+}  // namespace quillon

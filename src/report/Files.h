@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report/FileAccess.h"
+
+namespace quillon {
+
+// A binary companion file read byte by byte from its start. Its position is the number of bytes
+// read so far; reading when no byte is left fails with "Read past end of file".
+class TFByte {
+ public:
+  explicit TFByte(std::unique_ptr<InputFile> file);
+
+  std::uint64_t Size() const { return file_->Size(); }
+  std::uint64_t Position() const { return position_; }
+  std::uint8_t ReadByte();
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  std::uint64_t position_ = 0;
+};
+
+// A text file read line by line. A line ends at CR, at LF or at CR LF; the end characters are not
+// part of its text. Reading at the end of the file gives the empty text.
+class TextFile {
+ public:
+  explicit TextFile(std::unique_ptr<InputFile> file);
+
+  std::uint64_t Size() const { return file_->Size(); }
+  bool AtEnd();
+  std::string ReadLine();
+
+ private:
+  bool Fill();
+
+  std::unique_ptr<InputFile> file_;
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+};
+
+}  // namespace quillon

@@ -1,0 +1,77 @@
+#include "report/Format.h"
+
+#include <fmt/format.h>
+
+namespace quillon {
+
+namespace {
+
+// The prefix shared by field and dump lines: "0x" + hex(position, 4) + " (" + decimal + ") : ".
+void AppendPositionPrefix(std::string& line, std::uint64_t position) {
+  fmt::format_to(std::back_inserter(line), "0x{:04X} ({:05}) : ", position, position);
+}
+
+}  // namespace
+
+std::string Hex(std::uint64_t value, int digits) {
+  return fmt::format("{:0{}X}", value, digits);
+}
+
+std::string PadNumber(std::int64_t value, int width) {
+  return value < 0 ? std::to_string(value) : fmt::format("{:0{}}", value, width);
+}
+
+std::string PadLeft(std::string_view text, std::size_t width) {
+  std::string result;
+  if (text.size() < width) result.assign(width - text.size(), ' ');
+  result.append(text);
+  return result;
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+  std::string result(text);
+  if (result.size() < width) result.append(width - result.size(), ' ');
+  return result;
+}
+
+std::string FieldLine(std::uint64_t position, std::string_view name, unsigned value,
+                      int valueDigits) {
+  std::string line;
+  AppendPositionPrefix(line, position);
+  line += PadLeft(name, 40);
+  fmt::format_to(std::back_inserter(line), " = {:>5} (0x{:0{}X})", value, value, valueDigits);
+  return line;
+}
+
+std::string DumpLine(std::uint64_t position, std::string_view bytesText) {
+  std::string line;
+  AppendPositionPrefix(line, position);
+  line += PadRight(bytesText, 40);
+  return line;
+}
+
+std::string AbsoluteAddressLine(std::uint32_t address) {
+  return fmt::format("{:41}Absolute address = {:>5} (0x{:04X})", "", address, address);
+}
+
+std::string SettingLine(std::int64_t lineNumber, std::string_view name, std::string_view text) {
+  std::string line = PadNumber(lineNumber, 2);
+  line += ' ';
+  line += PadLeft(name, 40);
+  line += " = ";
+  line += text;
+  return line;
+}
+
+std::string FileNameLine(std::string_view path) {
+  std::string line = "==[FILENAME: ";
+  line += path;
+  line += "]=======";
+  return line;
+}
+
+std::string FileSizeLine(std::uint64_t size) {
+  return "File size in bytes: " + std::to_string(size);
+}
+
+}  // namespace quillon

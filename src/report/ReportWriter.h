@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cpu/CodeImage.h"
+#include "report/Files.h"
+#include "report/Report.h"
+
+namespace quillon {
+
+// Appends the report's lines: each operation reads one field or line of a companion file and
+// appends it in the column layout that every section shares.
+class ReportWriter {
+ public:
+  ReportWriter(Report& report, CodeImage& image) : report_(report), image_(image) {}
+
+  void AddLine(std::string_view text) { report_.Append(text); }
+
+  // Reads one byte and appends its field line; returns it.
+  std::uint16_t ReadByteField(TFByte& file, std::string_view name);
+  // Reads a word stored low byte first and appends its field line; returns it.
+  std::uint16_t ReadWordField(TFByte& file, std::string_view name);
+
+  // Reads `count` bytes, appends them sixteen to a dump line and copies them into the code image
+  // from `address` on. An address outside 0..65535 copies nothing (-1 is used for data that is not
+  // code); bytes whose place would lie above 65535 are shown but not stored.
+  void DumpBytes(TFByte& file, std::int32_t address, std::uint16_t count);
+  // The same reading and copying as DumpBytes, without report lines.
+  void LoadBytes(TFByte& file, std::int32_t address, std::uint16_t count);
+
+  // Appends the absolute address line of a stored offset: offset + 7, not reduced to 16 bits.
+  void AddAbsoluteAddress(std::uint16_t offset);
+
+  // Reads the next line of a settings file and appends it numbered with `lineNumber`, which then
+  // advances by one.
+  void ReadSettingLine(TextFile& file, std::int32_t& lineNumber, std::string_view name);
+  // The same, then returns the line's text read as an integer; a text that is not one fails with
+  // '"' + text + '" is an invalid integer'.
+  std::int32_t ReadSettingCount(TextFile& file, std::int32_t& lineNumber, std::string_view name);
+
+  // Opens the section of a companion file: its name line and its size line.
+  void AddFileHeader(std::string_view path, std::uint64_t size);
+
+ private:
+  void ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show);
+
+  Report& report_;
+  CodeImage& image_;
+};
+
+// The integer conversion of a settings count line: optional blanks and tabs, an optional sign, an
+// optional base prefix ("$", "0x" or "0X" hexadecimal, "%" binary, "&" octal) and at least one
+// digit with nothing after it. Decimal values must fit in 32 signed bits; other bases may use all
+// 32 bits. Fails with '"' + text + '" is an invalid integer'.
+std::int32_t ParseSettingInteger(std::string_view text);
+
+}  // namespace quillon
