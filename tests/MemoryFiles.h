@@ -1,0 +1,90 @@
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "report/Error.h"
+#include "report/FileAccess.h"
+#include "report/Report.h"
+
+namespace quillon::testing {
+
+// Files held in memory, for tests that must not depend on the disk: regular files with their
+// bytes, directories, special files (FIFOs, devices) and paths whose opening fails with a given
+// message.
+class MemoryFiles final : public FileSystem {
+ public:
+  void Add(const std::string& path, std::string bytes) { files_[path] = std::move(bytes); }
+  void AddDirectory(const std::string& path) { directories_.insert(path); }
+  void AddSpecial(const std::string& path) { specials_.insert(path); }
+  void FailOpen(const std::string& path, std::string message) {
+    files_[path];
+    failures_[path] = std::move(message);
+  }
+  // The file reads as `readable` bytes although its size says otherwise: a file that shrank.
+  void Truncate(const std::string& path, std::size_t readable) { readable_[path] = readable; }
+  int OpenFiles() const { return *open_; }
+
+  FileKind Kind(const std::string& path) const override {
+    if (files_.count(path)) return FileKind::Regular;
+    if (directories_.count(path)) return FileKind::Directory;
+    if (specials_.count(path)) return FileKind::Other;
+    return FileKind::Missing;
+  }
+
+  std::unique_ptr<InputFile> Open(const std::string& path) const override {
+    if (const auto failure = failures_.find(path); failure != failures_.end()) {
+      throw Error(failure->second);
+    }
+    if (directories_.count(path)) throw Error("Is a directory");
+    const auto file = files_.find(path);
+    if (file == files_.end()) throw Error("File not found");
+    std::string readable = file->second;
+    if (const auto cut = readable_.find(path); cut != readable_.end()) readable.resize(cut->second);
+    return std::make_unique<Input>(std::move(readable), file->second.size(), open_);
+  }
+
+ private:
+  class Input final : public InputFile {
+   public:
+    Input(std::string bytes, std::uint64_t size, std::shared_ptr<int> open)
+        : bytes_(std::move(bytes)), size_(size), open_(std::move(open)) {
+      ++*open_;
+    }
+    ~Input() override { --*open_; }
+    std::uint64_t Size() const override { return size_; }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+      const std::size_t n = std::min(count, bytes_.size() - next_);
+      std::memcpy(buffer, bytes_.data() + next_, n);
+      next_ += n;
+      return n;
+    }
+
+   private:
+    std::string bytes_;
+    std::uint64_t size_;
+    std::size_t next_ = 0;
+    std::shared_ptr<int> open_;
+  };
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  std::set<std::string> specials_;
+  std::map<std::string, std::string> failures_;
+  std::map<std::string, std::size_t> readable_;
+  std::shared_ptr<int> open_ = std::make_shared<int>(0);
+};
+
+// The report's lines from `first` on, as strings, for comparing with expected lines.
+inline std::vector<std::string> Lines(const Report& report, std::size_t first = 0) {
+  std::vector<std::string> lines;
+  for (std::size_t i = first; i < report.LineCount(); ++i) lines.emplace_back(report.Line(i));
+  return lines;
+}
+
+}  // namespace quillon::testing
