@@ -1,0 +1,177 @@
+#include "cpu/Listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/Error.h"
+
+namespace quillon {
+namespace {
+
+class ListingTest : public ::testing::Test {
+ protected:
+  ListingTest() {
+    InitInstructionTable(table,
+                         [this](const std::string& message) { messages.push_back(message); });
+    labels.Set(0x123A, "LOOP");
+    labels.Set(0x2000, "MAIN");
+  }
+
+  void Load(std::int32_t address, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) image.Store(address + std::int64_t(i), bytes[i]);
+  }
+
+  Disassembler Cpu() const { return Disassembler{image, table, labels}; }
+
+  CodeImage image;
+  LabelTable labels;
+  InstructionTable table;
+  std::vector<std::string> messages;
+};
+
+struct LineCase {
+  std::int32_t address;
+  std::vector<std::uint8_t> bytes;
+  const char* line;
+  std::int32_t next;
+};
+
+TEST_F(ListingTest, ListsEachInstructionWithItsColumnsAndLabels) {
+  ASSERT_TRUE(messages.empty());
+  const LineCase cases[] = {
+      {0x1234, {0xF1, 0x05}, "1234 F1 05       JRS  LOOP", 0x1236},
+      {0x2000, {0xE6, 0xFB}, "MAIN:2000 E6 FB       JRS  Z, 1FFCH", 0x2002},
+      {0x2002, {0xCE, 0xE0, 0x10}, "2002 CE E0 10    JRS  LT, 2014H", 0x2005},
+      {0x2005, {0xF3, 0x00, 0x10}, "2005 F3 00 10    JRL  3007H", 0x2008},
+      {0x2008, {0xB0, 0x12}, "2008 B0 12       LD   A, #12H", 0x200A},
+      {0x200A, {0xCE, 0xD0, 0x00, 0x20}, "200A CE D0 00 20 LD   A, [MAIN]", 0x200E},
+      {0x200E, {0xFB, 0x34, 0x12}, "200E FB 34 12    CALL [1234H]", 0x2011},
+      {0x2011, {0xFD, 0x10}, "2011 FD 10       JP   2022H", 0x2013},
+      {0x2013, {0xD8, 0x40, 0x0F}, "2013 D8 40 0F    AND  [BR:#40H], #0FH", 0x2016},
+      {0x2016, {0xCE, 0x44, 0xFE}, "2016 CE 44 FE    LD   [IX+#FEH], A", 0x2019},
+      {0x201A, {0xCE, 0x64}, "201A CE 64       BAD  ", 0x201C},
+      {0x201C, {0xF5, 0xFE}, "201C F5 FE       DJR  NZ, 201BH", 0x201E},
+      {0x201E, {0xF2, 0xF0, 0xFF}, "201E F2 F0 FF    CARL 2010H", 0x2021},
+      {0x0100, {0xF1, 0x05}, " 100 F1 05       JRS  0106H", 0x0102},
+      {0xFFFE, {0xF1, 0x7F}, "FFFE F1 7F       JRS  007EH", 0x10000},
+      // Never-loaded bytes are zeros: ADD A, A, one byte long.
+      {0x0000, {}, "   0 00          ADD  A, A", 0x0001},
+      // A backward displacement below address 0 wraps to the top of the address space.
+      {0x0001, {0xF1, 0x80}, "   1 F1 80       JRS  FF82H", 0x0003},
+      // Behind the prefix, JRS and CARS reach one byte further than the same displacement alone.
+      {0x3000, {0xCE, 0xF0, 0x10}, "3000 CE F0 10    CARS LT, 3012H", 0x3003},
+      {0x3000, {0xF0, 0x10}, "3000 F0 10       CARS 3011H", 0x3002},
+      // Mnemonics longer than four characters are not cut; RET and PUSH_ALL end in blanks.
+      {0x4000, {0xCF, 0xB8}, "4000 CF B8       PUSH_ALL ", 0x4002},
+      {0x4000, {0xF8}, "4000 F8          RET  ", 0x4001},
+      {0x4000, {0xCF, 0x71, 0x80}, "4000 CF 71 80    LDw  HL, [SP+#80H]", 0x4003},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    image.Clear();
+    Load(c.address, c.bytes);
+    std::string line = "previous line";
+    EXPECT_EQ(DisassembleLine(Cpu(), c.address, line), c.next);
+    EXPECT_EQ(line, c.line);
+  }
+}
+
+struct OperandCase {
+  TCPUOperation operation;
+  TCPUOperand kind;
+  std::int32_t offset;
+  const char* text;
+};
+
+// Operands rendered on their own at 0x5000, where the bytes CE 12 34 12 lie; 0x1234 is labelled.
+TEST_F(ListingTest, RendersEachOperandForm) {
+  Load(0x5000, {0xCE, 0x12, 0x34, 0x12});
+  labels.Set(0x1234, "TICK");
+  const OperandCase cases[] = {
+      {coLD, cotIm8, 1, "#12H"},
+      {coLD, cotIm16, 1, "#3412H"},
+      {coLD, cotRefIm16, 2, "[TICK]"},
+      {coLD, cotRefIm16, 1, "[3412H]"},
+      {coLD, cotRefBRIm8, 1, "[BR:#12H]"},
+      {coLD, cotRefIX_Im8, 2, "[IX+#34H]"},
+      {coLD, cotRefSP_Im8, 2, "[SP+#34H]"},
+      // An absolute address stays absolute under a relative-branch operation.
+      {coJRS, cotRefIm16, 2, "[TICK]"},
+      // Relative targets: the prefix byte 0xCE adds one for JRS and CARS only.
+      {coJRS, cotIm8, 1, "5014H"},
+      {coCARS, cotIm8, 1, "5014H"},
+      {coJRL, cotIm8, 1, "5013H"},
+      {coCARL, cotIm8, 1, "5013H"},
+      {coDJR, cotIm8, 1, "5013H"},
+      {coJP, cotIm8, 1, "5013H"},
+      {coCALL, cotIm8, 1, "#12H"},
+      {coINT, cotIm8, 1, "#12H"},
+      {coJRL, cotIm16, 2, "6236H"},
+      {coJRL, cotIm16, 1, "8414H"},
+  };
+  for (const OperandCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatOperand(Cpu(), c.operation, c.kind, 0x5000, c.offset), c.text);
+  }
+}
+
+TEST_F(ListingTest, OperandsWithoutValueReadNothing) {
+  EXPECT_EQ(FormatOperand(Cpu(), coLD, cotNone, -1, 0), "");
+  EXPECT_EQ(FormatOperand(Cpu(), coLD, cotRefIY_L, -1, 0), "[IY+L]");
+  EXPECT_EQ(FormatOperand(Cpu(), coJRS, cotNZ, 70000, 0), "NZ");
+  EXPECT_THROW(FormatOperand(Cpu(), coLD, cotIm8, 65535, 1), Error);
+}
+
+TEST_F(ListingTest, FormatInstructionJoinsMnemonicAndOperands) {
+  Load(0x6000, {0xD8, 0x40, 0x0F});
+  EXPECT_EQ(FormatInstruction(Cpu(), table[0xD8], 0x6000), "AND  [BR:#40H], #0FH");
+  EXPECT_EQ(FormatInstruction(Cpu(), table[0xF8], 0x6000), "RET  ");
+  EXPECT_EQ(FormatInstruction(Cpu(), table[0x94], 0x6000), "BIT  A, B");
+}
+
+struct FailureCase {
+  std::int32_t address;
+  std::vector<std::uint8_t> bytes;
+  const char* message;
+};
+
+TEST_F(ListingTest, ReadsBeyondTheImageFailAndLeaveTheLine) {
+  labels.Set(0x0000, "ZERO");
+  labels.Set(0xFFFF, "TOP");
+  const FailureCase cases[] = {
+      // The prefix's second byte would lie at 0x10000.
+      {0xFFFF, {0xCE}, "Invalid address requested for write (00010000)"},
+      // The bytes column or the operand would reach 0x10000.
+      {0xFFFF, {0xF1}, "Invalid address requested for write (00010000)"},
+      {0xFFFE, {0xF3, 0x00}, "Invalid address requested for write (00010000)"},
+      // Addresses outside the image fail before any label is looked at.
+      {0x10000, {}, "Invalid address requested for write (00010000)"},
+      {-1, {}, "Invalid address requested for write (FFFFFFFF)"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    image.Clear();
+    Load(c.address, c.bytes);
+    std::string line = "previous line";
+    try {
+      DisassembleLine(Cpu(), c.address, line);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(line, "previous line");
+  }
+}
+
+TEST_F(ListingTest, ListsTheLastInstructionOfTheImage) {
+  Load(0xFFFF, {0xFF});
+  labels.Set(0xFFFF, "TOP");
+  std::string line;
+  EXPECT_EQ(DisassembleLine(Cpu(), 0xFFFF, line), 0x10000);
+  EXPECT_EQ(line, "TOP:FFFF FF          NOP  ");
+}
+
+}  // namespace
+}  // namespace quillon
