@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "MemoryFiles.h"
+#include "analysis/Descriptor.h"
+#include "analysis/Session.h"
+
+namespace quillon {
+namespace {
+
+IniFile Ini(std::string text) {
+  testing::MemoryFiles files;
+  files.Add("d.app", std::move(text));
+  return IniFile::Read(files, "d.app");
+}
+
+TEST(IniFileTest, ReadsByItsRules) {
+  const IniFile ini =
+      Ini("Name=outside any section\r\n"
+          "  [wristapp]  \r\n"
+          "name = Two words  \n"
+          "; Description=commented out\r"
+          "Description=\"quoted value\"\n"
+          "Line1\n"
+          "Line2==starts with equals\n"
+          "\tPAR\t=\tA.PAR\t\n"
+          "Name=second key of the same name\n"
+          "[Other]\n"
+          "CODE=other section\n"
+          "[WRISTAPP]\n"
+          "CODE=later section of the same name\n");
+  EXPECT_EQ(ini.Value("WristApp", "Name"), "Two words");
+  EXPECT_EQ(ini.Value("WristApp", "Description"), "quoted value");
+  EXPECT_EQ(ini.Value("WristApp", "Line1"), "");
+  EXPECT_EQ(ini.Value("WristApp", "Line2"), "=starts with equals");
+  EXPECT_EQ(ini.Value("WristApp", "PAR"), "A.PAR");
+  EXPECT_EQ(ini.Value("WristApp", "CODE"), "");
+  EXPECT_EQ(ini.Value("Other", "code"), "other section");
+  EXPECT_EQ(ini.Value("Missing", "Name"), "");
+}
+
+TEST(IniFileTest, MissingOrEmptyFileReadsAsEmpty) {
+  testing::MemoryFiles files;
+  EXPECT_EQ(IniFile::Read(files, "none.app").Value("WristApp", "Name"), "");
+  EXPECT_EQ(Ini("").Value("WristApp", "Name"), "");
+  EXPECT_EQ(Ini("[WristApp]\nName=\"\"\n").Value("WristApp", "Name"), "");
+  EXPECT_EQ(Ini("[WristApp]\nName=\"\n").Value("WristApp", "Name"), "\"");
+}
+
+TEST(DescriptorPathTest, DirectoryAndExtension) {
+  struct Case {
+    const char* path;
+    const char* directory;
+    const char* extension;
+    DescriptorKind kind;
+  };
+  const Case cases[] = {
+      {"/w/TIMER.APP", "/w/", ".APP", DescriptorKind::WristApp},
+      {"C:\\w\\t.App", "C:\\w\\", ".App", DescriptorKind::WristApp},
+      {"C:t.aPp", "C:", ".aPp", DescriptorKind::WristApp},
+      {"task.TSK", "", ".TSK", DescriptorKind::PeriodicTask},
+      {"/w/watch.app.bak", "/w/", ".bak", DescriptorKind::Other},
+      {"/w/release.2/watch", "/w/release.2/", "", DescriptorKind::Other},
+      {"/w/noext", "/w/", "", DescriptorKind::Other},
+      {"/w/x.\xE1pp", "/w/", ".\xE1pp", DescriptorKind::Other},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DirectoryOf(c.path), c.directory) << c.path;
+    EXPECT_EQ(ExtensionOf(c.path), c.extension) << c.path;
+    EXPECT_EQ(KindOfDescriptor(c.path), c.kind) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace quillon

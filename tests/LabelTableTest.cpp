@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "MemoryFiles.h"
+#include "cpu/LabelTable.h"
+#include "report/Error.h"
+
+namespace quillon {
+namespace {
+
+TEST(LabelTableTest, LineRules) {
+  struct Case {
+    const char* line;
+    int address;  // -1: no entry
+    const char* label;
+  };
+  const Case cases[] = {
+      {"MAIN=F31A", 0xF31A, "MAIN"},
+      {"MAIN=f31a", 0xF31A, "MAIN"},
+      {"  Tick handler =0F31A", 0xF31A, "Tick handler"},
+      {"\tX\x01=1", 1, "X"},
+      {"MAIN = F31A", -1, ""},
+      {"MAIN=F31A ;comment", -1, ""},
+      {"MAIN=0F31A;comment", 0xF31A, "MAIN"},
+      {"MAIN=10000", -1, ""},
+      {"MAIN=FFFFF", -1, ""},
+      {"MAIN=0FFFF", 0xFFFF, "MAIN"},
+      {"MAIN=0", 0, "MAIN"},
+      {"MAIN=00F31A", 0x0F31, "MAIN"},
+      {"MAIN=", -1, ""},
+      {"MAIN", -1, ""},
+      {"A=B=C", -1, ""},
+      {";note=1234", 0x1234, ";note"},
+      {"=12", 0x12, ""},
+      {"M=+12", -1, ""},
+      {"", -1, ""},
+  };
+  for (const Case& c : cases) {
+    LabelTable labels;
+    EXPECT_EQ(labels.ReadEntry(c.line), c.address >= 0) << c.line;
+    if (c.address >= 0) EXPECT_EQ(labels.Lookup(static_cast<std::uint16_t>(c.address)), c.label);
+  }
+}
+
+TEST(LabelTableTest, LoadLabelsLaterLinesWin) {
+  testing::MemoryFiles files;
+  files.Add("labels.cfg", "MAIN=F31A\r\nSTART=F31A\nLOOP=123A\r=123A\nEND=FFFF");
+  LabelTable labels;
+  LoadLabels(labels, files, "labels.cfg");
+  EXPECT_EQ(labels.Lookup(0xF31A), "START");
+  EXPECT_EQ(labels.Lookup(0x123A), "");
+  EXPECT_EQ(labels.Lookup(0xFFFF), "END");
+}
+
+TEST(LabelTableTest, UnopenableFileLeavesTheTableEmpty) {
+  testing::MemoryFiles files;
+  files.AddDirectory("dir");
+  for (const char* path : {"labels.cfg", "dir"}) {
+    LabelTable labels;
+    try {
+      LoadLabels(labels, files, path);
+      ADD_FAILURE() << path;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to open file \"" + std::string(path) + "\"");
+    }
+  }
+  files.Add("empty.cfg", "");
+  LabelTable labels;
+  LoadLabels(labels, files, "empty.cfg");
+  EXPECT_EQ(labels.Lookup(0), "");
+}
+
+}  // namespace
+}  // namespace quillon
