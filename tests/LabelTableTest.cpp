@@ -37,7 +37,9 @@ TEST(LabelTableTest, LineRules) {
   for (const Case& c : cases) {
     LabelTable labels;
     EXPECT_EQ(labels.ReadEntry(c.line), c.address >= 0) << c.line;
-    if (c.address >= 0) EXPECT_EQ(labels.Lookup(static_cast<std::uint16_t>(c.address)), c.label);
+    if (c.address >= 0) {
+      EXPECT_EQ(labels.Lookup(static_cast<std::uint16_t>(c.address)), c.label);
+    }
   }
 }
 
