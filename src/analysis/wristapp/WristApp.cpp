@@ -1,6 +1,7 @@
 #include "analysis/wristapp/WristApp.h"
 
 #include "analysis/Descriptor.h"
+#include "analysis/wristapp/CodeFile.h"
 #include "report/Format.h"
 
 namespace quillon {
@@ -50,7 +51,7 @@ void Session::AnalyzeWristApp(const std::string& path) {
   // exactly the extension and its dot.
   ReportBuildSettings(*this, path.substr(0, path.size() - 4));
   ReportParameterBlock(*this, directory, info.ParFile);
-  // -- the code file step goes here --
+  ReportCodeFile(*this, directory, info.CodeFile);
   if (!info.DbFile.empty()) ReportDatabaseFile(*this, directory, info.DbFile, dbStructure);
 }
 

@@ -1,0 +1,46 @@
+#include "analysis/CodeBlocks.h"
+
+#include <string>
+
+#include "report/Error.h"
+
+namespace quillon {
+
+namespace {
+
+// An instruction needing a byte above 0xFFFF ends the listing with the image's error; the lines
+// before it stay.
+void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize) {
+  const Disassembler cpu = session.Cpu();
+  ReportWriter writer = session.Writer();
+  // Not reduced to 16 bits: a block reaching past 0xFFFF lists until the image's end fails.
+  const std::int64_t end = std::int64_t{load} + recordSize - 3;
+  std::string line;
+  for (std::int32_t address = load; address < end;) {
+    address = DisassembleLine(cpu, address, line);
+    writer.AddLine(line);
+  }
+}
+
+}  // namespace
+
+void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, std::string_view rule,
+                   std::int32_t load) {
+  ReportWriter writer = session.Writer();
+  const std::uint16_t size = writer.ReadWordField(file, sizeName);
+  writer.ReadByteField(file, "Reserved");
+  if (size < 3) throw Error("Invalid code block size " + std::to_string(size));
+  const auto count = static_cast<std::uint16_t>(size - 3);
+  if (session.options.displayCodeBlock) {
+    writer.AddLine(rule);
+    writer.DumpBytes(file, load, count);
+  } else {
+    writer.LoadBytes(file, load, count);
+  }
+  if (session.options.displayDisassembly) {
+    writer.AddLine("");
+    ListCodeBlock(session, load, size);
+  }
+}
+
+}  // namespace quillon

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/Session.h"
+#include "report/Files.h"
+
+// What the wristapp and periodic task code files share: the code block record and the listing of
+// a loaded block.
+namespace quillon {
+
+inline constexpr std::string_view kSpecificHeaderRule =
+    "-- Specific Header block ---------------------------------------";
+static_assert(kSpecificHeaderRule.size() == 64);
+
+// Reads one code block record: its size word under `sizeName`, the "Reserved" byte and the code
+// bytes, which are copied into the image from `load` on, dumped under `rule` when code blocks are
+// displayed, and then listed when disassembly is displayed: one line per instruction that starts
+// before load + size - 3, the last one possibly running into whatever the image holds after the
+// block. A size word below 3 cannot hold its own fields and ends the analysis with
+// "Invalid code block size " + the size, before anything of the block is copied or listed.
+void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, std::string_view rule,
+                   std::int32_t load);
+
+}  // namespace quillon

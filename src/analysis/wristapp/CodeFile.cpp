@@ -1,0 +1,52 @@
+#include "analysis/wristapp/CodeFile.h"
+
+#include "analysis/CodeBlocks.h"
+#include "report/Format.h"
+
+namespace quillon {
+
+void ReportCodeFile(Session& session, const std::string& directory, const std::string& codeName) {
+  const std::string path = directory + codeName;
+  TFByte file(OpenCompanion(session.Files(), path));
+  ReportWriter writer = session.Writer();
+  writer.AddFileHeader(path, file.Size());
+
+  writer.ReadWordField(file, "Allocation size");
+  writer.ReadWordField(file, "Database Size");
+  const std::uint16_t headerSize = writer.ReadByteField(file, "App specific Header Size");
+  // The records are the COMMON block and one block per state.
+  const std::uint16_t records = writer.ReadWordField(file, "Number of records");
+  if (headerSize > 2) {
+    const auto specific = static_cast<std::uint16_t>(headerSize - 2);
+    if (session.options.displayCodeBlock) {
+      writer.AddLine(kSpecificHeaderRule);
+      writer.DumpBytes(file, -1, specific);
+    } else {
+      writer.LoadBytes(file, -1, specific);
+    }
+  }
+
+  // The address table is only shown: the records follow it directly.
+  writer.AddAbsoluteAddress(writer.ReadWordField(file, "COMMON code block address in eeprom"));
+  for (unsigned state = 0; state + 2 <= records; ++state) {
+    writer.AddAbsoluteAddress(writer.ReadWordField(
+        file, "STATE " + std::to_string(state) + " code block address in eeprom"));
+  }
+  writer.AddLine("");
+
+  ReadCodeBlock(session, file, "COMMON code block size",
+                "-- COMMON code block -------------------------------------------",
+                session.BackgroundAddress);
+  // Every state runs at the same address, each overlaying the one before; each is listed right
+  // after it is loaded, so each listing shows its own code.
+  for (unsigned state = 0; state + 2 <= records; ++state) {
+    writer.AddLine("");
+    ReadCodeBlock(
+        session, file, "STATE " + std::to_string(state) + " code block size",
+        "-- STATE " + PadNumber(state, 2) + " code block -----------------------------------------",
+        session.StateManagerAddress);
+  }
+  writer.AddLine("");
+}
+
+}  // namespace quillon
