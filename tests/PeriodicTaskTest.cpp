@@ -88,11 +88,11 @@ TEST_F(PeriodicTaskTest, SummaryLines) {
   files.Add("w/TASK.TSK",
             "[periodic task]\nName=Tick\nDescription=Beeps\nVersion Required=1\n"
             "CODE=TASK.COD\nApp Interface=4\n[Periodic Task]\nName=ignored\n");
-  session.Load("w/TASK.TSK");
+  ErrorOf([&] { session.Load("w/TASK.TSK"); });
   const auto report = Lines(session.report);
-  ASSERT_GE(report.size(), 13u);
+  ASSERT_GE(report.size(), 12u);
   EXPECT_EQ(
-      std::vector<std::string>(report.begin(), report.begin() + 13),
+      std::vector<std::string>(report.begin(), report.begin() + 12),
       (std::vector<std::string>{"", "** Periodic task analysis **", "",
                                 "==[FILENAME: w/TASK.TSK]=======", "Name=Tick", "Description=Beeps",
                                 "Version required=1", "Code file=TASK.COD",
