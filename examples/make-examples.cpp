@@ -75,7 +75,8 @@ Line Label(std::string name) {
 Line Local(std::string name) {
   return {Line::Kind::Local, {}, std::move(name)};
 }
-// The opcode, then a signed byte: target = address of that byte + displacement.
+// The opcode, then a signed byte: target = address of that byte + displacement, so a JRS behind
+// the prefix CE reaches one byte further than the same displacement without it.
 Line Rel8(Bytes opcode, std::string target) {
   return {Line::Kind::Relative8, std::move(opcode), std::move(target)};
 }
@@ -120,9 +121,11 @@ const std::vector<Symbol> kWatchRam = {
 };
 
 const std::vector<Symbol> kTickRam = {
-    {"TickSeconds", 0x0280}, {"TickMinutes", 0x0281}, {"TickHours", 0x0282},
-    {"TickFlags", 0x0283},  // bit 0: hourly beep
-    {"TickDays", 0x0284},   // word
+    {"TickSeconds", 0x0280},
+    {"TickMinutes", 0x0281},
+    {"TickHours", 0x0282},
+    {"TickFlags", 0x0283},   // bit 0: hourly beep
+    {"TickDays", 0x0284},    // a word
     {"TickTimers", 0x0288},  // four countdown timers, in seconds
 };
 
@@ -364,15 +367,15 @@ std::vector<Assembled> Assemble(const std::vector<const Block*>& blocks,
 
   // A labels.cfg label shows in front of every instruction listed at its address, so no other
   // block loaded over that address may start an instruction there.
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    for (const Symbol& label : result[b].labels) {
+  for (const Assembled& block : result) {
+    for (const Symbol& label : block.labels) {
       for (std::size_t other = 0; other < blocks.size(); ++other) {
-        bool shared = false;
-        for (const Symbol& own : result[other].labels)
-          shared = shared || (own.name == label.name && own.address == label.address);
-        bool starts = false;
-        for (int start : result[other].starts) starts = starts || start == label.address;
-        if (starts && !shared)
+        const Assembled& overlay = result[other];
+        const bool named = std::any_of(overlay.labels.begin(), overlay.labels.end(),
+                                       [&](const Symbol& own) { return own.name == label.name; });
+        const bool starts = std::find(overlay.starts.begin(), overlay.starts.end(),
+                                      label.address) != overlay.starts.end();
+        if (starts && !named)
           throw std::runtime_error(label.name + " would name an instruction of " +
                                    blocks[other]->name);
       }
