@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TempDir.h"
+#include "report/Error.h"
+#include "report/FileAccess.h"
+#include "report/Files.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace quillon {
+namespace {
+
+using testing::TempDir;
+
+std::string OpenFailure(const std::string& path) {
+  try {
+    OpenCompanion(NativeFileSystem(), path);
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "opened";
+}
+
+TEST(FileAccessTest, OpenFailuresCarryTheirMessages) {
+  TempDir dir;
+  dir.Write("file", "x");
+  std::filesystem::create_directory(dir / "sub");
+  EXPECT_EQ(OpenFailure(dir / "missing"), "File not found");
+  EXPECT_EQ(OpenFailure(dir / "nodir/missing"), "Invalid filename");
+  EXPECT_EQ(OpenFailure(dir / "file/below"), "Invalid filename");
+  EXPECT_EQ(OpenFailure(dir / "sub"), "Is a directory");
+  EXPECT_EQ(OpenFailure(dir / "sub/"), "Is a directory");
+  EXPECT_EQ(OpenFailure((dir / "file") + std::string(1, '\0') + "x"), "Invalid filename");
+  EXPECT_EQ(OpenFailure(dir / "file"), "opened");
+}
+
+#ifndef _WIN32
+TEST(FileAccessTest, FifoIsNeverOpened) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // Opening a FIFO without a writer would block; the kind check refuses it first.
+  EXPECT_EQ(OpenFailure(dir / "fifo"), "Not a regular file");
+  EXPECT_FALSE(CompanionExists(NativeFileSystem(), dir / "fifo"));
+}
+#endif
+
+TEST(FileAccessTest, ReadsBytesAndSize) {
+  TempDir dir;
+  TFByte file(OpenCompanion(NativeFileSystem(), dir.Write("f", std::string("\x01\xFF", 2))));
+  EXPECT_EQ(file.Size(), 2u);
+  EXPECT_EQ(file.ReadByte(), 1);
+  EXPECT_EQ(file.ReadByte(), 0xFF);
+  EXPECT_THROW(file.ReadByte(), Error);
+  EXPECT_TRUE(CompanionExists(NativeFileSystem(), dir / "f"));
+  EXPECT_FALSE(CompanionExists(NativeFileSystem(), dir / "g"));
+}
+
+TEST(FileAccessTest, AtomicWriteReplacesOrLeavesIntact) {
+  TempDir dir;
+  const std::string path = dir.Write("report.txt", "old");
+  WriteFileAtomically(path, "new\r\n");
+  EXPECT_EQ(TempDir::Read(path), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+
+  const std::string unreachable = dir / "missing/report.txt";
+  try {
+    WriteFileAtomically(unreachable, "x");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + unreachable + "\"");
+  }
+  // A directory in the way of the rename: the write fails and nothing is left behind.
+  std::filesystem::create_directory(dir / "taken");
+  std::filesystem::create_directory(dir / "taken/x");
+  EXPECT_THROW(WriteFileAtomically(dir / "taken", "x"), Error);
+  EXPECT_FALSE(std::filesystem::exists((dir / "taken") + ".partial"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "taken/x"));
+}
+
+}  // namespace
+}  // namespace quillon
