@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "TempDir.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace quillon {
+namespace {
+
+using testing::TempDir;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs quillon-report with `arguments` in the test's directory.
+  Result Report(const std::string& arguments) {
+    const std::string command = "cd \"" + dir / "" + "\" && \"" QUILLON_REPORT_EXE "\" " +
+                                arguments + " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+#ifndef _WIN32
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return {status, TempDir::Read(dir / "out.txt"), TempDir::Read(dir / "err.txt")};
+  }
+
+  // A wristapp whose parameter block is missing and whose settings file ends early: two lines
+  // of summary values and a failure, enough to see how the front end passes lines and errors.
+  void WriteDescriptor(const std::string& name, const std::string& appName) {
+    dir.Write(name, "[WristApp]\r\nName=" + appName + "\r\nPAR=missing.PAR\r\n");
+  }
+
+  TempDir dir;
+};
+
+TEST_F(CliTest, UsageErrors) {
+  for (const char* arguments : {"", "--db-structure 7 a.app", "--bogus a.app"}) {
+    const Result run = Report(arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_NE(run.err.find("usage: quillon-report"), std::string::npos) << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
+  }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  const Result help = Report("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--db-structure"), std::string::npos);
+  const Result version = Report("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quillon-report 1.3.0\n");
+}
+
+TEST_F(CliTest, FailedAnalysisKeepsItsLinesAndTheNextFileRuns) {
+  WriteDescriptor("A.app", "First");
+  WriteDescriptor("B.APP", std::string("Caf\xE9", 4));
+  dir.Write("labels.cfg", "");
+  const Result run = Report("A.app notes.txt B.APP");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "A.app: File not found.\n"
+            "notes.txt: not a wristapp (.app) or periodic task (.tsk) descriptor\n"
+            "B.APP: File not found.\n");
+  EXPECT_EQ(run.out.find("\r"), std::string::npos);
+  const std::size_t second = run.out.find("==[FILENAME: B.APP]=======\nName=Caf\xE9\n");
+  EXPECT_NE(second, std::string::npos) << "8-bit bytes pass unchanged";
+  EXPECT_LT(run.out.find("Name=First\n"), second);
+  EXPECT_EQ(run.out.substr(run.out.size() - 14), "No .scr file\n\n");
+}
+
+TEST_F(CliTest, LabelFiles) {
+  WriteDescriptor("A.app", "x");
+  const Result defaultMissing = Report("A.app");
+  EXPECT_EQ(defaultMissing.err.substr(0, 44), "warning: Unable to open file \"labels.cfg\"\nA.");
+  EXPECT_NE(defaultMissing.out, "");
+
+  const Result explicitMissing = Report("--labels other.cfg A.app");
+  EXPECT_EQ(explicitMissing.status, 2);
+  EXPECT_EQ(explicitMissing.err, "quillon-report: Unable to open file \"other.cfg\"\n");
+  EXPECT_EQ(explicitMissing.out, "");
+}
+
+TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
+  WriteDescriptor("A.app", "x");
+  dir.Write("labels.cfg", "");
+  const Result plain = Report("A.app");
+  dir.Write("report.txt", "old contents that are longer than nothing");
+  const Result saved = Report("--output report.txt A.app");
+  EXPECT_EQ(saved.status, 1);
+  EXPECT_EQ(saved.out, "");
+  std::string expected;
+  for (const char c : plain.out) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(TempDir::Read(dir / "report.txt"), expected);
+
+  const Result unwritable = Report("--output nodir/report.txt A.app");
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("Unable to create file \"nodir/report.txt\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillon
