@@ -2,6 +2,7 @@
 
 #include "analysis/Descriptor.h"
 #include "analysis/SettingsFile.h"
+#include "analysis/task/TaskCodeFile.h"
 #include "report/Format.h"
 
 namespace quillon {
@@ -59,8 +60,7 @@ void Session::AnalyzePeriodicTask(const std::string& path) {
   // The load command runs this only for names ending in ".tsk": the last four characters are
   // exactly the extension and its dot.
   ReportTaskSettings(*this, path.substr(0, path.size() - 4));
-  // -- the task code file step goes here --
-  (void)directory;
+  ReportTaskCodeFile(*this, directory, info.CodeFile);
 }
 
 }  // namespace quillon

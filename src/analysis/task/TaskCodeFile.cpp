@@ -1,0 +1,68 @@
+#include "analysis/task/TaskCodeFile.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "analysis/CodeBlocks.h"
+
+namespace quillon {
+
+namespace {
+
+struct TaskBlock {
+  std::string_view address;
+  std::string_view size;
+  std::string_view rule;
+};
+
+constexpr TaskBlock kBlocks[] = {
+    {"SECOND code block address in eeprom", "SECOND code block size",
+     "-- SECOND code block -------------------------------------------"},
+    {"MINUTE code block address in eeprom", "MINUTE code block size",
+     "-- MINUTE code block -------------------------------------------"},
+    {"HOUR code block address in eeprom", "HOUR code block size",
+     "-- HOUR code block ---------------------------------------------"},
+    {"DAY code block address in eeprom", "DAY code block size",
+     "-- DAY code block ----------------------------------------------"},
+};
+
+constexpr bool RulesAre64Long() {
+  for (const TaskBlock& block : kBlocks) {
+    if (block.rule.size() != 64) return false;
+  }
+  return true;
+}
+static_assert(RulesAre64Long());
+
+}  // namespace
+
+void ReportTaskCodeFile(Session& session, const std::string& directory,
+                        const std::string& codeName) {
+  const std::string path = directory + codeName;
+  TFByte file(OpenCompanion(session.Files(), path));
+  ReportWriter writer = session.Writer();
+  writer.AddFileHeader(path, file.Size());
+
+  // The header size and the record count are only shown: the specific header is always the task
+  // mask and the four addresses, and there are always four blocks.
+  writer.ReadWordField(file, "Allocation size");
+  writer.ReadWordField(file, "Database Size");
+  writer.ReadByteField(file, "App specific Header Size");
+  writer.ReadWordField(file, "Number of records");
+  writer.AddLine(kSpecificHeaderRule);
+  writer.ReadByteField(file, "Periodic task mask");
+  for (const TaskBlock& block : kBlocks) {
+    // Shown one byte further on than a wristapp's: (stored + 1) modulo 65536, plus the usual 7.
+    const std::uint16_t stored = writer.ReadWordField(file, block.address);
+    writer.AddAbsoluteAddress(static_cast<std::uint16_t>(stored + 1));
+  }
+  writer.AddLine("");
+
+  // No empty line follows the DAY block: the task's report ends with it.
+  for (std::size_t i = 0; i < std::size(kBlocks); ++i) {
+    ReadCodeBlock(session, file, kBlocks[i].size, kBlocks[i].rule, TaskCodeLoadAddress);
+    if (i + 1 < std::size(kBlocks)) writer.AddLine("");
+  }
+}
+
+}  // namespace quillon
