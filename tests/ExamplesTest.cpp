@@ -1,25 +1,24 @@
 // The bundled examples under examples/ are made by quillon-make-examples from its readable
 // source. The committed files must be exactly what it writes, so that source and data never drift
-// apart.
+// apart, and they must make a clean report.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include "TempDir.h"
 
 namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempDir;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+const fs::path kExamples = fs::path(QUILLON_SOURCE_DIR) / "examples";
 
 // The regular files below dir, as paths relative to it with "/" separators.
 std::set<std::string> FilesBelow(const fs::path& dir) {
@@ -30,44 +29,54 @@ std::set<std::string> FilesBelow(const fs::path& dir) {
   return files;
 }
 
-// A fresh directory in the system's temporary directory, removed with everything in it.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::random_device random;
-    do {
-      path_ = fs::temp_directory_path() / ("quillon-examples-" + std::to_string(random()));
-    } while (!fs::create_directory(path_));
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 TEST(ExamplesTest, GeneratorWritesExactlyTheCommittedFiles) {
-  TemporaryDirectory out;
-  const std::string command =
-      std::string("\"") + QUILLON_MAKE_EXAMPLES_EXE + "\" \"" + out.path().string() + "\"";
+  TempDir dir;
+  const fs::path out = dir / "examples";
+  const std::string command = Quoted(QUILLON_MAKE_EXAMPLES_EXE) + " " + Quoted(out.string());
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-  const fs::path examples = fs::path(QUILLON_SOURCE_DIR) / "examples";
   std::set<std::string> committed;
-  for (const std::string dir : {"wristapp", "task"})
-    for (const std::string& file : FilesBelow(examples / dir)) committed.insert(dir + "/" + file);
-  if (fs::exists(examples / "labels.cfg")) committed.insert("labels.cfg");
+  for (const std::string folder : {"wristapp", "task"})
+    for (const std::string& file : FilesBelow(kExamples / folder))
+      committed.insert(folder + "/" + file);
+  if (fs::exists(kExamples / "labels.cfg")) committed.insert("labels.cfg");
 
-  const std::set<std::string> generated = FilesBelow(out.path());
+  const std::set<std::string> generated = FilesBelow(out);
   EXPECT_TRUE(generated.count("labels.cfg") == 1 && generated.count("wristapp/WATCH.app") == 1 &&
               generated.count("task/TICK.tsk") == 1);
   EXPECT_EQ(generated, committed);
   for (const std::string& file : generated)
-    EXPECT_TRUE(ReadAll(out.path() / file) == ReadAll(examples / file))
+    EXPECT_TRUE(TempDir::Read((out / file).string()) == TempDir::Read((kExamples / file).string()))
         << "examples/" << file << " differs from what quillon-make-examples writes";
+}
+
+// Both examples are analysed without an error, every block is listed from its labelled entry
+// point, and no listing line holds an opcode that is no instruction.
+TEST(ExamplesTest, ExamplesReportCleanly) {
+  TempDir dir;
+  const std::string report = dir / "report.txt";
+  const std::string command = Quoted(QUILLON_REPORT_EXE) + " --labels " +
+                              Quoted((kExamples / "labels.cfg").string()) + " --output " +
+                              Quoted(report) + " " +
+                              Quoted((kExamples / "wristapp" / "WATCH.app").string()) + " " +
+                              Quoted((kExamples / "task" / "TICK.tsk").string());
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  std::istringstream lines(TempDir::Read(report));
+  std::map<std::string, int> entries;
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(line.find(" BAD "), std::string::npos) << line;
+    for (const std::string entry : {"Background:1000 ", "StateEntry:1400 ", "TaskEntry:F31A "})
+      if (line.rfind(entry, 0) == 0) ++entries[entry];
+  }
+  const std::map<std::string, int> expected = {
+      {"Background:1000 ", 1}, {"StateEntry:1400 ", 2}, {"TaskEntry:F31A ", 4}};
+  EXPECT_EQ(entries, expected);
 }
 
 }  // namespace
