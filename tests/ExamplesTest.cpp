@@ -79,5 +79,20 @@ TEST(ExamplesTest, ExamplesReportCleanly) {
   EXPECT_EQ(entries, expected);
 }
 
+// The whole report of both examples, run as the README runs it, against the reviewed report kept
+// in tests/golden: any change to a line of any section shows up here.
+TEST(ExamplesTest, ReportMatchesTheReviewedOne) {
+  TempDir dir;
+  const std::string report = dir / "report.txt";
+  const std::string command = "cd " + Quoted(kExamples.string()) + " && " +
+                              Quoted(QUILLON_REPORT_EXE) + " wristapp/WATCH.app task/TICK.tsk >" +
+                              Quoted(report);
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const fs::path golden = fs::path(QUILLON_SOURCE_DIR) / "tests" / "golden" / "examples-report.txt";
+  EXPECT_TRUE(TempDir::Read(report) == TempDir::Read(golden.string()))
+      << "the report differs from " << golden << "; diff them, and if the change is right, "
+      << "write the new report there";
+}
+
 }  // namespace
 }  // namespace quillon
