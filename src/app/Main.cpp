@@ -1,0 +1,186 @@
+#include "app/Main.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "report/Error.h"
+#include "ui_Main.h"
+
+namespace quillon {
+
+namespace {
+
+// The layout names the fonts of the system it was drawn on; where they are missing, metric
+// look-alikes stand in.
+void InstallFontSubstitutes() {
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
+                                                             QStringLiteral("DejaVu Sans Mono")});
+}
+
+// The application's title: the program file's name without directory and extension.
+QString ApplicationTitle() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// A message of the core as a box shows it. Paths are held as UTF-8; bytes that a file gave (the
+// text of a bad count line) may be any 8-bit text and then show as Latin-1, as in the report.
+// Line breaks become "\n", which a box shows as one.
+QString MessageText(const std::string& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (utf8.hasError())
+    text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+// Runs one command and returns the message of the error that ended it, if one did.
+template <class Command>
+std::optional<std::string> FailureOf(Command&& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TFrmMain>()),
+      OpenDialog(nullptr),
+      SaveDialog(nullptr),
+      session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }) {
+  InstallFontSubstitutes();
+  ui_->setupUi(this);
+  move(361, 189);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  setFont(font);
+  QFont memoFont(QStringLiteral("Courier New"));
+  memoFont.setPixelSize(12);
+  memoFont.setStyleHint(QFont::TypeWriter);
+  memoFont.setFixedPitch(true);
+  memoFont.setKerning(false);
+  ui_->Memo->setFont(memoFont);
+  ui_->Memo->SetReport(&session_.report);
+  ui_->Memo->setFocus();
+
+  // The group box's own margins would come on top of its layout's, which place Memo.
+  ui_->GroupBox1->setContentsMargins(0, 0, 0, 0);
+
+  PrepareOpenDialog();
+  SaveDialog = new QFileDialog(this, QStringLiteral("Enregistrer le fichier sous"));
+  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  SaveDialog->setNameFilters(
+      {QStringLiteral("Text file (*.txt)"), QStringLiteral("All files (*.*)")});
+  // Qt keeps the suffix without its dot and adds ".TXT" to a name that has no extension.
+  SaveDialog->setDefaultSuffix(QStringLiteral(".TXT"));
+  SaveDialog->setSizeGripEnabled(true);
+
+  connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
+  connect(ui_->BtSave, &QPushButton::clicked, this, &TFrmMain::BtSaveClick);
+  connect(ui_->BtClear, &QPushButton::clicked, this, &TFrmMain::BtClearClick);
+
+  if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
+}
+
+TFrmMain::~TFrmMain() = default;
+
+// The session's construction has cleared the code image, prepared the instruction table (its
+// messages shown by ShowMessage) and set both load addresses to 0; the labels come last.
+void TFrmMain::FormCreate() {
+  session_.LoadLabels("labels.cfg");
+}
+
+void TFrmMain::PrepareOpenDialog() {
+  // A new dialog each time: its settings are made anew, so a name chosen before is not offered
+  // again. It is given no directory and opens where Qt's last file dialog ended.
+  delete OpenDialog;
+  OpenDialog = new QFileDialog(this, QStringLiteral("Ouvrir un fichier existant"));
+  OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog->setDefaultSuffix(QStringLiteral("app"));
+  OpenDialog->setNameFilters(
+      {QStringLiteral("Wristapp file (*.app)"), QStringLiteral("Periodic task (*.tsk)")});
+}
+
+void TFrmMain::BtLoadClick() {
+  PrepareOpenDialog();
+  if (OpenDialog->exec() != QDialog::Accepted) return;
+  const QStringList files = OpenDialog->selectedFiles();
+  if (!files.isEmpty()) LoadFile(files.constFirst());
+}
+
+void TFrmMain::LoadFile(const QString& path) {
+  session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
+                             .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
+                             .dbTypeIndex = ui_->CBDbType->currentIndex()};
+  const auto failure = FailureOf([&] { session_.Load(path.toStdString()); });
+  // The lines appended before an error stay, and are in sight behind its box.
+  ui_->Memo->LinesAppended();
+  if (failure) ShowError(*failure);
+}
+
+void TFrmMain::BtSaveClick() {
+  // The dialog keeps the name chosen at the previous save and offers it again.
+  if (SaveDialog->exec() != QDialog::Accepted) return;
+  const QStringList files = SaveDialog->selectedFiles();
+  if (!files.isEmpty()) SaveFile(files.constFirst());
+}
+
+void TFrmMain::SaveFile(const QString& path) {
+  const auto failure = FailureOf([&] {
+    const std::string text = session_.report.Text("\r\n");
+    const auto size = static_cast<qint64>(text.size());
+    // QSaveFile writes beside the file and replaces it only once everything is written, so a
+    // failed save leaves an existing file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size || !file.commit())
+      throw Error("Unable to create file \"" + path.toStdString() + "\"");
+  });
+  if (failure) ShowError(*failure);
+}
+
+void TFrmMain::BtClearClick() {
+  session_.report.Clear();
+  ui_->Memo->ReportCleared();
+}
+
+void TFrmMain::ShowMessage(const std::string& message) {
+  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), MessageText(message), QMessageBox::Ok,
+                  this);
+  box.exec();
+}
+
+void TFrmMain::ShowError(const std::string& message) {
+  const QString text =
+      MessageText(WithFullStop(message)) + QStringLiteral(
+                                               "\n\nPress Ok to ignore and risk data corruption.\n"
+                                               "Press Cancel to kill the program.");
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text,
+                  QMessageBox::Ok | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Ok);
+  // Cancel kills the program where it stands: nothing is torn down, nothing more runs.
+  if (box.exec() == QMessageBox::Cancel) std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace quillon

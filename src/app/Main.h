@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "analysis/Session.h"
+
+class QFileDialog;
+
+namespace Ui {
+class TFrmMain;
+}
+
+namespace quillon {
+
+// The main window FrmMain: the three commands, the three options and the report view. Its
+// controls come from Main.ui under their own names; the session behind it holds the report and
+// everything the analyses share. Every command catches its errors and shows them in the error
+// box, so none crosses Qt's event loop.
+class TFrmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window from its layout and runs FormCreate.
+  explicit TFrmMain(QWidget* parent = nullptr);
+  ~TFrmMain() override;
+
+  // What the load and save commands do once their dialog has given a path.
+  void LoadFile(const QString& path);
+  void SaveFile(const QString& path);
+
+  const Session& session() const { return session_; }
+
+ private:
+  void FormCreate();
+  void PrepareOpenDialog();
+  void BtLoadClick();
+  void BtSaveClick();
+  void BtClearClick();
+
+  // The message box of the instruction table's start-up check.
+  void ShowMessage(const std::string& message);
+  // The error box: OK returns to the window, Cancel ends the program at once.
+  void ShowError(const std::string& message);
+
+  std::unique_ptr<Ui::TFrmMain> ui_;
+  QFileDialog* OpenDialog;
+  QFileDialog* SaveDialog;
+  Session session_;
+};
+
+}  // namespace quillon

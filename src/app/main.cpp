@@ -1,0 +1,12 @@
+// quillon: the window. Loads watch program descriptors through the file dialog, shows their report,
+// saves and clears it.
+#include <QApplication>
+
+#include "app/Main.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  quillon::TFrmMain FrmMain;
+  FrmMain.show();
+  return application.exec();
+}
