@@ -1,0 +1,525 @@
+// The window as a user meets it: the real buttons, the real file dialogs (Qt's own, not the
+// platform's) and the real message boxes, on the offscreen platform. Every test runs in a fresh
+// working directory that holds a small wristapp, a periodic task and labels.cfg.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "QtPrinters.h"
+#include "app/Main.h"
+#include "app/ReportView.h"
+
+namespace quillon {
+namespace {
+
+const QString kBoxTail = QStringLiteral(
+    "\n\nPress Ok to ignore and risk data corruption.\nPress Cancel to kill the program.");
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+void WriteFile(const QString& path, std::string_view bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll().toStdString();
+}
+
+// The wristapp: its name holds two Latin-1 bytes; the COMMON block B1 B2 B3 B4 runs at 0x0100.
+const std::string kWristApp =
+    "[WristApp]\r\nName=Montre \xE9t\xE9\r\nPAR=WATCH.PAR\r\nCODE=WATCH.COD\r\n";
+// Its parameter block: StateManagerAddress 0x0110, BackgroundAddress 0x0100.
+const std::string kParameterBlock = Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0, 0,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x01, 0x00, 0x01, 0, 0});
+const std::string kWristAppCode =
+    Bytes({0x00, 0x01, 0, 0, 2, 1, 0, 0, 0, 7, 0, 0, 0xB1, 0xB2, 0xB3, 0xB4});
+// The periodic task: four blocks of one byte each, C1 to C4, all at 0xF31A.
+const std::string kTask = "[Periodic Task]\r\nName=Tick\r\nCODE=TICK.COD\r\n";
+const std::string kTaskCode =
+    Bytes({0x40, 0, 0, 0,    9, 4, 0, 0x0F, 0, 0, 0, 0,    0, 0, 0, 0,
+           4,    0, 0, 0xC1, 4, 0, 0, 0xC2, 4, 0, 0, 0xC3, 4, 0, 0, 0xC4});
+
+// What a message box showed.
+struct BoxSeen {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Hands each modal dialog or box, once it is shown, to the next queued handler, which runs inside
+// the dialog's own event loop. A modal widget that nobody expects fails the test and is closed,
+// so a test never hangs on it.
+class ModalHandler {
+ public:
+  using Handler = std::function<void(QWidget*)>;
+
+  ModalHandler() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(5);
+  }
+
+  void Next(Handler handler) { queue_.push_back(std::move(handler)); }
+  bool AllShown() const { return queue_.empty(); }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) {
+      handled_ = nullptr;
+      return;
+    }
+    if (modal == handled_) return;
+    handled_ = modal;
+    if (queue_.empty()) {
+      const auto* box = qobject_cast<QMessageBox*>(modal);
+      ADD_FAILURE() << "unexpected " << modal->metaObject()->className() << " "
+                    << (box ? box->text().toStdString() : std::string());
+      QTimer::singleShot(0, modal, [modal] { modal->close(); });
+      return;
+    }
+    Handler handler = std::move(queue_.front());
+    queue_.pop_front();
+    // From a timer of its own, so that this one goes on polling while the handler opens a
+    // nested box.
+    QTimer::singleShot(0, modal, [handler, modal] { handler(modal); });
+  }
+
+  QTimer timer_;
+  std::deque<Handler> queue_;
+  QWidget* handled_ = nullptr;
+};
+
+// Records the box and presses `answer`.
+ModalHandler::Handler Answer(QMessageBox::StandardButton answer, BoxSeen* seen = nullptr) {
+  return [answer, seen](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    ASSERT_NE(box, nullptr) << widget->metaObject()->className();
+    if (seen) *seen = BoxSeen{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    box->button(answer)->click();
+  };
+}
+
+// Waits until a file dialog lists `expected` (sorted), as the user sees them: the dialog reads its
+// directory in the background.
+void ExpectListed(QFileDialog* dialog, const QStringList& expected) {
+  auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+  ASSERT_NE(view, nullptr);
+  QStringList names;
+  const bool listed = QTest::qWaitFor(
+      [&] {
+        names.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+          const QModelIndex index = view->model()->index(row, 0, root);
+          if (index.flags().testFlag(Qt::ItemIsEnabled) && !view->isRowHidden(row))
+            names << index.data().toString();
+        }
+        names.sort();
+        return names == expected;
+      },
+      5000);
+  EXPECT_TRUE(listed) << names.join(u' ').toStdString();
+}
+
+// Types `name` into a file dialog and presses Return, as the user does.
+void TypeAndAccept(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(directory_.isValid());
+    previous_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+    WriteFile(Path("labels.cfg"), "START=0100\r\nTICK=F31A\r\n");
+    for (const char* name : {"WATCH.App", "watch.aPp", "BIG.APP", "watch.app.bak"})
+      WriteFile(Path(name), kWristApp);
+    WriteFile(Path("WATCH.PAR"), kParameterBlock);
+    WriteFile(Path("WATCH.COD"), kWristAppCode);
+    WriteFile(Path("TICK.TSK"), kTask);
+    WriteFile(Path("TICK.COD"), kTaskCode);
+    WriteFile(Path("notes.txt"), "not a descriptor");
+    WriteFile(Path("NOPAR.app"), "[WristApp]\r\nPAR=MISSING.PAR\r\nCODE=WATCH.COD\r\n");
+    ASSERT_TRUE(QDir(directory_.path()).mkdir(QStringLiteral("release.2")));
+    WriteFile(Path("release.2/watch"), kWristApp);
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(modals_.AllShown()) << "an expected dialog or box was never shown";
+    QDir::setCurrent(previous_);
+  }
+
+  QString Path(const char* name) const { return directory_.filePath(QString::fromLatin1(name)); }
+
+  // The window as the program starts it: created, then shown.
+  std::unique_ptr<TFrmMain> StartWindow() {
+    auto window = std::make_unique<TFrmMain>();
+    window->show();
+    return window;
+  }
+
+  template <class Control>
+  static Control* Find(const QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  static void Click(const QWidget& window, const char* button) {
+    QTest::mouseClick(Find<QPushButton>(window, button), Qt::LeftButton);
+  }
+
+  static std::size_t Lines(const TFrmMain& window) { return window.session().report.LineCount(); }
+  static std::string Line(const TFrmMain& window, std::size_t index) {
+    return std::string(window.session().report.Line(index));
+  }
+
+  QTemporaryDir directory_;
+  QString previous_;
+  ModalHandler modals_;
+};
+
+TEST_F(WindowTest, LayoutHasTheControlsNamesCaptionsItemsGeometryAndStates) {
+  const auto window = StartWindow();
+  EXPECT_EQ(window->objectName(), "FrmMain");
+  EXPECT_EQ(window->windowTitle(), "Quillon - V1.3");
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(361, 189));
+  EXPECT_EQ(window->size(), QSize(853, 656));
+  EXPECT_EQ(window->font().family(), "MS Sans Serif");
+  EXPECT_EQ(window->font().pixelSize(), 11);
+
+  struct Expected {
+    const char* name;
+    const char* caption;
+    QRect geometry;
+  };
+  for (const Expected& control : {
+           Expected{"BtLoad", "Load wristapp", {13, 7, 85, 20}},
+           Expected{"BtSave", "Save datas", {13, 33, 85, 20}},
+           Expected{"BtClear", "Clear buffer", {108, 33, 85, 20}},
+           Expected{"CBDispDis", "Display disassembly code", {408, 7, 140, 13}},
+           Expected{"CBDispCodeBlock", "Display code block", {408, 23, 110, 13}},
+       }) {
+    auto* button = Find<QAbstractButton>(*window, control.name);
+    EXPECT_EQ(button->text(), control.caption) << control.name;
+    EXPECT_EQ(button->geometry(), control.geometry) << control.name;
+    EXPECT_EQ(button->parentWidget()->objectName(), "Panel1") << control.name;
+    EXPECT_TRUE(button->isVisible() && button->isEnabled()) << control.name;
+  }
+  EXPECT_TRUE(Find<QCheckBox>(*window, "CBDispDis")->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>(*window, "CBDispCodeBlock")->isChecked());
+
+  auto* dbType = Find<QComboBox>(*window, "CBDbType");
+  EXPECT_EQ(dbType->geometry(), QRect(107, 7, 280, 21));
+  EXPECT_FALSE(dbType->isEditable());
+  ASSERT_EQ(dbType->count(), 4);
+  EXPECT_EQ(dbType->itemText(0), "Sequential database structure");
+  EXPECT_EQ(dbType->itemText(1), "Fixed-Sized random database structure");
+  EXPECT_EQ(dbType->itemText(2), "Variable-Sized random database structure");
+  EXPECT_EQ(dbType->itemText(3), "Link-List database structure");
+  EXPECT_EQ(dbType->currentIndex(), 1);
+
+  EXPECT_EQ(Find<QFrame>(*window, "Panel1")->geometry(), QRect(0, 0, 853, 57));
+  EXPECT_EQ(Find<QFrame>(*window, "Panel1")->frameShape(), QFrame::NoFrame);
+  auto* group = Find<QGroupBox>(*window, "GroupBox1");
+  EXPECT_EQ(group->title(), " Analysis  ");
+  EXPECT_EQ(group->geometry(), QRect(0, 57, 853, 599));
+
+  auto* memo = Find<ReportView>(*window, "Memo");
+  EXPECT_EQ(memo->parentWidget(), group);
+  EXPECT_EQ(memo->geometry(), QRect(2, 16, 849, 581));
+  EXPECT_EQ(memo->font().family(), "Courier New");
+  EXPECT_EQ(memo->font().pixelSize(), 12);
+  const QFontInfo memoFont(memo->font());
+  EXPECT_TRUE(memoFont.fixedPitch()) << memoFont.family().toStdString();
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(window->focusWidget(), memo);
+
+  // The tab order runs through the panel's controls, then into the report.
+  std::vector<QString> order;
+  QWidget* next = Find<QWidget>(*window, "BtLoad");
+  for (int i = 0; i < 7; ++i, next = next->nextInFocusChain()) {
+    while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+    order.push_back(next->objectName());
+  }
+  EXPECT_EQ(order, (std::vector<QString>{"BtLoad", "BtSave", "CBDbType", "BtClear", "CBDispDis",
+                                         "CBDispCodeBlock", "Memo"}));
+
+  auto* open = Find<QFileDialog>(*window, "OpenDialog");
+  auto* save = Find<QFileDialog>(*window, "SaveDialog");
+  EXPECT_FALSE(open->isVisible());
+  EXPECT_FALSE(save->isVisible());
+  EXPECT_EQ(open->windowTitle(), "Ouvrir un fichier existant");
+  EXPECT_EQ(save->windowTitle(), "Enregistrer le fichier sous");
+  EXPECT_EQ(save->nameFilters(), (QStringList{"Text file (*.txt)", "All files (*.*)"}));
+  EXPECT_EQ(save->defaultSuffix(), "TXT");
+  EXPECT_FALSE(save->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_TRUE(save->isSizeGripEnabled());
+
+  // Panel1 keeps to the top edge, GroupBox1 and Memo take the rest.
+  window->resize(1000, 800);
+  EXPECT_EQ(Find<QFrame>(*window, "Panel1")->geometry(), QRect(0, 0, 1000, 57));
+  EXPECT_EQ(group->geometry(), QRect(0, 57, 1000, 743));
+  EXPECT_EQ(memo->geometry(), QRect(2, 16, 996, 725));
+}
+
+TEST_F(WindowTest, OpenDialogIsSetUpAnewAndCancelChangesNothing) {
+  const auto window = StartWindow();
+  const QString workingDirectory = QDir::currentPath();
+
+  modals_.Next([this](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "OpenDialog");
+    EXPECT_EQ(dialog->windowTitle(), "Ouvrir un fichier existant");
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{"Wristapp file (*.app)", "Periodic task (*.tsk)"}));
+    EXPECT_EQ(dialog->defaultSuffix(), "app");
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    // Both filters match the extension in any letter case.
+    dialog->setDirectory(directory_.path());
+    ExpectListed(dialog, {"BIG.APP", "NOPAR.app", "WATCH.App", "release.2", "watch.aPp"});
+    dialog->selectNameFilter(QStringLiteral("Periodic task (*.tsk)"));
+    ExpectListed(dialog, {"TICK.TSK", "release.2"});
+    TypeAndAccept(dialog, Path("WATCH.App"));
+  });
+  Click(*window, "BtLoad");
+  ASSERT_GT(Lines(*window), 2u);
+  EXPECT_EQ(Line(*window, 1), "** Wristapp analysis **");
+  EXPECT_EQ(QDir::currentPath(), workingDirectory);
+
+  // The next click offers no name, and cancelling it appends nothing.
+  const std::string before = window->session().report.Text("\n");
+  modals_.Next([](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), "");
+    EXPECT_EQ(dialog->defaultSuffix(), "app");
+    dialog->reject();
+  });
+  Click(*window, "BtLoad");
+  EXPECT_EQ(window->session().report.Text("\n"), before);
+}
+
+TEST_F(WindowTest, ExtensionInAnyCaseSelectsTheAnalysisAndOtherNamesDoNothing) {
+  const auto window = StartWindow();
+  struct Case {
+    const char* name;
+    const char* title;  // the second line, or nullptr when nothing may be appended
+  };
+  for (const Case& test : {
+           Case{"WATCH.App", "** Wristapp analysis **"},
+           Case{"watch.aPp", "** Wristapp analysis **"},
+           Case{"BIG.APP", "** Wristapp analysis **"},
+           Case{"TICK.TSK", "** Periodic task analysis **"},
+           Case{"watch.app.bak", nullptr},
+           Case{"release.2/watch", nullptr},
+       }) {
+    Click(*window, "BtClear");
+    window->LoadFile(Path(test.name));
+    if (test.title == nullptr) {
+      EXPECT_EQ(Lines(*window), 0u) << test.name;
+    } else {
+      ASSERT_GT(Lines(*window), 4u) << test.name;
+      EXPECT_EQ(Line(*window, 1), test.title) << test.name;
+      EXPECT_EQ(Line(*window, 3), "==[FILENAME: " + Path(test.name).toStdString() + "]=======");
+    }
+  }
+}
+
+TEST_F(WindowTest, LoadsStackAndTheViewShowsEachNewAnalysisAtItsTop) {
+  const auto window = StartWindow();
+  auto* memo = Find<ReportView>(*window, "Memo");
+  window->LoadFile(Path("WATCH.App"));
+  const std::size_t first = Lines(*window);
+  const std::string firstText = window->session().report.Text("\n");
+  ASSERT_GT(first, 40u);
+
+  window->LoadFile(Path("TICK.TSK"));
+  ASSERT_GT(Lines(*window), first + 4);
+  EXPECT_EQ(window->session().report.Text("\n").substr(0, firstText.size()), firstText);
+  EXPECT_EQ(Line(*window, first), "");
+  EXPECT_EQ(Line(*window, first + 1), "** Periodic task analysis **");
+  EXPECT_EQ(memo->verticalScrollBar()->value(),
+            std::min<int>(static_cast<int>(first), memo->verticalScrollBar()->maximum()));
+}
+
+TEST_F(WindowTest, ClearEmptiesTheReportOnlyAndTheNextLoadStartsAtLineOne) {
+  const auto window = StartWindow();
+  window->LoadFile(Path("WATCH.App"));
+  const CodeImage& image = window->session().image;
+  ASSERT_EQ(image.ReadImageByte(0x0100), 0xB1);
+  ASSERT_EQ(window->session().StateManagerAddress, 0x0110);
+  Find<QCheckBox>(*window, "CBDispDis")->setChecked(false);
+
+  Click(*window, "BtClear");
+  EXPECT_EQ(Lines(*window), 0u);
+  EXPECT_EQ(Find<ReportView>(*window, "Memo")->verticalScrollBar()->maximum(), 0);
+
+  window->LoadFile(Path("TICK.TSK"));
+  ASSERT_GT(Lines(*window), 2u);
+  EXPECT_EQ(Line(*window, 0), "");
+  EXPECT_EQ(Line(*window, 1), "** Periodic task analysis **");
+  // The wristapp's code stays where the task wrote none, and so do the load addresses.
+  EXPECT_EQ(image.ReadImageByte(0x0100), 0xB1);
+  EXPECT_EQ(image.ReadImageByte(0x0103), 0xB4);
+  EXPECT_EQ(image.ReadImageByte(0xF31A), 0xC4);
+  EXPECT_EQ(window->session().StateManagerAddress, 0x0110);
+  EXPECT_EQ(window->session().BackgroundAddress, 0x0100);
+  // The option unchecked before the clear still holds: no listing.
+  EXPECT_FALSE(window->session().options.displayDisassembly);
+}
+
+TEST_F(WindowTest, SaveWritesTheExactBytesWithCrLfThroughTheSaveDialog) {
+  const auto window = StartWindow();
+  window->LoadFile(Path("WATCH.App"));
+
+  modals_.Next([this](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "SaveDialog");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    dialog->setDirectory(directory_.path());
+    TypeAndAccept(dialog, QStringLiteral("report"));
+  });
+  Click(*window, "BtSave");
+  const std::string saved = ReadFile(Path("report.TXT"));
+
+  EXPECT_EQ(saved.substr(0, 29), "\r\n** Wristapp analysis **\r\n\r\n");
+  EXPECT_NE(saved.find("\r\nName=Montre \xE9t\xE9\r\n"), std::string::npos);
+  ASSERT_GE(saved.size(), 2u);
+  EXPECT_EQ(saved.substr(saved.size() - 2), "\r\n");
+  std::size_t lineEnds = 0;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i] == '\n') {
+      ++lineEnds;
+      EXPECT_TRUE(i > 0 && saved[i - 1] == '\r') << "bare LF at " << i;
+    }
+  }
+  EXPECT_EQ(lineEnds, Lines(*window));
+
+  // The next save offers the same name and asks before replacing the file.
+  window->LoadFile(Path("TICK.TSK"));
+  BoxSeen question;
+  modals_.Next([this](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{Path("report.TXT")});
+    TypeAndAccept(dialog, QStringLiteral("report.TXT"));
+  });
+  modals_.Next(Answer(QMessageBox::Yes, &question));
+  Click(*window, "BtSave");
+  EXPECT_TRUE(question.text.contains(QStringLiteral("report.TXT"))) << question.text.toStdString();
+  EXPECT_EQ(ReadFile(Path("report.TXT")), window->session().report.Text("\r\n"));
+  EXPECT_GT(ReadFile(Path("report.TXT")).size(), saved.size());
+}
+
+TEST_F(WindowTest, SaveAfterClearWritesAnEmptyFile) {
+  const auto window = StartWindow();
+  window->LoadFile(Path("WATCH.App"));
+  WriteFile(Path("old.txt"), "earlier report\r\n");
+  Click(*window, "BtClear");
+  window->SaveFile(Path("old.txt"));
+  EXPECT_EQ(ReadFile(Path("old.txt")), "");
+}
+
+TEST_F(WindowTest, SaveThatCannotCreateItsFileShowsTheErrorBox) {
+  const auto window = StartWindow();
+  window->LoadFile(Path("WATCH.App"));
+  const QString path = Path("no such directory/report.txt");
+  BoxSeen box;
+  modals_.Next(Answer(QMessageBox::Ok, &box));
+  window->SaveFile(path);
+  EXPECT_EQ(box.text, "Unable to create file \"" + path + "\"." + kBoxTail);
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WindowTest, MissingParameterBlockShowsTheErrorBoxAndKeepsTheLinesBefore) {
+  const auto window = StartWindow();
+  BoxSeen box;
+  modals_.Next(Answer(QMessageBox::Ok, &box));
+  window->LoadFile(Path("NOPAR.app"));
+  EXPECT_EQ(box.text, "File not found." + kBoxTail);
+  EXPECT_EQ(box.text.split(u'\n').size(), 4);
+  EXPECT_EQ(box.title, "quillon-window-tests");
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_EQ(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+  // Title, name line, ten summary lines and their empty line, then the build settings section.
+  ASSERT_EQ(Lines(*window), 17u);
+  EXPECT_EQ(Line(*window, 15), "No .scr file");
+  EXPECT_EQ(Line(*window, 16), "");
+
+  // After OK the window goes on working.
+  window->LoadFile(Path("WATCH.App"));
+  EXPECT_EQ(Line(*window, 18), "** Wristapp analysis **");
+}
+
+TEST_F(WindowTest, MissingLabelFileAtStartShowsTheErrorBoxAndTheWindowStarts) {
+  ASSERT_TRUE(QFile::remove(Path("labels.cfg")));
+  BoxSeen box;
+  modals_.Next(Answer(QMessageBox::Ok, &box));
+  const auto window = StartWindow();
+  EXPECT_EQ(box.text, "Unable to open file \"labels.cfg\"." + kBoxTail);
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->session().labels.Lookup(0x0100), "");
+  window->LoadFile(Path("WATCH.App"));
+  EXPECT_EQ(Line(*window, 1), "** Wristapp analysis **");
+}
+
+TEST_F(WindowTest, LabelsAreReadFromTheWorkingDirectoryAtStart) {
+  const auto window = StartWindow();
+  EXPECT_EQ(window->session().labels.Lookup(0x0100), "START");
+  EXPECT_EQ(window->session().labels.Lookup(0xF31A), "TICK");
+}
+
+TEST_F(WindowTest, CancelInTheErrorBoxEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const auto window = StartWindow();
+        modals_.Next(Answer(QMessageBox::Cancel));
+        window->LoadFile(Path("NOPAR.app"));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
+}  // namespace
+}  // namespace quillon
