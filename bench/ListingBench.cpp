@@ -1,0 +1,40 @@
+// The listing walk on its own: every instruction of a 64 KiB image of pseudo-random bytes, as the
+// code file steps list a block of 65,532 code bytes loaded at 0x0000.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "cpu/Listing.h"
+
+namespace {
+
+void BM_ListRandomBlock(benchmark::State& state) {
+  quillon::CodeImage image;
+  // The generator of bench/report_vs_xxd.sh: x = 69069 x + 1 mod 2^32, top eight bits.
+  std::uint32_t x = 20240601;
+  for (std::int32_t address = 0; address < quillon::CodeImage::kSize; ++address) {
+    x = x * 69069 + 1;
+    image.Store(address, static_cast<std::uint8_t>(x >> 24));
+  }
+  quillon::InstructionTable table;
+  quillon::InitInstructionTable(table, [](const std::string&) {});
+  quillon::LabelTable labels;
+  const quillon::Disassembler cpu{image, table, labels};
+
+  std::string line;
+  std::int64_t lines = 0;
+  for (auto _ : state) {
+    for (std::int32_t address = 0; address < 65532;) {
+      address = quillon::DisassembleLine(cpu, address, line);
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+    }
+  }
+  state.SetItemsProcessed(lines);
+}
+BENCHMARK(BM_ListRandomBlock)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
