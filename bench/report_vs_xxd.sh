@@ -9,9 +9,9 @@
 # Usage: bench/report_vs_xxd.sh [QUILLON_REPORT [LABELS]]
 #   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
 #   LABELS          the label file it reads (default: examples/labels.cfg)
-# Needs hyperfine, xxd and GNU time (/usr/bin/time). Prints the medians, their ratio and the peak
-# memory of both, and exits 1 when the report takes more than twice xxd's median time or 16 MiB
-# or more of memory.
+# Needs hyperfine (1.15 or later), xxd and GNU time (/usr/bin/time); RUNS sets the number of timed
+# runs (default 30). Prints the medians, their ratio and the peak memory of both, and exits 1
+# when the report takes more than twice xxd's median time or 16 MiB or more of memory.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,9 +57,10 @@ random_bytes 65536 > "$work/block.bin"
 "$report" --labels "$labels" "$work/BENCH.app" > "$work/report.txt"
 echo "report: $(wc -l < "$work/report.txt") lines, $(wc -c < "$work/report.txt") bytes"
 
-hyperfine --warmup 3 --runs "$runs" --export-json "$work/times.json" \
-  --command-name quillon-report "'$report' --labels '$labels' '$work/BENCH.app' > /dev/null" \
-  --command-name xxd "xxd '$work/block.bin' > /dev/null"
+# Without a shell between, each program writing into a pipe.
+hyperfine --shell=none --output=pipe --warmup 3 --runs "$runs" --export-json "$work/times.json" \
+  --command-name quillon-report "'$report' --labels '$labels' '$work/BENCH.app'" \
+  --command-name xxd "xxd '$work/block.bin'"
 
 # The medians, in the order of the commands above.
 medians=$(awk -F: '/"median"/ { gsub(/[ ,]/, "", $2); print $2 }' "$work/times.json")
