@@ -18,11 +18,13 @@ namespace quillon {
 
 namespace {
 
-// The layout names the fonts of the system it was drawn on; where they are missing, metric
-// look-alikes stand in.
+// The layout names the fonts of the system it was drawn on; where they are missing, look-alikes
+// stand in: Liberation Mono has Courier New's metrics, and Liberation Sans Narrow is narrow enough
+// for the captions to fit the sizes drawn for MS Sans Serif, as Liberation Sans is not.
 void InstallFontSubstitutes() {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+                             {QStringLiteral("Liberation Sans Narrow"),
+                              QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
                                                              QStringLiteral("DejaVu Sans Mono")});
 }
