@@ -29,9 +29,10 @@ int DbTypeIndex(const std::string& structure) {
 
 int main(int argc, char** argv) {
   CLI::App app{
-      "Reports the descriptor of an S1C88 watch program (.app wristapp or .tsk periodic task) and\n"
-      "its companion files: one line per field, hex dumps of the code blocks and a disassembly\n"
-      "listing named from a label file. Several FILEs are analysed in order as successive loads.",
+      "Reports the descriptor of an S1C88 watch program (.app wristapp or .tsk\n"
+      "periodic task) and its companion files: one line per field, hex dumps of the\n"
+      "code blocks and a disassembly listing named from a label file. Several FILEs\n"
+      "are analysed in order as successive loads of one session.",
       "quillon-report"};
   bool noDisassembly = false;
   bool noCodeBlock = false;
@@ -50,8 +51,23 @@ int main(int argc, char** argv) {
   app.add_option("FILE", descriptors, "Descriptors to analyse (.app or .tsk)")->required();
   app.set_version_flag("--version", "quillon-report " QUILLON_VERSION);
   app.footer(
-      "Exit status: 0 when every FILE was analysed, 1 when any failed or was skipped, 2 for a\n"
-      "usage error or a label file given with --labels that cannot be opened.");
+      "Report sections, for each FILE in turn:\n"
+      "  .app wristapp       title and descriptor summary; build settings (the .scr\n"
+      "                      beside it); parameter block (PAR); code file (CODE:\n"
+      "                      header, address table, COMMON and STATE blocks, each\n"
+      "                      dumped and listed); database (DB, read as --db-structure)\n"
+      "  .tsk periodic task  title and descriptor summary; settings (the .psc beside\n"
+      "                      it); code file (CODE: header, task mask, the SECOND,\n"
+      "                      MINUTE, HOUR and DAY blocks at F31AH, dumped and listed)\n"
+      "A field line reads: offset in hex (decimal) : name = value (0x value in hex).\n"
+      "\n"
+      "Exit status:\n"
+      "  0  every FILE was analysed\n"
+      "  1  an analysis failed, a FILE was neither .app nor .tsk, or the --output\n"
+      "     file could not be written\n"
+      "  2  usage error, or the label file given with --labels cannot be opened\n"
+      "\n"
+      "The manual page quillon-report(1) tells more.");
 
   try {
     app.parse(argc, argv);
