@@ -1,5 +1,6 @@
 #include "report/ReportWriter.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "report/Error.h"
@@ -78,7 +79,11 @@ void ReportWriter::AddFileHeader(std::string_view path, std::uint64_t size) {
 
 std::int32_t ParseSettingInteger(std::string_view text) {
   const auto invalid = [text] {
-    return Error("\"" + std::string(text) + "\" is an invalid integer");
+    // A message reaches the user as a C string, which a NUL byte would cut short: it shows as a
+    // blank there (the setting line keeps it).
+    std::string shown(text);
+    std::replace(shown.begin(), shown.end(), '\0', ' ');
+    return Error("\"" + shown + "\" is an invalid integer");
   };
   std::string_view rest = text;
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
