@@ -1,0 +1,177 @@
+// The window's load command from the accepted dialog to the report view up to date, with the
+// window shown: the largest wristapp there can be (one COMMON block of 65,532 pseudo-random code
+// bytes, dump and listing on, about 49,000 lines), and a report grown by repeated loads to a
+// million lines. Run it on the offscreen platform: `cmake --build <dir> --target bench-window`.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Main.h"
+#include "app/ReportView.h"
+
+namespace quillon {
+namespace {
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw std::runtime_error("cannot write " + path.toStdString());
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void Word(std::string& bytes, unsigned value) {
+  bytes.push_back(static_cast<char>(value & 0xFF));
+  bytes.push_back(static_cast<char>(value >> 8));
+}
+
+// The wristapp in a directory of its own, which becomes the working directory so that the
+// window finds labels.cfg there.
+class MaximalWristApp {
+ public:
+  MaximalWristApp() {
+    QFile::copy(QStringLiteral(QUILLON_SOURCE_DIR "/examples/labels.cfg"),
+                directory_.filePath(QStringLiteral("labels.cfg")));
+    WriteFile(Path(), "[WristApp]\r\nName=Bench\r\nPAR=BENCH.PAR\r\nCODE=BENCH.COD\r\n");
+    // Parameter block: state manager and background address 0.
+    WriteFile(directory_.filePath(QStringLiteral("BENCH.PAR")), std::string(28, '\0'));
+    // Code file: sizes, header size 2, one record, its address, then the record of 65,535 bytes:
+    // size word, reserved byte and 65,532 code bytes from a fixed generator.
+    std::string code;
+    Word(code, 65535);
+    Word(code, 0);
+    code.push_back(2);
+    Word(code, 1);
+    Word(code, 0);
+    Word(code, 65535);
+    code.push_back(0);
+    std::uint32_t x = 20240601;
+    for (int i = 0; i < 65532; ++i) {
+      x = x * 69069u + 1u;
+      code.push_back(static_cast<char>(x >> 24));
+    }
+    WriteFile(directory_.filePath(QStringLiteral("BENCH.COD")), code);
+    QDir::setCurrent(directory_.path());
+  }
+
+  QString Path() const { return directory_.filePath(QStringLiteral("BENCH.app")); }
+
+ private:
+  QTemporaryDir directory_;
+};
+
+// The window after start-up, shown, as the user has it.
+struct ShownWindow {
+  ShownWindow() {
+    window.show();
+    QApplication::processEvents();
+    memo = window.findChild<ReportView*>(QStringLiteral("Memo"));
+  }
+
+  // What the load button does once the dialog is accepted, up to the view painted.
+  void Load(const QString& path) {
+    window.LoadFile(path);
+    memo->viewport()->repaint();
+  }
+
+  TFrmMain window;
+  ReportView* memo = nullptr;
+};
+
+double Milliseconds(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Peak resident memory in MiB where the system tells it (Linux), else 0.
+double PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kib = 0;
+      status >> kib;
+      return kib / 1024;
+    }
+  }
+  return 0;
+}
+
+void BM_LoadMaximalWristApp(benchmark::State& state) {
+  const MaximalWristApp app;
+  ShownWindow shown;
+  auto* clear = shown.window.findChild<QPushButton*>(QStringLiteral("BtClear"));
+  for (auto _ : state) {
+    state.PauseTiming();
+    clear->click();
+    state.ResumeTiming();
+    shown.Load(app.Path());
+  }
+  state.counters["lines"] = static_cast<double>(shown.window.session().report.LineCount());
+}
+BENCHMARK(BM_LoadMaximalWristApp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loads the wristapp again and again until the report holds a million lines: each load is timed
+// against the first, then the view is scrolled a page at a time through the whole report.
+void BM_GrowReportToAMillionLines(benchmark::State& state) {
+  const MaximalWristApp app;
+  for (auto _ : state) {
+    ShownWindow shown;
+    std::vector<double> loads;
+    while (shown.window.session().report.LineCount() < 1000000) {
+      const auto start = std::chrono::steady_clock::now();
+      shown.Load(app.Path());
+      loads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    // A page down from 2,000 places spread evenly over the report.
+    QScrollBar* vertical = shown.memo->verticalScrollBar();
+    std::vector<double> pages;
+    for (int place = 0; place < 2000; ++place) {
+      vertical->setValue(
+          static_cast<int>(static_cast<long long>(vertical->maximum()) * place / 2000));
+      shown.memo->viewport()->repaint();
+      const auto start = std::chrono::steady_clock::now();
+      vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      shown.memo->viewport()->repaint();
+      pages.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    std::sort(pages.begin(), pages.end());
+    std::vector<double> later(loads.begin() + 1, loads.end());
+    std::sort(later.begin(), later.end());
+    state.counters["lines"] = static_cast<double>(shown.window.session().report.LineCount());
+    state.counters["loads"] = static_cast<double>(loads.size());
+    state.counters["first_load_ms"] = loads.front();
+    state.counters["later_load_median_ms"] = later[later.size() / 2];
+    state.counters["later_load_worst_ms"] = later.back();
+    state.counters["worst_ratio"] = later.back() / loads.front();
+    state.counters["page_median_ms"] = pages[pages.size() / 2];
+    state.counters["page_p99_ms"] = pages[pages.size() * 99 / 100];
+    state.counters["page_worst_ms"] = pages.back();
+  }
+  state.counters["peak_MiB"] = PeakMemoryMiB();
+}
+BENCHMARK(BM_GrowReportToAMillionLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace quillon
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
