@@ -6,12 +6,9 @@
 
 namespace quillon {
 
-std::int32_t CodeImage::ReadImageByte(std::int32_t address) const {
-  if (address < 0 || address >= kSize) {
-    throw Error(fmt::format("Invalid address requested for write ({:08X})",
-                            static_cast<std::uint32_t>(address)));
-  }
-  return bytes_[static_cast<std::size_t>(address)];
+void CodeImage::InvalidAddress(std::int32_t address) {
+  throw Error(fmt::format("Invalid address requested for write ({:08X})",
+                          static_cast<std::uint32_t>(address)));
 }
 
 std::int32_t CodeImage::ReadImageWord(std::int32_t address) const {

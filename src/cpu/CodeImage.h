@@ -18,8 +18,11 @@ class CodeImage {
   }
 
   // The byte at `address`; fails with "Invalid address requested for write (XXXXXXXX)" outside
-  // 0..65535.
-  std::int32_t ReadImageByte(std::int32_t address) const;
+  // 0..65535. Every listing line reads through it, so the test is inline.
+  std::int32_t ReadImageByte(std::int32_t address) const {
+    if (address < 0 || address >= kSize) InvalidAddress(address);
+    return bytes_[static_cast<std::size_t>(address)];
+  }
   // Low byte at `address`, high byte at `address` + 1 (not reduced modulo 65536).
   std::int32_t ReadImageWord(std::int32_t address) const;
   // The instruction index 0..767 of the instruction starting at `address`: the opcode itself,
@@ -27,6 +30,8 @@ class CodeImage {
   std::int32_t OpcodeIndex(std::int32_t address) const;
 
  private:
+  [[noreturn]] static void InvalidAddress(std::int32_t address);
+
   std::array<std::uint8_t, kSize> bytes_{};
 };
 

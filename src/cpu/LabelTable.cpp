@@ -1,6 +1,6 @@
 #include "cpu/LabelTable.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "report/Error.h"
 #include "report/Files.h"
@@ -22,8 +22,18 @@ bool IsBlankOrControl(char c) {
 
 }  // namespace
 
-void LabelTable::Clear() {
-  std::fill(names_.begin(), names_.end(), std::string());
+const std::string& LabelTable::Lookup(std::uint16_t address) const {
+  static const std::string kNone;
+  return labelled_[address] ? names_.at(address) : kNone;
+}
+
+void LabelTable::Set(std::uint16_t address, std::string name) {
+  labelled_[address] = !name.empty();
+  if (name.empty()) {
+    names_.erase(address);
+  } else {
+    names_[address] = std::move(name);
+  }
 }
 
 bool LabelTable::ReadEntry(const std::string& line) {

@@ -1,28 +1,33 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "report/FileAccess.h"
 
 namespace quillon {
 
-// One name per watch address; the empty text means the address has no label.
+// One name per watch address; the empty text means the address has no label. Only labelled
+// addresses take room: a label file names a few hundred of the 65,536.
 class LabelTable {
  public:
-  LabelTable() : names_(65536) {}
-
-  const std::string& Lookup(std::uint16_t address) const { return names_[address]; }
-  void Set(std::uint16_t address, std::string name) { names_[address] = std::move(name); }
-  void Clear();
+  const std::string& Lookup(std::uint16_t address) const;
+  // Sets the label of `address`; the empty text removes it.
+  void Set(std::uint16_t address, std::string name);
+  void Clear() {
+    names_.clear();
+    labelled_.reset();
+  }
 
   // Adds the entry of one line of a label file, if the line holds one: a label, "=" and a
   // hexadecimal address of which at most five characters are looked at. Returns whether it did.
   bool ReadEntry(const std::string& line);
 
  private:
-  std::vector<std::string> names_;
+  std::unordered_map<std::uint16_t, std::string> names_;
+  std::bitset<65536> labelled_;  // spares the listing a hash lookup for unlabelled addresses
 };
 
 // Fills `labels` from the label file at `path`, opened as given; a later line for an address wins.

@@ -8,14 +8,10 @@ namespace quillon {
 
 TFByte::TFByte(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
 
-std::uint8_t TFByte::ReadByte() {
-  if (next_ == filled_) {
-    filled_ = file_->Read(buffer_.data(), buffer_.size());
-    next_ = 0;
-    if (filled_ == 0) throw Error("Read past end of file");
-  }
-  ++position_;
-  return buffer_[next_++];
+void TFByte::Refill() {
+  filled_ = file_->Read(buffer_.data(), buffer_.size());
+  next_ = 0;
+  if (filled_ == 0) throw Error("Read past end of file");
 }
 
 TextFile::TextFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}

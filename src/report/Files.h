@@ -17,9 +17,17 @@ class TFByte {
 
   std::uint64_t Size() const { return file_->Size(); }
   std::uint64_t Position() const { return position_; }
-  std::uint8_t ReadByte();
+  std::uint8_t ReadByte() {
+    if (next_ == filled_) Refill();
+    ++position_;
+    return buffer_[next_++];
+  }
 
  private:
+  // Reads the next part of the file into the buffer; fails with "Read past end of file" at its
+  // end.
+  void Refill();
+
   std::unique_ptr<InputFile> file_;
   std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
   std::size_t next_ = 0;
