@@ -6,9 +6,27 @@ namespace quillon {
 
 namespace {
 
+// Appends `value` in `base` with at least `digits` digits, leading zeros added.
+void AppendDigits(std::string& line, std::uint64_t value, unsigned base, int digits) {
+  char text[24];
+  int count = 0;
+  do {
+    text[count++] = "0123456789ABCDEF"[value % base];
+    value /= base;
+  } while (value != 0);
+  while (count < digits) text[count++] = '0';
+  while (count > 0) line += text[--count];
+}
+
 // The prefix shared by field and dump lines: "0x" + hex(position, 4) + " (" + decimal + ") : ".
+// A code block dump makes thousands of them, so it is written digit by digit.
 void AppendPositionPrefix(std::string& line, std::uint64_t position) {
-  fmt::format_to(std::back_inserter(line), "0x{:04X} ({:05}) : ", position, position);
+  line.reserve(64);
+  line += "0x";
+  AppendDigits(line, position, 16, 4);
+  line += " (";
+  AppendDigits(line, position, 10, 5);
+  line += ") : ";
 }
 
 }  // namespace
@@ -46,7 +64,8 @@ std::string FieldLine(std::uint64_t position, std::string_view name, unsigned va
 std::string DumpLine(std::uint64_t position, std::string_view bytesText) {
   std::string line;
   AppendPositionPrefix(line, position);
-  line += PadRight(bytesText, 40);
+  line += bytesText;
+  if (bytesText.size() < 40) line.append(40 - bytesText.size(), ' ');
   return line;
 }
 

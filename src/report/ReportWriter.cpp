@@ -27,22 +27,23 @@ std::uint16_t ReportWriter::ReadWordField(TFByte& file, std::string_view name) {
 void ReportWriter::ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   const bool stored = address >= 0 && address < CodeImage::kSize;
-  std::string pending;
+  char pending[16 * 3];  // the bytes text of the line being filled
+  std::size_t length = 0;
   std::uint64_t linePosition = file.Position();
   for (unsigned i = 0; i < count; ++i) {
     const std::uint8_t value = file.ReadByte();
     if (stored) image_.Store(static_cast<std::int64_t>(address) + i, value);
     if (!show) continue;
-    pending += kDigits[value >> 4];
-    pending += kDigits[value & 15];
-    pending += ' ';
-    if ((i + 1) % 16 == 0) {
-      AddLine(DumpLine(linePosition, pending));
-      pending.clear();
+    pending[length++] = kDigits[value >> 4];
+    pending[length++] = kDigits[value & 15];
+    pending[length++] = ' ';
+    if (length == sizeof pending) {
+      AddLine(DumpLine(linePosition, std::string_view(pending, length)));
+      length = 0;
       linePosition = file.Position();
     }
   }
-  if (!pending.empty()) AddLine(DumpLine(linePosition, pending));
+  if (length > 0) AddLine(DumpLine(linePosition, std::string_view(pending, length)));
 }
 
 void ReportWriter::DumpBytes(TFByte& file, std::int32_t address, std::uint16_t count) {
