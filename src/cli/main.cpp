@@ -99,10 +99,22 @@ int main(int argc, char** argv) {
     std::cerr << "warning: " << e.what() << "\n";
   }
 
+  // On standard output the report streams as it grows, line by line through one buffer flushed
+  // after each FILE, so the lines of a failed analysis are out before its message.
   const bool toStandardOutput = outputPath.empty();
+  std::string pending;
+  if (toStandardOutput) {
+    session.report.StreamTo([&pending](std::string_view line) {
+      pending.append(line);
+      pending.push_back('\n');
+      if (pending.size() >= 1 << 16) {
+        quillon::WriteToStandardOutput(pending);
+        pending.clear();
+      }
+    });
+  }
   int status = 0;
   for (const std::string& descriptor : descriptors) {
-    const std::size_t first = session.report.LineCount();
     bool analysed = true;
     std::optional<std::string> failure;
     try {
@@ -110,7 +122,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       failure = quillon::WithFullStop(e.what());
     }
-    if (toStandardOutput) quillon::WriteToStandardOutput(session.report.Text("\n", first));
+    quillon::WriteToStandardOutput(pending);
+    pending.clear();
     if (!analysed) {
       std::cerr << descriptor << ": not a wristapp (.app) or periodic task (.tsk) descriptor\n";
       status = kExitFailure;

@@ -3,6 +3,10 @@
 namespace quillon {
 
 void Report::Append(std::string_view line) {
+  if (sink_) {
+    sink_(line);
+    return;
+  }
   starts_.push_back(text_.size());
   text_.append(line);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,14 @@ namespace quillon {
 // constant time and a report of a million lines costs little more than its characters.
 class Report {
  public:
+  using Sink = std::function<void(std::string_view line)>;
+
   void Append(std::string_view line);
   void Clear();
+
+  // From now on each line goes to `sink` as it is appended and is not kept: for a front end that
+  // writes the report out as it grows rather than holding it.
+  void StreamTo(Sink sink) { sink_ = std::move(sink); }
 
   std::size_t LineCount() const { return starts_.size(); }
   std::string_view Line(std::size_t index) const;
@@ -25,6 +32,7 @@ class Report {
  private:
   std::string text_;
   std::vector<std::size_t> starts_;
+  Sink sink_;
 };
 
 }  // namespace quillon
