@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -123,6 +124,8 @@ void TFrmMain::PrepareOpenDialog() {
   OpenDialog->setDefaultSuffix(QStringLiteral("app"));
   OpenDialog->setNameFilters(
       {QStringLiteral("Wristapp file (*.app)"), QStringLiteral("Periodic task (*.tsk)")});
+  // The patterns match .APP, .App, .TSK and the like too, as the extension test does.
+  OpenDialog->setFilter(OpenDialog->filter() & ~QDir::CaseSensitive);
 }
 
 void TFrmMain::BtLoadClick() {
