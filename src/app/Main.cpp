@@ -82,7 +82,8 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->SetReport(&session_.report);
   ui_->Memo->setFocus();
 
-  // The group box's own margins would come on top of its layout's, which place Memo.
+  // The group box's own margins would come on top of its layout's, which place Memo. Qt works
+  // them out anew when the font or style changes, so they are cleared after the fonts are set.
   ui_->GroupBox1->setContentsMargins(0, 0, 0, 0);
 
   PrepareOpenDialog();
