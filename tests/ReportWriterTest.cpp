@@ -247,5 +247,31 @@ TEST(ReportTest, KeepsExactBytesAndJoinsWithTheGivenLineEnd) {
   EXPECT_EQ(report.Text("\r\n"), "");
 }
 
+TEST(ReportTest, LinesStayIntactAcrossBlocks) {
+  // Three megabytes of lines fill several storage blocks; a line longer than a block gets one of
+  // its own.
+  Report report;
+  const std::string longLine(3u << 20, 'L');
+  for (int i = 0; i < 40000; ++i) report.Append(std::to_string(i) + std::string(60, '.'));
+  report.Append(longLine);
+  report.Append("last");
+  ASSERT_EQ(report.LineCount(), 40002u);
+  EXPECT_EQ(report.Line(0), "0" + std::string(60, '.'));
+  EXPECT_EQ(report.Line(39999), "39999" + std::string(60, '.'));
+  EXPECT_EQ(report.Line(40000), longLine);
+  EXPECT_EQ(report.Line(40001), "last");
+  EXPECT_EQ(report.Text("\n", 40001), "last\n");
+}
+
+TEST(ReportTest, StreamedLinesAreNotKept) {
+  Report report;
+  std::string streamed;
+  report.StreamTo([&streamed](std::string_view line) { streamed.append(line).append("|"); });
+  report.Append("a");
+  report.Append("");
+  EXPECT_EQ(streamed, "a||");
+  EXPECT_EQ(report.LineCount(), 0u);
+}
+
 }  // namespace
 }  // namespace quillon

@@ -1,5 +1,7 @@
 #include "report/Report.h"
 
+#include <algorithm>
+
 namespace quillon {
 
 void Report::Append(std::string_view line) {
@@ -7,29 +9,30 @@ void Report::Append(std::string_view line) {
     sink_(line);
     return;
   }
-  starts_.push_back(text_.size());
-  text_.append(line);
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < line.size()) {
+    blocks_.emplace_back().reserve(std::max(kBlockSize, line.size()));
+  }
+  std::string& block = blocks_.back();
+  const std::size_t start = block.size();
+  block.append(line);  // within the reserved capacity: the block's characters stay where they are
+  lines_.emplace_back(block.data() + start, line.size());
+  characters_ += line.size();
 }
 
 void Report::Clear() {
-  text_.clear();
-  text_.shrink_to_fit();
-  starts_.clear();
-  starts_.shrink_to_fit();
-}
-
-std::string_view Report::Line(std::size_t index) const {
-  const std::size_t begin = starts_[index];
-  const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
-  return std::string_view(text_).substr(begin, end - begin);
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  lines_.clear();
+  lines_.shrink_to_fit();
+  characters_ = 0;
 }
 
 std::string Report::Text(std::string_view lineEnd, std::size_t first) const {
   std::string result;
-  if (first >= starts_.size()) return result;
-  result.reserve(text_.size() - starts_[first] + (starts_.size() - first) * lineEnd.size());
-  for (std::size_t i = first; i < starts_.size(); ++i) {
-    result.append(Line(i));
+  if (first >= lines_.size()) return result;
+  result.reserve(characters_ + (lines_.size() - first) * lineEnd.size());
+  for (std::size_t i = first; i < lines_.size(); ++i) {
+    result.append(lines_[i]);
     result.append(lineEnd);
   }
   return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,8 @@
 namespace quillon {
 
 // The report: an append-only sequence of lines, kept as the exact bytes the analyses produced.
-// All lines live in one contiguous buffer with an index of line starts, so appending is amortised
-// constant time and a report of a million lines costs little more than its characters.
+// Lines are stored one after another in large blocks that are never moved or regrown, so appending
+// costs the same at the millionth line as at the first and no earlier line is ever copied again.
 class Report {
  public:
   using Sink = std::function<void(std::string_view line)>;
@@ -22,16 +23,19 @@ class Report {
   // writes the report out as it grows rather than holding it.
   void StreamTo(Sink sink) { sink_ = std::move(sink); }
 
-  std::size_t LineCount() const { return starts_.size(); }
-  std::string_view Line(std::size_t index) const;
+  std::size_t LineCount() const { return lines_.size(); }
+  std::string_view Line(std::size_t index) const { return lines_[index]; }
 
   // The lines from `first` on, each followed by `lineEnd`: what the save command and the command
   // line write.
   std::string Text(std::string_view lineEnd, std::size_t first = 0) const;
 
  private:
-  std::string text_;
-  std::vector<std::size_t> starts_;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  std::vector<std::string> blocks_;  // each filled only up to the capacity it was given
+  std::deque<std::string_view> lines_;
+  std::size_t characters_ = 0;
   Sink sink_;
 };
 
