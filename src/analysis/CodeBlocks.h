@@ -10,10 +10,6 @@
 // a loaded block.
 namespace quillon {
 
-inline constexpr std::string_view kSpecificHeaderRule =
-    "-- Specific Header block ---------------------------------------";
-static_assert(kSpecificHeaderRule.size() == 64);
-
 // Reads one code block record: its size word under `sizeName`, the "Reserved" byte and the code
 // bytes, which are copied into the image from `load` on, dumped under `rule` when code blocks are
 // displayed, and then listed when disassembly is displayed: one line per instruction that starts

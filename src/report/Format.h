@@ -32,6 +32,12 @@ std::string AbsoluteAddressLine(std::uint32_t address);
 // PadNumber(lineNumber, 2) + " " + name in 40 columns + " = " + text.
 std::string SettingLine(std::int64_t lineNumber, std::string_view name, std::string_view text);
 
+// The rule over the specific header of code and database files; like every rule line of a
+// section, 64 characters long.
+inline constexpr std::string_view kSpecificHeaderRule =
+    "-- Specific Header block ---------------------------------------";
+static_assert(kSpecificHeaderRule.size() == 64);
+
 // The two lines that open every companion file section.
 std::string FileNameLine(std::string_view path);
 std::string FileSizeLine(std::uint64_t size);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "analysis/CodeBlocks.h"
+#include "report/Format.h"
 
 namespace quillon {
 

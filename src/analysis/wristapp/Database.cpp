@@ -6,9 +6,6 @@ namespace quillon {
 
 namespace {
 
-constexpr const char* kSpecificHeaderRule =
-    "-- Specific Header block ---------------------------------------";
-
 // A byte count computed from header fields; a negative one means the header contradicts itself.
 std::uint16_t CheckedCount(std::int32_t count, const std::string& failure) {
   if (count < 0) throw Error(failure);
