@@ -58,10 +58,10 @@ bool LabelTable::ReadEntry(const std::string& line) {
 
 void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path) {
   // The file is read whole before any entry is stored, so a file that cannot be read leaves the
-  // table as it was.
+  // table as it was. A FIFO or a device is refused unopened: it could block or never end.
   std::vector<std::string> lines;
   try {
-    TextFile text(files.Open(path));
+    TextFile text(OpenCompanion(files, path));
     while (!text.AtEnd()) lines.push_back(text.ReadLine());
   } catch (const Error&) {
     throw Error("Unable to open file \"" + path + "\"");
