@@ -25,13 +25,15 @@ struct ChildResult {
 };
 
 // Runs the program arguments[0] with `arguments` in `directory`, its standard output and error
-// kept in files there and its standard input empty. `prepare` runs in the child just before the
-// program starts (to lower a limit or become another user; the output files are open by then).
-// A child still running after a minute is ended, so a hang fails the test instead of blocking it.
+// kept in files there (or its output sent to `outPath`, whose text is then not kept) and its
+// standard input empty. `prepare` runs in the child just before the program starts (to lower a
+// limit or become another user; the output files are open by then). A child still running after
+// a minute is ended, so a hang fails the test instead of blocking it.
 inline ChildResult RunProgram(const std::string& directory,
                               const std::vector<std::string>& arguments,
-                              const std::function<void()>& prepare = {}) {
-  const std::string outPath = directory + "/child-out.txt";
+                              const std::function<void()>& prepare = {}, std::string outPath = {}) {
+  const bool keepOut = outPath.empty();
+  if (keepOut) outPath = directory + "/child-out.txt";
   const std::string errPath = directory + "/child-err.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -57,8 +59,9 @@ inline ChildResult RunProgram(const std::string& directory,
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), TempDir::Read(outPath),
-          TempDir::Read(errPath), usage.ru_maxrss};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+          keepOut ? TempDir::Read(outPath) : std::string(), TempDir::Read(errPath),
+          usage.ru_maxrss};
 }
 
 // Runs `body` in a child process and returns the text it returned (or the message of the
