@@ -13,13 +13,11 @@
 #include "MemoryFiles.h"
 #include "analysis/Session.h"
 #include "report/Error.h"
-#include "report/Report.h"
 
 // What the fuzz targets share. Each target feeds its input to one reader through the in-memory
 // file system and checks what must hold for any input: the reader ends with an Error carrying a
 // message or not at all (any other exception escapes and is a finding), and the properties each
 // target states with FUZZ_CHECK.
-namespace quillon::fuzz {
 
 // Stops the run with a message; libFuzzer keeps the input as a crash.
 #define FUZZ_CHECK(condition)                                                            \
@@ -29,6 +27,8 @@ namespace quillon::fuzz {
       std::abort();                                                                      \
     }                                                                                    \
   } while (false)
+
+namespace quillon::fuzz {
 
 // Runs `step`; returns the message of the Error that ends it, or "" when it ends normally.
 template <typename Step>
@@ -65,18 +65,11 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// The report's lines, for comparing runs.
-inline std::vector<std::string_view> Lines(const Report& report) {
-  std::vector<std::string_view> lines;
-  for (std::size_t i = 0; i < report.LineCount(); ++i) lines.push_back(report.Line(i));
-  return lines;
-}
-
 // Whether every line of `part` stands in `whole`, in the same order.
-inline bool IsSubsequence(const std::vector<std::string_view>& part,
-                          const std::vector<std::string_view>& whole) {
+inline bool IsSubsequence(const std::vector<std::string>& part,
+                          const std::vector<std::string>& whole) {
   std::size_t next = 0;
-  for (const std::string_view line : whole) {
+  for (const std::string& line : whole) {
     if (next < part.size() && part[next] == line) ++next;
   }
   return next == part.size();
@@ -126,7 +119,7 @@ void CheckOptionsDecideOnlyLines(Step&& step) {
   const std::string hiddenError = ErrorOf([&] { step(hidden); });
   if (shownError.rfind("Invalid address requested for write (", 0) == 0) return;
   FUZZ_CHECK(hiddenError == shownError);
-  FUZZ_CHECK(IsSubsequence(Lines(hidden.report), Lines(shown.report)));
+  FUZZ_CHECK(IsSubsequence(testing::Lines(hidden.report), testing::Lines(shown.report)));
   FUZZ_CHECK(SameBytes(hidden.image, shown.image));
 }
 
