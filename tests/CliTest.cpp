@@ -23,8 +23,13 @@ class CliTest : public ::testing::Test {
  protected:
   // Runs quillon-report with `arguments` in the test's directory.
   Result Report(const std::string& arguments) {
-    const std::string command = "cd \"" + dir / "" + "\" && \"" QUILLON_REPORT_EXE "\" " +
-                                arguments + " >out.txt 2>err.txt";
+    return Shell("\"" QUILLON_REPORT_EXE "\" " + arguments);
+  }
+
+  // Runs a shell command in the test's directory, its output and errors captured.
+  Result Shell(const std::string& commands) {
+    const std::string command =
+        "cd \"" + dir / "" + "\" && { " + commands + "; } >out.txt 2>err.txt";
     int status = std::system(command.c_str());
 #ifndef _WIN32
     status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -87,6 +92,18 @@ TEST_F(CliTest, LabelFiles) {
   EXPECT_EQ(explicitMissing.err, "quillon-report: Unable to open file \"other.cfg\"\n");
   EXPECT_EQ(explicitMissing.out, "");
 }
+
+#ifndef _WIN32
+TEST_F(CliTest, LabelFileFromAPipe) {
+  // The label file is opened as the user names it, so a pipe can hand the labels over.
+  const Result run = Shell(
+      "mkfifo labels.pipe && { printf 'Start=1000\\n' >labels.pipe & } && \"" QUILLON_REPORT_EXE
+      "\" --no-code-block --labels labels.pipe \"" QUILLON_SOURCE_DIR
+      "/examples/wristapp/WATCH.app\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\nStart:1000 "), std::string::npos);
+}
+#endif
 
 TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
   WriteDescriptor("A.app", "x");

@@ -73,25 +73,18 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, FifosAndDevicesAreNeverOpened) {
-  // A settings file that is a FIFO counts as missing; a parameter block that is a device, a
-  // descriptor or a label file that is a FIFO is refused unopened, so nothing blocks.
+  // A settings file that is a FIFO counts as missing; a parameter block that is a device is
+  // refused unopened, so nothing blocks or reads without end. (The descriptor and the label file
+  // are the user's own choice and are opened as given.)
   fs::remove(dir / "wristapp/WATCH.scr");
   ASSERT_EQ(::mkfifo((dir / "wristapp/WATCH.scr").c_str(), 0600), 0);
   fs::remove(dir / "wristapp/WATCH.PAR");
   fs::create_symlink("/dev/zero", dir / "wristapp/WATCH.PAR");
-  fs::remove(dir / "labels.cfg");
-  ASSERT_EQ(::mkfifo((dir / "labels.cfg").c_str(), 0600), 0);
-  ASSERT_EQ(::mkfifo((dir / "wristapp/PIPE.app").c_str(), 0600), 0);
 
-  const ChildResult run = Report({"wristapp/WATCH.app", "wristapp/PIPE.app"});
+  const ChildResult run = Report({"wristapp/WATCH.app"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "warning: Unable to open file \"labels.cfg\"\n"
-            "wristapp/WATCH.app: Not a regular file.\n"
-            "wristapp/PIPE.app: Not a regular file.\n");
-  const std::string tail =
-      "Application interface=Yes\n\nNo .scr file\n\n"
-      "\n** Wristapp analysis **\n\n==[FILENAME: wristapp/PIPE.app]=======\n";
+  EXPECT_EQ(run.err, "wristapp/WATCH.app: Not a regular file.\n");
+  const std::string tail = "Application interface=Yes\n\nNo .scr file\n\n";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
 }

@@ -15,7 +15,7 @@ namespace quillon {
 class IniFile {
  public:
   // Reads the descriptor at `path` as it is given; a file that does not exist reads as empty.
-  // Anything else that is not a regular file fails unopened, as OpenCompanion does.
+  // Whatever else the user names is opened as it is: a pipe can hand over a descriptor.
   static IniFile Read(const FileSystem& files, const std::string& path);
 
   // The value of `key` in `section`, or the empty text.

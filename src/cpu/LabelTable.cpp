@@ -58,10 +58,10 @@ bool LabelTable::ReadEntry(const std::string& line) {
 
 void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path) {
   // The file is read whole before any entry is stored, so a file that cannot be read leaves the
-  // table as it was. A FIFO or a device is refused unopened: it could block or never end.
+  // table as it was. The file is opened as the user names it, so a pipe can hand over labels.
   std::vector<std::string> lines;
   try {
-    TextFile text(OpenCompanion(files, path));
+    TextFile text(files.Open(path));
     while (!text.AtEnd()) lines.push_back(text.ReadLine());
   } catch (const Error&) {
     throw Error("Unable to open file \"" + path + "\"");
