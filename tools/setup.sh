@@ -8,6 +8,8 @@ packages=(
   libfmt-dev libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-liberation xvfb xauth
   hyperfine xxd time
+  clang libclang-rt-14-dev llvm
+  desktop-file-utils man-db dpkg-dev
 )
 
 missing=()
