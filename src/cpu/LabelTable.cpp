@@ -22,9 +22,9 @@ bool IsBlankOrControl(char c) {
 
 }  // namespace
 
-const std::string& LabelTable::Lookup(std::uint16_t address) const {
-  static const std::string kNone;
-  return labelled_[address] ? names_.at(address) : kNone;
+const std::string& LabelTable::None() {
+  static const std::string none;
+  return none;
 }
 
 void LabelTable::Set(std::uint16_t address, std::string name) {

@@ -13,7 +13,10 @@ namespace quillon {
 // addresses take room: a label file names a few hundred of the 65,536.
 class LabelTable {
  public:
-  const std::string& Lookup(std::uint16_t address) const;
+  // Asked for every listed instruction and target, so an unlabelled address costs one bit test.
+  const std::string& Lookup(std::uint16_t address) const {
+    return labelled_[address] ? names_.find(address)->second : None();
+  }
   // Sets the label of `address`; the empty text removes it.
   void Set(std::uint16_t address, std::string name);
   void Clear() {
@@ -26,6 +29,8 @@ class LabelTable {
   bool ReadEntry(const std::string& line);
 
  private:
+  static const std::string& None();
+
   std::unordered_map<std::uint16_t, std::string> names_;
   std::bitset<65536> labelled_;  // spares the listing a hash lookup for unlabelled addresses
 };

@@ -1,6 +1,9 @@
 #include "cpu/Listing.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace quillon {
@@ -17,6 +20,11 @@ class LineText {
   void Put(char c) { buffer_[size_++] = c; }
   void Put(std::string_view text) {
     for (const char c : text) buffer_[size_++] = c;
+  }
+  // A short piece held in 16 bytes, of which `size` count: copied whole, so the copy has no loop.
+  void PutPiece(const char* piece, std::size_t size) {
+    std::memcpy(buffer_.data() + size_, piece, 16);
+    size_ += size;
   }
   void PutLabel(std::string_view label) {
     if (size_ + label.size() > kCapacity - kFixed) {
@@ -58,8 +66,8 @@ class LineText {
 
  private:
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  static constexpr std::size_t kCapacity = 192;
-  static constexpr std::size_t kFixed = 64;
+  static constexpr std::size_t kCapacity = 256;
+  static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
 
   void Spill() {
     spilled_.append(buffer_.data(), size_);
@@ -71,24 +79,65 @@ class LineText {
   std::string spilled_;
 };
 
-// Where an operand template holds its value: "nnnn" for two bytes, else "nn" for one.
-struct Placeholder {
-  std::size_t at = 0;
+// A short text in the 16 bytes that LineText::PutPiece copies at once.
+struct Piece {
+  char text[16] = {};
+  std::size_t size = 0;
+};
+
+constexpr Piece MakePiece(std::string_view text) {
+  Piece piece;
+  for (std::size_t i = 0; i < text.size(); ++i) piece.text[i] = text[i];
+  piece.size = text.size();
+  return piece;
+}
+
+// An operand template cut at its placeholder ("nnnn" for two value bytes, else "nn" for one); a
+// template without one is all `before`.
+struct OperandPieces {
+  Piece before;
+  Piece after;
   int width = 0;  // value bytes; 0 when the template has no placeholder
 };
 
-constexpr Placeholder FindPlaceholder(std::string_view pattern) {
-  if (const std::size_t at = pattern.find("nnnn"); at != std::string_view::npos) return {at, 2};
-  if (const std::size_t at = pattern.find("nn"); at != std::string_view::npos) return {at, 1};
-  return {};
+constexpr OperandPieces CutTemplate(std::string_view pattern) {
+  for (const int width : {2, 1}) {
+    const std::size_t at = pattern.find(width == 2 ? "nnnn" : "nn");
+    if (at != std::string_view::npos) {
+      return {MakePiece(pattern.substr(0, at)),
+              MakePiece(pattern.substr(at + 2 * static_cast<std::size_t>(width))), width};
+    }
+  }
+  return {MakePiece(pattern), {}, 0};
 }
 
-const std::array<Placeholder, kOperandCount> kPlaceholders = [] {
-  std::array<Placeholder, kOperandCount> found{};
-  for (std::size_t kind = 0; kind < found.size(); ++kind) {
-    found[kind] = FindPlaceholder(OperandTemplates[kind]);
+const std::array<OperandPieces, kOperandCount> kOperandPieces = [] {
+  std::array<OperandPieces, kOperandCount> pieces{};
+  for (std::size_t kind = 0; kind < pieces.size(); ++kind) {
+    pieces[kind] = CutTemplate(OperandTemplates[kind]);
   }
-  return found;
+  return pieces;
+}();
+
+// "%-4s ": each mnemonic filled with blanks to four characters, and one blank.
+const std::array<Piece, kOperationCount> kMnemonicFields = [] {
+  std::array<Piece, kOperationCount> fields{};
+  for (std::size_t operation = 0; operation < fields.size(); ++operation) {
+    std::string text(Mnemonics[operation]);
+    text.resize(std::max<std::size_t>(text.size(), 4), ' ');
+    fields[operation] = MakePiece(text + ' ');
+  }
+  return fields;
+}();
+
+// Each byte value as two hexadecimal digits and a blank: one piece of the bytes column.
+const std::array<Piece, 256> kBytePieces = [] {
+  std::array<Piece, 256> pieces{};
+  for (std::size_t value = 0; value < pieces.size(); ++value) {
+    const char text[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15], ' '};
+    pieces[value] = MakePiece(std::string_view(text, 3));
+  }
+  return pieces;
 }();
 
 // JRS, JRL, JP, DJR, CARS and CARL: their value is a displacement from the instruction, shown as
@@ -111,42 +160,39 @@ void PutAddress(LineText& out, const LabelTable& labels, std::uint16_t address) 
 void PutOperand(LineText& out, const Disassembler& cpu, TCPUOperation operation, TCPUOperand kind,
                 std::int32_t address, std::int32_t offset) {
   if (kind == cotNone) return;
-  const std::string_view pattern = OperandTemplates[kind];
-  const Placeholder placeholder = kPlaceholders[kind];
-  if (placeholder.width == 0) {
-    out.Put(pattern);
+  const OperandPieces& pieces = kOperandPieces[kind];
+  if (pieces.width == 0) {
+    out.PutPiece(pieces.before.text, pieces.before.size);
     return;
   }
-  std::int32_t value = placeholder.width == 2 ? cpu.image.ReadImageWord(address + offset)
-                                              : cpu.image.ReadImageByte(address + offset);
-  out.Put(pattern.substr(0, placeholder.at));
+  std::int32_t value = pieces.width == 2 ? cpu.image.ReadImageWord(address + offset)
+                                         : cpu.image.ReadImageByte(address + offset);
+  out.PutPiece(pieces.before.text, pieces.before.size);
   if (kind == cotRefIm16) {
     // An absolute address: the value itself, whatever the operation.
     PutAddress(out, cpu.labels, static_cast<std::uint16_t>(value));
   } else if (IsRelativeBranch(operation)) {
-    if (placeholder.width == 1) value = static_cast<std::int8_t>(value);
+    if (pieces.width == 1) value = static_cast<std::int8_t>(value);
     // Behind the 0xCE prefix the short forms reach one byte further.
     if ((operation == coJRS || operation == coCARS) && cpu.image.ReadImageByte(address) == 0xCE) {
       value += 1;
     }
     // A two-byte value wraps like a signed 16-bit displacement; the target stays in 64 KiB.
-    PutAddress(out, cpu.labels, static_cast<std::uint16_t>(address + value + placeholder.width));
+    PutAddress(out, cpu.labels, static_cast<std::uint16_t>(address + value + pieces.width));
   } else {
     out.Put('#');
-    out.Hex(static_cast<std::uint32_t>(value), 2 * placeholder.width);
+    out.Hex(static_cast<std::uint32_t>(value), 2 * pieces.width);
     out.Put('H');
   }
-  out.Put(pattern.substr(placeholder.at + 2 * static_cast<std::size_t>(placeholder.width)));
+  out.PutPiece(pieces.after.text, pieces.after.size);
 }
 
 // "%-4s %s%s": the mnemonic in four columns, a blank, the first operand, and ", " and the second
 // when it is not empty.
 void PutInstruction(LineText& out, const Disassembler& cpu, const TCPUMicroCode& entry,
                     std::int32_t address) {
-  const std::string_view mnemonic = Mnemonics[entry.Operation];
-  out.Put(mnemonic);
-  if (mnemonic.size() < 4) out.Blanks(4 - mnemonic.size());
-  out.Put(' ');
+  const Piece& mnemonic = kMnemonicFields[entry.Operation];
+  out.PutPiece(mnemonic.text, mnemonic.size);
   PutOperand(out, cpu, entry.Operation, entry.Operand1, address, entry.Offset1);
   const std::size_t beforeSecond = out.Size();
   out.Put(", ");
@@ -191,10 +237,11 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std:
   out.Hex(static_cast<std::uint32_t>(address), digits);
   out.Put(' ');
   for (std::int32_t i = 0; i < entry.Size; ++i) {
-    out.Hex(static_cast<std::uint32_t>(cpu.image.ReadImageByte(address + i)), 2);
-    out.Put(' ');
+    const Piece& byte = kBytePieces[static_cast<std::size_t>(cpu.image.ReadImageByte(address + i))];
+    out.PutPiece(byte.text, byte.size);
   }
-  if (entry.Size < 4) out.Blanks(static_cast<std::size_t>(12 - 3 * entry.Size));
+  static constexpr Piece kBlanks = MakePiece("            ");
+  out.PutPiece(kBlanks.text, static_cast<std::size_t>(12 - 3 * entry.Size));
   PutInstruction(out, cpu, entry, address);
   // Only a complete line replaces the caller's: a failed read above leaves it as it was.
   out.MoveTo(line);
