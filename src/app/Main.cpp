@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -140,7 +141,8 @@ void TFrmMain::LoadFile(const QString& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbTypeIndex = ui_->CBDbType->currentIndex()};
-  const auto failure = FailureOf([&] { session_.Load(path.toStdString()); });
+  // The core takes the path as the file system's bytes, as the report shows it.
+  const auto failure = FailureOf([&] { session_.Load(QFile::encodeName(path).toStdString()); });
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
