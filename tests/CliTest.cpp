@@ -105,6 +105,25 @@ TEST_F(CliTest, LabelFileFromAPipe) {
 }
 #endif
 
+TEST_F(CliTest, LoadsInOneRunShareTheCodeImage) {
+  // A wristapp loads 00 7F at F31A; the periodic task after it loads only B0 there, so its listing
+  // of LD A, nn takes the value byte that the wristapp left.
+  const std::string noCode("\x03\x00\x00", 3);
+  dir.Write("A.app", "[WristApp]\nPAR=A.PAR\nCODE=A.COD\n");
+  dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
+  dir.Write("A.COD", std::string("\0\0\0\0\x02\x01\0\0\0\x05\0\0\x00\x7F", 14));
+  dir.Write("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
+  dir.Write("T.COD",
+            std::string(16, '\0') + std::string("\x04\x00\x00\xB0", 4) + noCode + noCode + noCode);
+  dir.Write("labels.cfg", "");
+  const Result run = Report("--no-code-block A.app T.tsk");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\nF31A B0 7F       LD   A, #7FH\n"), std::string::npos) << run.out;
+
+  const Result alone = Report("--no-code-block T.tsk");
+  EXPECT_NE(alone.out.find("\nF31A B0 00       LD   A, #00H\n"), std::string::npos) << alone.out;
+}
+
 TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
   WriteDescriptor("A.app", "x");
   dir.Write("labels.cfg", "");
