@@ -46,12 +46,6 @@ std::string PadLeft(std::string_view text, std::size_t width) {
   return result;
 }
 
-std::string PadRight(std::string_view text, std::size_t width) {
-  std::string result(text);
-  if (result.size() < width) result.append(width - result.size(), ' ');
-  return result;
-}
-
 std::string FieldLine(std::uint64_t position, std::string_view name, unsigned value,
                       int valueDigits) {
   std::string line;

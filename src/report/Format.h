@@ -14,9 +14,8 @@ std::string Hex(std::uint64_t value, int digits);
 // `value` in decimal with leading zeros up to `width` characters; never cut.
 std::string PadNumber(std::int64_t value, int width);
 
-// `text` with blanks in front (PadLeft) or behind (PadRight) up to `width` bytes; never cut.
+// `text` with blanks in front up to `width` bytes; never cut.
 std::string PadLeft(std::string_view text, std::size_t width);
-std::string PadRight(std::string_view text, std::size_t width);
 
 // "0x" + hex(position, 4) + " (" + PadNumber(position, 5) + ") : " + name in 40 columns + " = " +
 // value in 5 columns + " (0x" + hex(value, valueDigits) + ")".
