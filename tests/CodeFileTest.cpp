@@ -109,18 +109,11 @@ class CodeFileTest : public ::testing::Test {
     return Run();
   }
   std::string Run() {
-    try {
-      ReportCodeFile(session, "w/", "APP.COD");
-    } catch (const Error& error) {
-      return error.what();
-    }
-    return "";
+    return testing::ErrorOf([this] { ReportCodeFile(session, "w/", "APP.COD"); });
   }
 
   std::vector<std::uint8_t> Image(std::int32_t address, int count) const {
-    std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < count; ++i) bytes.push_back(session.image.ReadImageByte(address + i));
-    return bytes;
+    return testing::ImageBytes(session.image, address, count);
   }
 
   MemoryFiles files;

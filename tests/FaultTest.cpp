@@ -26,18 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ChildResult;
+using testing::ErrorOf;
 using testing::TempDir;
 
 const fs::path kExamples = fs::path(QUILLON_SOURCE_DIR) / "examples";
-
-std::string ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
-}
 
 class FaultTest : public ::testing::Test {
  protected:

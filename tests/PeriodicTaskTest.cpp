@@ -9,6 +9,7 @@
 namespace quillon {
 namespace {
 
+using testing::ErrorOf;
 using testing::Lines;
 using testing::MemoryFiles;
 
@@ -20,15 +21,6 @@ std::string TextLines(const std::vector<std::string>& lines) {
 
 class PeriodicTaskTest : public ::testing::Test {
  protected:
-  std::string ErrorOf(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const Error& e) {
-      return e.what();
-    }
-    return "";
-  }
-
   MemoryFiles files;
   Session session{files};
 };

@@ -118,18 +118,11 @@ class TaskCodeFileTest : public ::testing::Test {
     return Run();
   }
   std::string Run() {
-    try {
-      ReportTaskCodeFile(session, "t/", "TICK.COD");
-    } catch (const Error& error) {
-      return error.what();
-    }
-    return "";
+    return testing::ErrorOf([this] { ReportTaskCodeFile(session, "t/", "TICK.COD"); });
   }
 
   std::vector<std::uint8_t> Image(std::int32_t address, int count) const {
-    std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < count; ++i) bytes.push_back(session.image.ReadImageByte(address + i));
-    return bytes;
+    return testing::ImageBytes(session.image, address, count);
   }
 
   MemoryFiles files;

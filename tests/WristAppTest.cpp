@@ -9,6 +9,7 @@
 namespace quillon {
 namespace {
 
+using testing::ErrorOf;
 using testing::Lines;
 using testing::MemoryFiles;
 
@@ -40,15 +41,6 @@ std::vector<std::string> ScrLines(const std::map<int, std::vector<std::string>>&
 
 class WristAppTest : public ::testing::Test {
  protected:
-  // The error that ends `step`, or "" when it ends normally.
-  static std::string ErrorOf(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const Error& e) {
-      return e.what();
-    }
-    return "";
-  }
   std::vector<std::string> Report() const { return Lines(session.report); }
 
   MemoryFiles files;
