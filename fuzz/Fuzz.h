@@ -12,7 +12,7 @@
 
 #include "MemoryFiles.h"
 #include "analysis/Session.h"
-#include "report/Error.h"
+#include "io/Error.h"
 
 // What the fuzz targets share. Each target feeds its input to one reader through the in-memory
 // file system and checks what must hold for any input: the reader ends with an Error carrying a

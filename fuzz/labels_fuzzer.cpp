@@ -1,6 +1,6 @@
 // The label file: every line that holds a label, "=" and a hexadecimal address names that address.
 #include "Fuzz.h"
-#include "cpu/LabelTable.h"
+#include "analysis/Labels.h"
 
 using namespace quillon;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/CodeImage.h"
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 namespace {

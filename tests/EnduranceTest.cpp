@@ -12,7 +12,7 @@
 #include "Child.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 namespace {

@@ -17,8 +17,8 @@
 #include "MemoryFiles.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
-#include "report/Error.h"
-#include "report/FileAccess.h"
+#include "io/Error.h"
+#include "io/FileAccess.h"
 #include "report/Format.h"
 
 namespace quillon {

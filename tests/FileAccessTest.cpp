@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "TempDir.h"
-#include "report/Error.h"
-#include "report/FileAccess.h"
-#include "report/Files.h"
+#include "io/Error.h"
+#include "io/FileAccess.h"
+#include "io/Files.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // What the fuzz targets found, each kept here as a test beside its input in fuzz/corpus/.
 #include <gtest/gtest.h>
 
-#include "report/Error.h"
+#include "io/Error.h"
 #include "report/ReportWriter.h"
 
 namespace quillon {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "MemoryFiles.h"
-#include "cpu/LabelTable.h"
-#include "report/Error.h"
+#include "analysis/Labels.h"
+#include "io/Error.h"
 
 namespace quillon {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cpu/CodeImage.h"
-#include "report/Error.h"
-#include "report/FileAccess.h"
+#include "io/Error.h"
+#include "io/FileAccess.h"
 #include "report/Report.h"
 
 namespace quillon::testing {

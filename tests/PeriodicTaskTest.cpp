@@ -3,7 +3,7 @@
 #include "MemoryFiles.h"
 #include "analysis/Session.h"
 #include "analysis/task/PeriodicTask.h"
-#include "report/Error.h"
+#include "io/Error.h"
 #include "report/Format.h"
 
 namespace quillon {

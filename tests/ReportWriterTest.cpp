@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryFiles.h"
-#include "report/Error.h"
+#include "io/Error.h"
 #include "report/Format.h"
 #include "report/ReportWriter.h"
 

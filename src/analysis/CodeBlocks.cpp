@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "analysis/Session.h"
-#include "report/Files.h"
+#include "io/Files.h"
 
 // What the wristapp and periodic task code files share: the code block record and the listing of
 // a loaded block.

@@ -1,6 +1,6 @@
 #include "analysis/Descriptor.h"
 
-#include "report/Files.h"
+#include "io/Files.h"
 
 namespace quillon {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/FileAccess.h"
+#include "io/FileAccess.h"
 
 namespace quillon {
 

@@ -1,6 +1,7 @@
 #include "analysis/Session.h"
 
 #include "analysis/Descriptor.h"
+#include "analysis/Labels.h"
 
 namespace quillon {
 

@@ -8,7 +8,7 @@
 #include "cpu/InstructionTable.h"
 #include "cpu/LabelTable.h"
 #include "cpu/Listing.h"
-#include "report/FileAccess.h"
+#include "io/FileAccess.h"
 #include "report/Report.h"
 #include "report/ReportWriter.h"
 

@@ -1,6 +1,6 @@
 #include "analysis/SettingsFile.h"
 
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 

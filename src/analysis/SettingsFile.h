@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/FileAccess.h"
+#include "io/FileAccess.h"
 #include "report/ReportWriter.h"
 
 namespace quillon {

@@ -13,7 +13,7 @@
 #include <exception>
 #include <optional>
 
-#include "report/Error.h"
+#include "io/Error.h"
 #include "ui_Main.h"
 
 namespace quillon {

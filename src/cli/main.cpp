@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/Session.h"
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 

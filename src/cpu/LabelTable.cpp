@@ -1,10 +1,5 @@
 #include "cpu/LabelTable.h"
 
-#include <vector>
-
-#include "report/Error.h"
-#include "report/Files.h"
-
 namespace quillon {
 
 namespace {
@@ -54,19 +49,6 @@ bool LabelTable::ReadEntry(const std::string& line) {
   while (last > first && IsBlankOrControl(line[last - 1])) --last;
   Set(static_cast<std::uint16_t>(address), line.substr(first, last - first));
   return true;
-}
-
-void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path) {
-  // The file is read whole before any entry is stored, so a file that cannot be read leaves the
-  // table as it was. The file is opened as the user names it, so a pipe can hand over labels.
-  std::vector<std::string> lines;
-  try {
-    TextFile text(files.Open(path));
-    while (!text.AtEnd()) lines.push_back(text.ReadLine());
-  } catch (const Error&) {
-    throw Error("Unable to open file \"" + path + "\"");
-  }
-  for (const std::string& line : lines) labels.ReadEntry(line);
 }
 
 }  // namespace quillon

@@ -5,8 +5,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "report/FileAccess.h"
-
 namespace quillon {
 
 // One name per watch address; the empty text means the address has no label. Only labelled
@@ -35,9 +33,5 @@ class LabelTable {
   std::bitset<65536> labelled_;  // spares the listing a hash lookup for unlabelled addresses
 };
 
-// Fills `labels` from the label file at `path`, opened as given; a later line for an address wins.
-// Fails with "Unable to open file \"path\"" when the file cannot be opened, before any entry is
-// read.
-void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path);
 
 }  // namespace quillon

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "report/Error.h"
+#include "io/Error.h"
 #include "report/Format.h"
 
 namespace quillon {

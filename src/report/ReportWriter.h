@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cpu/CodeImage.h"
-#include "report/Files.h"
+#include "io/Files.h"
 #include "report/Report.h"
 
 namespace quillon {

@@ -1,5 +1,5 @@
 #include "analysis/wristapp/WristApp.h"
-#include "report/Error.h"
+#include "io/Error.h"
 #include "report/Format.h"
 
 namespace quillon {

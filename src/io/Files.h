@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/FileAccess.h"
+#include "io/FileAccess.h"
 
 namespace quillon {
 

@@ -1,4 +1,4 @@
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 

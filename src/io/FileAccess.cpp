@@ -1,4 +1,4 @@
-#include "report/FileAccess.h"
+#include "io/FileAccess.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "report/Error.h"
+#include "io/Error.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "report/Files.h"
+#include "io/Files.h"
 
 #include <algorithm>
 
-#include "report/Error.h"
+#include "io/Error.h"
 
 namespace quillon {
 
