@@ -33,5 +33,4 @@ class LabelTable {
   std::bitset<65536> labelled_;  // spares the listing a hash lookup for unlabelled addresses
 };
 
-
 }  // namespace quillon
