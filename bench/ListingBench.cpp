@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing walk on its own: every instruction of a 64 KiB image of pseudo-random bytes, as the
 // code file steps list a block of 65,532 code bytes loaded at 0x0000.
 #include <benchmark/benchmark.h>

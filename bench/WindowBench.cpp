@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's load command from the accepted dialog to the report view up to date, with the
 // window shown: the largest wristapp there can be (one COMMON block of 65,532 pseudo-random code
 // bytes, dump and listing on, about 49,000 lines), and a report grown by repeated loads to a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Times quillon-report on the largest wristapp there can be, beside xxd on a 64 KiB file.
 #
 # The wristapp has one COMMON block of 65,532 pseudo-random code bytes loaded at 0x0000, and is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillon-make-examples: writes the bundled example files into a directory.
 //
 //   quillon-make-examples OUTDIR

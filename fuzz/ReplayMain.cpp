@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays fuzz inputs without libFuzzer, so that a compiler without it (gcc) runs the corpus as an
 // ordinary test: each argument is an input file, or a directory whose files are replayed in name
 // order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole analyses as the window runs them: labels, a wristapp and a periodic task loaded one after
 // the other into one session, then the wristapp again over what the first loads left. The input's
 // first byte chooses the options (bit 0 the dumps, bit 1 the listings, bits 2 and 3 the database

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wristapp's code file, with dumps and listings shown and hidden. The input's first four
 // bytes are the state manager and background addresses (low byte first) that the parameter block
 // would have set; the rest is the code file.

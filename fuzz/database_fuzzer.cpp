@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wristapp's database file read under each of the four structures and one number beyond them.
 #include "Fuzz.h"
 #include "analysis/Session.h"

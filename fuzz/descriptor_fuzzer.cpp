@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The INI reader of both descriptors, and the names taken from a descriptor's path.
 #include "Fuzz.h"
 #include "analysis/Descriptor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label file: every line that holds a label, "=" and a hexadecimal address names that address.
 #include "Fuzz.h"
 #include "analysis/Labels.h"

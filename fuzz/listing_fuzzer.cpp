@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing line at every address of an arbitrary code image. The input's first two bytes are
 // the address (low byte first) from which the rest of the input is copied into an empty image;
 // every address from there to just past the copied bytes is listed, as are the first addresses

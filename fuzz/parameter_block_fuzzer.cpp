@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wristapp's parameter block: 28 bytes of fields, two of which are the code's load addresses.
 #include "Fuzz.h"
 #include "analysis/Session.h"

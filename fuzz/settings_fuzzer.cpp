@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings files of both kinds of program (.scr and .psc) and the conversion of their count
 // lines.
 #include <cerrno>

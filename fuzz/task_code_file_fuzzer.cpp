@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The periodic task's code file, with dumps and listings shown and hidden.
 #include "Fuzz.h"
 #include "analysis/Session.h"

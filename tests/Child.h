@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Child processes for faults that must not touch the test process itself: a lowered limit, another

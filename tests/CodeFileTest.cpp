@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/wristapp/CodeFile.h"
 
 #include <gtest/gtest.h>

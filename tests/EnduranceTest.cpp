@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Endurance: many loads in one session leave no descriptor open and no memory behind, and a huge
 // companion file is read only as far as its layout goes. Linux only: descriptors are counted in
 // /proc/self/fd and memory as the peak resident size that getrusage gives.

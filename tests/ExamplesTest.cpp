@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled examples under examples/ are made by quillon-make-examples from its readable
 // source. The committed files must be exactly what it writes, so that source and data never drift
 // apart, and they must make a clean report.

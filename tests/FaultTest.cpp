@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the disk and of the system around a load: special files, files that cannot be read,
 // too few file descriptors, files that change while they are read, and saves that cannot be
 // completed. Each must end with its clear message and lose nothing: the lines appended before it,

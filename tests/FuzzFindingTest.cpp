@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets found, each kept here as a test beside its input in fuzz/corpus/.
 #include <gtest/gtest.h>
 

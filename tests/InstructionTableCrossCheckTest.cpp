@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second, independent statement of the S1C88 instruction table, written in the compact row form
 // of the instruction set reference, expanded here and compared with InstructionTable entry by
 // entry. A transcription slip on either side shows up as a named mismatch.

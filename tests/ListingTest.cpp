@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cpu/Listing.h"
 
 #include <gtest/gtest.h>

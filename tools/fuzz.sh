@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with the fuzz preset (clang: libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each from its seed corpus for a bounded time. Fails on any
 # finding: a crash or failed check, a sanitizer report, a leak, an input that takes over a second

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package in build/package, installs it with apt-get, and checks the installed
 # files: quillon-report from the package makes byte for byte the report of the build tree's on the
 # bundled examples, the version is the project's everywhere, the desktop entry validates, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, testing and benchmarking Quillon need, when any
 # of them is missing. Runs apt-get as root (through sudo when not root).
 set -euo pipefail

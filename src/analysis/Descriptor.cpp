@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/Descriptor.h"
 
 #include "io/Files.h"

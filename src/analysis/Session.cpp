@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/Session.h"
 
 #include "analysis/Descriptor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/SettingsFile.h"
 
 #include "io/Error.h"

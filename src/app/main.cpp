@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillon: the window. Loads watch program descriptors through the file dialog, shows their report,
 // saves and clears it.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillon-report: the report of one or more watch program descriptors on the command line, made by
 // the same core as the window's, as successive loads of one session.
 #include <CLI/CLI.hpp>

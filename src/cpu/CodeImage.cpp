@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cpu/CodeImage.h"
 
 #include <fmt/format.h>

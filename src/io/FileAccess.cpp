@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/FileAccess.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/Files.h"
 
 #include <algorithm>

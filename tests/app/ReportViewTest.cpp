@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report view over a Report of its own: selection with the mouse, copying, select all and the
 // keyboard's scrolling, on the offscreen platform.
 #include <gtest/gtest.h>

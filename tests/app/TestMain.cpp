@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window tests' entry point: a QApplication for every test, made only when tests run, so that
 // listing them needs no display.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a user meets it: the real buttons, the real file dialogs (Qt's own, not the
 // platform's) and the real message boxes, on the offscreen platform. Every test runs in a fresh
 // working directory that holds a small wristapp, a periodic task and labels.cfg.

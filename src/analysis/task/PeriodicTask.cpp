@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/task/PeriodicTask.h"
 
 #include "analysis/Descriptor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/SettingsFile.h"
 #include "analysis/wristapp/WristApp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/wristapp/CodeFile.h"
 
 #include "analysis/CodeBlocks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/wristapp/WristApp.h"
 #include "io/Error.h"
 #include "report/Format.h"

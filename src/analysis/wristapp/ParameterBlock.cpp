@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/wristapp/WristApp.h"
 
 namespace quillon {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/wristapp/WristApp.h"
 
 #include "analysis/Descriptor.h"
