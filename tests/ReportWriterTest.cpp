@@ -52,6 +52,29 @@ TEST(FormatTest, PositionsAbove0xFFFFWidenTheirColumns) {
   EXPECT_EQ(DumpLine(100000, "").substr(0, 19), "0x186A0 (100000) : ");
 }
 
+TEST(FormatTest, RulesAre64LongAndNumberedOnesGrowWithTheirNumber) {
+  const struct {
+    Rule rule;
+    std::string line;
+    std::size_t size;
+  } cases[] = {
+      {FixedRule("COMMON code block"),
+       "-- COMMON code block -------------------------------------------", 64},
+      {NumberedRule("STATE ", 7, 2, " code block"),
+       "-- STATE 07 code block -----------------------------------------", 64},
+      {NumberedRule("STATE ", 100, 2, " code block"),
+       "-- STATE 100 code block -----------------------------------------", 65},
+      {NumberedRule("Record Data ", 1, 3, ""),
+       "-- Record Data 001 ---------------------------------------------", 64},
+      {NumberedRule("Record Data ", 1000, 3, ""),
+       "-- Record Data 1000 ---------------------------------------------", 65},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RuleLine(c.rule), c.line);
+    EXPECT_EQ(c.line.size(), c.size) << c.line;
+  }
+}
+
 TEST_F(ReportWriterTest, FieldLinesAreExact) {
   TFByte file = Bytes(std::string("\0\0\0\x1F", 4) + std::string(28, '\0') + "\x34\x12");
   for (int i = 0; i < 3; ++i) file.ReadByte();

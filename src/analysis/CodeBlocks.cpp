@@ -25,7 +25,7 @@ void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize)
 
 }  // namespace
 
-void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, std::string_view rule,
+void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, const Rule& rule,
                    std::int32_t load) {
   ReportWriter writer = session.Writer();
   const std::uint16_t size = writer.ReadWordField(file, sizeName);
@@ -33,13 +33,13 @@ void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, st
   if (size < 3) throw Error("Invalid code block size " + std::to_string(size));
   const auto count = static_cast<std::uint16_t>(size - 3);
   if (session.options.displayCodeBlock) {
-    writer.AddLine(rule);
+    writer.AddRule(rule);
     writer.DumpBytes(file, load, count);
   } else {
     writer.LoadBytes(file, load, count);
   }
   if (session.options.displayDisassembly) {
-    writer.AddLine("");
+    writer.AddBlankLine();
     ListCodeBlock(session, load, size);
   }
 }

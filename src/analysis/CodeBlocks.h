@@ -6,6 +6,7 @@
 
 #include "analysis/Session.h"
 #include "io/Files.h"
+#include "report/Format.h"
 
 // What the wristapp and periodic task code files share: the code block record and the listing of
 // a loaded block.
@@ -17,7 +18,7 @@ namespace quillon {
 // before load + size - 3, the last one possibly running into whatever the image holds after the
 // block. A size word below 3 cannot hold its own fields and ends the analysis with
 // "Invalid code block size " + the size, before anything of the block is copied or listed.
-void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, std::string_view rule,
+void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, const Rule& rule,
                    std::int32_t load);
 
 }  // namespace quillon

@@ -77,6 +77,41 @@ std::string SettingLine(std::int64_t lineNumber, std::string_view name, std::str
   return line;
 }
 
+Rule FixedRule(std::string_view title) {
+  constexpr std::size_t kRoom = 64 - 4;  // the line less "-- " and the blank after the title
+  return {std::string(title), title.size() < kRoom ? kRoom - title.size() : 0};
+}
+
+Rule NumberedRule(std::string_view before, std::int64_t number, int digits,
+                  std::string_view after) {
+  const std::string nominal =
+      std::string(before) + std::string(static_cast<std::size_t>(digits), '0') + std::string(after);
+  return {std::string(before) + PadNumber(number, digits) + std::string(after),
+          FixedRule(nominal).dashes};
+}
+
+std::string RuleLine(const Rule& rule) {
+  std::string line = "-- ";
+  line += rule.title;
+  line += ' ';
+  line.append(rule.dashes, '-');
+  return line;
+}
+
+std::string TitleLine(std::string_view title) {
+  std::string line = "** ";
+  line += title;
+  line += " **";
+  return line;
+}
+
+std::string SummaryLine(std::string_view label, std::string_view value) {
+  std::string line(label);
+  line += '=';
+  line += value;
+  return line;
+}
+
 std::string FileNameLine(std::string_view path) {
   std::string line = "==[FILENAME: ";
   line += path;

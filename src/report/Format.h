@@ -32,13 +32,30 @@ std::string AbsoluteAddressLine(std::uint32_t address);
 // PadNumber(lineNumber, 2) + " " + name in 40 columns + " = " + text.
 std::string SettingLine(std::int64_t lineNumber, std::string_view name, std::string_view text);
 
-// The rule over the specific header of code and database files; like every rule line of a
-// section, 64 characters long.
-inline constexpr std::string_view kSpecificHeaderRule =
-    "-- Specific Header block ---------------------------------------";
-static_assert(kSpecificHeaderRule.size() == 64);
+// The rule over a part of a section: "-- " + title + " " + `dashes` dashes.
+struct Rule {
+  std::string title;
+  std::size_t dashes;
+};
 
-// The two lines that open every companion file section.
+// A rule whose line is 64 characters long.
+Rule FixedRule(std::string_view title);
+// A rule titled `before` + PadNumber(number, digits) + `after`. Its dashes are counted for a
+// number of exactly `digits` digits, so the line is 64 characters long then; a longer number
+// makes it longer.
+Rule NumberedRule(std::string_view before, std::int64_t number, int digits, std::string_view after);
+std::string RuleLine(const Rule& rule);
+
+// The title of the rule over the specific header of code and database files.
+inline constexpr std::string_view kSpecificHeaderTitle = "Specific Header block";
+
+// "** " + title + " **": the line that opens an analysis.
+std::string TitleLine(std::string_view title);
+
+// label + "=" + value: one line of a descriptor's summary.
+std::string SummaryLine(std::string_view label, std::string_view value);
+
+// The two lines that open every file section.
 std::string FileNameLine(std::string_view path);
 std::string FileSizeLine(std::uint64_t size);
 

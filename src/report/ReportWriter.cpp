@@ -74,8 +74,24 @@ std::int32_t ReportWriter::ReadSettingCount(TextFile& file, std::int32_t& lineNu
   return ParseSettingInteger(text);
 }
 
-void ReportWriter::AddFileHeader(std::string_view path, std::uint64_t size) {
+void ReportWriter::AddTitle(std::string_view title) {
+  AddLine(TitleLine(title));
+}
+
+void ReportWriter::AddRule(const Rule& rule) {
+  AddLine(RuleLine(rule));
+}
+
+void ReportWriter::AddSummaryLine(std::string_view label, std::string_view value) {
+  AddLine(SummaryLine(label, value));
+}
+
+void ReportWriter::AddFileName(std::string_view path) {
   AddLine(FileNameLine(path));
+}
+
+void ReportWriter::AddFileHeader(std::string_view path, std::uint64_t size) {
+  AddFileName(path);
   AddLine(FileSizeLine(size));
 }
 

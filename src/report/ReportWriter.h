@@ -7,6 +7,7 @@
 
 #include "cpu/CodeImage.h"
 #include "io/Files.h"
+#include "report/Format.h"
 #include "report/Report.h"
 
 namespace quillon {
@@ -18,6 +19,12 @@ class ReportWriter {
   ReportWriter(Report& report, CodeImage& image) : report_(report), image_(image) {}
 
   void AddLine(std::string_view text) { report_.Append(text); }
+  void AddBlankLine() { report_.Append({}); }
+  void AddTitle(std::string_view title);
+  void AddRule(const Rule& rule);
+  void AddSummaryLine(std::string_view label, std::string_view value);
+  // The name line that opens a section: a descriptor's or a companion file's.
+  void AddFileName(std::string_view path);
 
   // Reads one byte and appends its field line; returns it.
   std::uint16_t ReadByteField(TFByte& file, std::string_view name);

@@ -36,26 +36,26 @@ void ReportTaskSettings(Session& session, const std::string& basePath) {
     ReadCountedGroup(writer, *file, "Numbers of hour task file(s)", "Hour task file ");
     ReadCountedGroup(writer, *file, "Numbers of day task file(s)", "Day task file ");
   }
-  writer.AddLine("");
+  writer.AddBlankLine();
 }
 
 void Session::AnalyzePeriodicTask(const std::string& path) {
   ReportWriter writer = Writer();
-  writer.AddLine("");
-  writer.AddLine("** Periodic task analysis **");
-  writer.AddLine("");
-  writer.AddLine(FileNameLine(path));
+  writer.AddBlankLine();
+  writer.AddTitle("Periodic task analysis");
+  writer.AddBlankLine();
+  writer.AddFileName(path);
 
   const IniFile ini = IniFile::Read(Files(), path);
   const auto value = [&ini](const char* key) { return ini.Value("Periodic Task", key); };
   const TPeriodicTaskInfo info{value("Name"), value("Description"), value("Version Required"),
                                value("CODE"), value("App Interface")};
-  writer.AddLine("Name=" + info.Name);
-  writer.AddLine("Description=" + info.Description);
-  writer.AddLine("Version required=" + info.VersionRequired);
-  writer.AddLine("Code file=" + info.CodeFile);
-  writer.AddLine("Application interface=" + info.AppInterface);
-  writer.AddLine("");
+  writer.AddSummaryLine("Name", info.Name);
+  writer.AddSummaryLine("Description", info.Description);
+  writer.AddSummaryLine("Version required", info.VersionRequired);
+  writer.AddSummaryLine("Code file", info.CodeFile);
+  writer.AddSummaryLine("Application interface", info.AppInterface);
+  writer.AddBlankLine();
 
   const std::string directory = DirectoryOf(path);
   // The load command runs this only for names ending in ".tsk": the last four characters are

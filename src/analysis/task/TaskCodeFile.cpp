@@ -18,23 +18,11 @@ struct TaskBlock {
 };
 
 constexpr TaskBlock kBlocks[] = {
-    {"SECOND code block address in eeprom", "SECOND code block size",
-     "-- SECOND code block -------------------------------------------"},
-    {"MINUTE code block address in eeprom", "MINUTE code block size",
-     "-- MINUTE code block -------------------------------------------"},
-    {"HOUR code block address in eeprom", "HOUR code block size",
-     "-- HOUR code block ---------------------------------------------"},
-    {"DAY code block address in eeprom", "DAY code block size",
-     "-- DAY code block ----------------------------------------------"},
+    {"SECOND code block address in eeprom", "SECOND code block size", "SECOND code block"},
+    {"MINUTE code block address in eeprom", "MINUTE code block size", "MINUTE code block"},
+    {"HOUR code block address in eeprom", "HOUR code block size", "HOUR code block"},
+    {"DAY code block address in eeprom", "DAY code block size", "DAY code block"},
 };
-
-constexpr bool RulesAre64Long() {
-  for (const TaskBlock& block : kBlocks) {
-    if (block.rule.size() != 64) return false;
-  }
-  return true;
-}
-static_assert(RulesAre64Long());
 
 }  // namespace
 
@@ -51,19 +39,19 @@ void ReportTaskCodeFile(Session& session, const std::string& directory,
   writer.ReadWordField(file, "Database Size");
   writer.ReadByteField(file, "App specific Header Size");
   writer.ReadWordField(file, "Number of records");
-  writer.AddLine(kSpecificHeaderRule);
+  writer.AddRule(FixedRule(kSpecificHeaderTitle));
   writer.ReadByteField(file, "Periodic task mask");
   for (const TaskBlock& block : kBlocks) {
     // Shown one byte further on than a wristapp's: (stored + 1) modulo 65536, plus the usual 7.
     const std::uint16_t stored = writer.ReadWordField(file, block.address);
     writer.AddAbsoluteAddress(static_cast<std::uint16_t>(stored + 1));
   }
-  writer.AddLine("");
+  writer.AddBlankLine();
 
   // No empty line follows the DAY block: the task's report ends with it.
   for (std::size_t i = 0; i < std::size(kBlocks); ++i) {
-    ReadCodeBlock(session, file, kBlocks[i].size, kBlocks[i].rule, TaskCodeLoadAddress);
-    if (i + 1 < std::size(kBlocks)) writer.AddLine("");
+    ReadCodeBlock(session, file, kBlocks[i].size, FixedRule(kBlocks[i].rule), TaskCodeLoadAddress);
+    if (i + 1 < std::size(kBlocks)) writer.AddBlankLine();
   }
 }
 

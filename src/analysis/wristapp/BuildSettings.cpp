@@ -30,7 +30,7 @@ void ReportBuildSettings(Session& session, const std::string& basePath) {
                        "State " + number + " file ");
     }
   }
-  writer.AddLine("");
+  writer.AddBlankLine();
 }
 
 }  // namespace quillon

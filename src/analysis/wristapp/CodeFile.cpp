@@ -20,7 +20,7 @@ void ReportCodeFile(Session& session, const std::string& directory, const std::s
   if (headerSize > 2) {
     const auto specific = static_cast<std::uint16_t>(headerSize - 2);
     if (session.options.displayCodeBlock) {
-      writer.AddLine(kSpecificHeaderRule);
+      writer.AddRule(FixedRule(kSpecificHeaderTitle));
       writer.DumpBytes(file, -1, specific);
     } else {
       writer.LoadBytes(file, -1, specific);
@@ -33,21 +33,18 @@ void ReportCodeFile(Session& session, const std::string& directory, const std::s
     writer.AddAbsoluteAddress(writer.ReadWordField(
         file, "STATE " + std::to_string(state) + " code block address in eeprom"));
   }
-  writer.AddLine("");
+  writer.AddBlankLine();
 
-  ReadCodeBlock(session, file, "COMMON code block size",
-                "-- COMMON code block -------------------------------------------",
+  ReadCodeBlock(session, file, "COMMON code block size", FixedRule("COMMON code block"),
                 session.BackgroundAddress);
   // Every state runs at the same address, each overlaying the one before; each is listed right
   // after it is loaded, so each listing shows its own code.
   for (unsigned state = 0; state + 2 <= records; ++state) {
-    writer.AddLine("");
-    ReadCodeBlock(
-        session, file, "STATE " + std::to_string(state) + " code block size",
-        "-- STATE " + PadNumber(state, 2) + " code block -----------------------------------------",
-        session.StateManagerAddress);
+    writer.AddBlankLine();
+    ReadCodeBlock(session, file, "STATE " + std::to_string(state) + " code block size",
+                  NumberedRule("STATE ", state, 2, " code block"), session.StateManagerAddress);
   }
-  writer.AddLine("");
+  writer.AddBlankLine();
 }
 
 }  // namespace quillon

@@ -14,31 +14,30 @@ std::uint16_t CheckedCount(std::int32_t count, const std::string& failure) {
 }
 
 void ReportSequential(ReportWriter& writer, TFByte& file) {
-  writer.AddLine("-- Sequential Database type ------------------------------------");
+  writer.AddRule(FixedRule("Sequential Database type"));
   writer.ReadWordField(file, "Allocation size");
   const std::int32_t size = writer.ReadWordField(file, "Database Size");
   const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
-  writer.AddLine(kSpecificHeaderRule);
+  writer.AddRule(FixedRule(kSpecificHeaderTitle));
   writer.DumpBytes(file, -1,
                    CheckedCount(header - 2, "Invalid header size " + std::to_string(header)));
-  writer.AddLine("-- Record #0 ---------------------------------------------------");
+  writer.AddRule(FixedRule("Record #0"));
   writer.DumpBytes(
       file, -1, CheckedCount(size - header - 4, "Invalid database size " + std::to_string(size)));
 }
 
 void ReportFixedSized(ReportWriter& writer, TFByte& file) {
-  writer.AddLine("-- Fixed-sized random database type ----------------------------");
+  writer.AddRule(FixedRule("Fixed-sized random database type"));
   writer.ReadWordField(file, "Allocation size");
   writer.ReadWordField(file, "Database Size");
   const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
-  writer.AddLine(kSpecificHeaderRule);
+  writer.AddRule(FixedRule(kSpecificHeaderTitle));
   const std::int32_t records = writer.ReadWordField(file, "Number of records");
   const std::uint16_t recordSize = writer.ReadByteField(file, "Record Size");
   writer.DumpBytes(file, -1,
                    CheckedCount(header - 3, "Invalid header size " + std::to_string(header)));
   for (std::int32_t i = 1; i <= records; ++i) {
-    writer.AddLine("-- Record Data " + PadNumber(i, 3) +
-                   " ---------------------------------------------");
+    writer.AddRule(NumberedRule("Record Data ", i, 3, ""));
     writer.DumpBytes(file, -1, recordSize);
   }
 }

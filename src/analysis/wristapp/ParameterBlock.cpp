@@ -26,7 +26,7 @@ void ReportParameterBlock(Session& session, const std::string& directory,
   session.StateManagerAddress = writer.ReadWordField(file, "StateManagerAddress");
   session.BackgroundAddress = writer.ReadWordField(file, "BackgroundAddress");
   writer.ReadWordField(file, "BannerMsg");
-  writer.AddLine("");
+  writer.AddBlankLine();
 }
 
 }  // namespace quillon

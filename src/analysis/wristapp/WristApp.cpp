@@ -30,23 +30,23 @@ void Session::AnalyzeWristApp(const std::string& path) {
   const int dbStructure = options.dbTypeIndex + 1;
   const std::string directory = DirectoryOf(path);
   ReportWriter writer = Writer();
-  writer.AddLine("");
-  writer.AddLine("** Wristapp analysis **");
-  writer.AddLine("");
-  writer.AddLine(FileNameLine(path));
+  writer.AddBlankLine();
+  writer.AddTitle("Wristapp analysis");
+  writer.AddBlankLine();
+  writer.AddFileName(path);
 
   const TWristAppInfo info = ReadWristAppInfo(Files(), path);
-  writer.AddLine("Name=" + info.Name);
-  writer.AddLine("Description=" + info.Description);
-  writer.AddLine("Banner line 1=" + info.Line1);
-  writer.AddLine("Banner line 2=" + info.Line2);
-  writer.AddLine("Version required=" + info.VersionRequired);
-  writer.AddLine("Parameter file=" + info.ParFile);
-  writer.AddLine("Code file=" + info.CodeFile);
-  writer.AddLine("Database file=" + info.DbFile);
-  writer.AddLine("Password Support=" + info.PasswordSupport);
-  writer.AddLine("Application interface=" + info.AppInterface);
-  writer.AddLine("");
+  writer.AddSummaryLine("Name", info.Name);
+  writer.AddSummaryLine("Description", info.Description);
+  writer.AddSummaryLine("Banner line 1", info.Line1);
+  writer.AddSummaryLine("Banner line 2", info.Line2);
+  writer.AddSummaryLine("Version required", info.VersionRequired);
+  writer.AddSummaryLine("Parameter file", info.ParFile);
+  writer.AddSummaryLine("Code file", info.CodeFile);
+  writer.AddSummaryLine("Database file", info.DbFile);
+  writer.AddSummaryLine("Password Support", info.PasswordSupport);
+  writer.AddSummaryLine("Application interface", info.AppInterface);
+  writer.AddBlankLine();
 
   // The load command runs this only for names ending in ".app", so the last four characters are
   // exactly the extension and its dot.
