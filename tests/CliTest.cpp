@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 
@@ -72,14 +75,65 @@ TEST_F(CliTest, FailedAnalysisKeepsItsLinesAndTheNextFileRuns) {
   const Result run = Report("A.app notes.txt B.APP");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "A.app: File not found.\n"
+            "A.app: missing.PAR: File not found.\n"
             "notes.txt: not a wristapp (.app) or periodic task (.tsk) descriptor\n"
-            "B.APP: File not found.\n");
+            "B.APP: missing.PAR: File not found.\n");
   EXPECT_EQ(run.out.find("\r"), std::string::npos);
   const std::size_t second = run.out.find("==[FILENAME: B.APP]=======\nName=Caf\xE9\n");
   EXPECT_NE(second, std::string::npos) << "8-bit bytes pass unchanged";
   EXPECT_LT(run.out.find("Name=First\n"), second);
   EXPECT_EQ(run.out.substr(run.out.size() - 14), "No .scr file\n\n");
+}
+
+TEST_F(CliTest, ErrorsNameTheCompanionFileThatFailed) {
+  // Each case spoils files of the examples; the error line names the file in whose step the
+  // analysis ended, as that step's name line spells it. A NUL byte in the name shows as a blank.
+  std::string badCount;
+  for (int i = 0; i < 15; ++i) badCount += "a\r\n";
+  badCount += std::string("n\0pe\r\n", 7);
+  std::string nulName = TempDir::Read(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+  nulName.replace(nulName.find("PAR=WATCH.PAR"), 13, std::string("PAR=WA\0TCH.PAR", 15));
+  // COMMON runs at FFFF: its one code byte is a prefix whose second byte lies outside the image.
+  const std::string backgroundAtEdge = std::string(24, '\0') + "\xFF\xFF" + std::string(2, '\0');
+  const std::string prefixAlone("\0\0\0\0\x02\x01\0\0\0\x04\0\0\xCE", 13);
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* descriptor;
+    std::string err;
+  } cases[] = {
+      {{{"w/WATCH.app", "[WristApp]\nPAR=NOSUCH.PAR\n"}},
+       "w/WATCH.app",
+       "w/WATCH.app: w/NOSUCH.PAR: File not found.\n"},
+      {{{"w/WATCH.scr", badCount}},
+       "w/WATCH.app",
+       "w/WATCH.app: w/WATCH.scr: \"n pe\" is an invalid integer.\n"},
+      {{{"w/WATCH.PAR", "\x01"}},
+       "w/WATCH.app",
+       "w/WATCH.app: w/WATCH.PAR: Read past end of file.\n"},
+      {{{"w/WATCH.COD", ""}}, "w/WATCH.app", "w/WATCH.app: w/WATCH.COD: Read past end of file.\n"},
+      {{{"w/WATCH.PAR", backgroundAtEdge}, {"w/WATCH.COD", prefixAlone}},
+       "w/WATCH.app",
+       "w/WATCH.app: w/WATCH.COD: Invalid address requested for write (00010000).\n"},
+      {{{"w/WATCH.DB", std::string("\0\0\0\0\x01\0\0\0", 8)}},
+       "w/WATCH.app",
+       "w/WATCH.app: w/WATCH.DB: Invalid header size 1.\n"},
+      {{{"w/WATCH.app", nulName}}, "w/WATCH.app", "w/WATCH.app: w/WA TCH.PAR: Invalid filename.\n"},
+      {{{"t/TICK.psc", ""}}, "t/TICK.tsk", "t/TICK.tsk: t/TICK.psc: \"\" is an invalid integer.\n"},
+      {{{"t/TICK.COD", std::string(1, '\0')}},
+       "t/TICK.tsk",
+       "t/TICK.tsk: t/TICK.COD: Read past end of file.\n"},
+  };
+  dir.Write("labels.cfg", "");
+  for (const auto& c : cases) {
+    const Result copy =
+        Shell("rm -rf w t && cp -R \"" QUILLON_SOURCE_DIR
+              "/examples/wristapp\" w && cp -R \"" QUILLON_SOURCE_DIR "/examples/task\" t");
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
+    const Result run = Report(c.descriptor);
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST_F(CliTest, LabelFiles) {

@@ -108,7 +108,8 @@ TEST_F(EnduranceTest, QuillonReportWithManyFilesKeepsNoDescriptorAndNoMemory) {
   const ChildResult few = run(fewLoads);
   const ChildResult many = run(Descriptors(kLoads));
   std::string expected;
-  for (int i = 2; i < kLoads; i += 3) expected += "wristapp/BROKEN.app: File not found.\n";
+  for (int i = 2; i < kLoads; i += 3)
+    expected += "wristapp/BROKEN.app: wristapp/MISSING.COD: File not found.\n";
   EXPECT_EQ(many.status, 1);
   EXPECT_EQ(many.err, expected);
   // The report goes out as it grows and is not kept.

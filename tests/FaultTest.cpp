@@ -76,7 +76,7 @@ TEST_F(FaultTest, FifosAndDevicesAreNeverOpened) {
 
   const ChildResult run = Report({"wristapp/WATCH.app"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "wristapp/WATCH.app: Not a regular file.\n");
+  EXPECT_EQ(run.err, "wristapp/WATCH.app: wristapp/WATCH.PAR: Not a regular file.\n");
   const std::string tail = "Application interface=Yes\n\nNo .scr file\n\n";
   ASSERT_GE(run.out.size(), tail.size());
   EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
@@ -88,14 +88,16 @@ TEST_F(FaultTest, UnreadableFilesAreAccessDenied) {
   ASSERT_EQ(clean.status, 0) << clean.err;
   struct Case {
     const char* locked;
-    const char* message;
+    const char* message;      // after the descriptor's name
     const char* stopsBefore;  // the first line of the clean report that is missing
   };
   const Case cases[] = {
       {"wristapp/WATCH.app", "Access denied.", "Name=Counter\n"},
-      {"wristapp/WATCH.scr", "Access denied.", "==[FILENAME: wristapp/WATCH.scr]"},
-      {"wristapp/WATCH.PAR", "Access denied.", "==[FILENAME: wristapp/WATCH.PAR]"},
-      {"wristapp/WATCH.DB", "Access denied.", "==[FILENAME: wristapp/WATCH.DB]"},
+      {"wristapp/WATCH.scr", "wristapp/WATCH.scr: Access denied.",
+       "==[FILENAME: wristapp/WATCH.scr]"},
+      {"wristapp/WATCH.PAR", "wristapp/WATCH.PAR: Access denied.",
+       "==[FILENAME: wristapp/WATCH.PAR]"},
+      {"wristapp/WATCH.DB", "wristapp/WATCH.DB: Access denied.", "==[FILENAME: wristapp/WATCH.DB]"},
   };
   for (const Case& c : cases) {
     fs::permissions(dir / c.locked, fs::perms::none);

@@ -1,30 +1,43 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/SettingsFile.h"
 
+#include "analysis/Companion.h"
 #include "io/Error.h"
 
 namespace quillon {
 
-std::optional<SettingsFile> OpenSettingsFile(ReportWriter& writer, const FileSystem& files,
-                                             const std::string& path) {
-  if (!CompanionExists(files, path)) return std::nullopt;
-  SettingsFile file{TextFile(files.Open(path))};
-  writer.AddFileHeader(path, file.text.Size());
-  return file;
-}
+namespace {
 
-void ReadCountedGroup(ReportWriter& writer, SettingsFile& file, std::string_view countLabel,
-                      std::string_view itemPrefix) {
+void ReadCountedGroup(ReportWriter& writer, TextFile& file, std::int32_t& lineNumber,
+                      const CountedGroup& group) {
   constexpr int kMaxItemsPastEnd = 1000;
-  const std::int32_t count = writer.ReadSettingCount(file.text, file.lineNumber, countLabel);
+  const std::int32_t count = writer.ReadSettingCount(file, lineNumber, group.countLabel);
   int pastEnd = 0;
   for (std::int32_t i = 1; i <= count; ++i) {
-    if (file.text.AtEnd()) ++pastEnd;
-    writer.ReadSettingLine(file.text, file.lineNumber, std::string(itemPrefix) + std::to_string(i));
+    if (file.AtEnd()) ++pastEnd;
+    writer.ReadSettingLine(file, lineNumber, group.itemPrefix + std::to_string(i));
     if (pastEnd == kMaxItemsPastEnd && i < count) {
       throw Error("Count " + std::to_string(count) + " runs past the end of the file");
     }
   }
+}
+
+}  // namespace
+
+void ReportSettingsFile(Session& session, const std::string& path, const SettingsLayout& layout) {
+  ReportWriter writer = session.Writer();
+  if (!CompanionExists(session.Files(), path)) {
+    writer.AddLine(layout.missing);
+  } else {
+    ReadCompanion<TextFile>(session, path, [&](TextFile& file) {
+      std::int32_t lineNumber = 1;
+      for (const std::string_view label : layout.fixedLines)
+        writer.ReadSettingLine(file, lineNumber, label);
+      for (const CountedGroup& group : layout.groups)
+        ReadCountedGroup(writer, file, lineNumber, group);
+    });
+  }
+  writer.AddBlankLine();
 }
 
 }  // namespace quillon

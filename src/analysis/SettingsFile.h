@@ -1,33 +1,36 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "io/FileAccess.h"
-#include "report/ReportWriter.h"
+#include "analysis/Session.h"
 
 namespace quillon {
 
-// A settings file beside a descriptor, opened for its section: the name line and size line are
-// appended, and the line counter starts at 1. Used by the .scr and .psc sections alike.
-struct SettingsFile {
-  TextFile text;
-  std::int32_t lineNumber = 1;
+// A counted group of a settings file: a count line, then one line per counted item, each labelled
+// `itemPrefix` + its number from 1.
+struct CountedGroup {
+  std::string countLabel;
+  std::string itemPrefix;
 };
 
-// Opens the settings file at `path` and appends its name and size lines; nothing is opened or
-// appended when no regular file of that name exists.
-std::optional<SettingsFile> OpenSettingsFile(ReportWriter& writer, const FileSystem& files,
-                                             const std::string& path);
+// The lines of one kind of settings file (.scr, .psc), in the order they stand in it.
+struct SettingsLayout {
+  std::string_view missing;  // the line shown when there is no such file
+  std::span<const std::string_view> fixedLines;
+  std::vector<CountedGroup> groups;
+};
 
-// Reads one counted group: the count line under `countLabel`, then one item line per counted item
-// under `itemPrefix` + its number. Items that lie past the end of the file are reported with empty
-// values, but after 1,000 of them with more still to come the group ends with
-// "Count N runs past the end of the file", so a huge count cannot make the report grow without end.
-void ReadCountedGroup(ReportWriter& writer, SettingsFile& file, std::string_view countLabel,
-                      std::string_view itemPrefix);
+// The settings file step of both descriptors: reports the settings file at `path` line by line,
+// numbered from 1, as `layout` labels its lines; a missing file (no regular file of that name)
+// is reported with `layout.missing` alone. The section ends with an empty line either way.
+//
+// Items of a group that lie past the end of the file are reported with empty values, but after
+// 1,000 of them with more still to come the group ends with "Count N runs past the end of the
+// file", so a huge count cannot make the report grow without end.
+void ReportSettingsFile(Session& session, const std::string& path, const SettingsLayout& layout);
 
 }  // namespace quillon

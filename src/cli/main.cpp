@@ -3,6 +3,7 @@
 // the same core as the window's, as successive loads of one session.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -24,6 +25,18 @@ int DbTypeIndex(const std::string& structure) {
       {"3", 2}, {"variable", 2},   {"4", 3}, {"linked", 3},
   };
   return kStructures.at(structure);
+}
+
+// The message of an error that ended an analysis, after the companion file it names, if any. A
+// NUL byte in the companion's name shows as a blank.
+std::string FailureText(const quillon::Error& error) {
+  std::string text;
+  if (const std::optional<std::string>& companion = error.companion()) {
+    text = *companion;
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    text += ": ";
+  }
+  return text + quillon::WithFullStop(error.what());
 }
 
 }  // namespace
@@ -120,6 +133,8 @@ int main(int argc, char** argv) {
     std::optional<std::string> failure;
     try {
       analysed = session.Load(descriptor);
+    } catch (const quillon::Error& e) {
+      failure = FailureText(e);
     } catch (const std::exception& e) {
       failure = quillon::WithFullStop(e.what());
     }

@@ -9,7 +9,7 @@
 namespace quillon {
 
 void ReportTaskSettings(Session& session, const std::string& basePath) {
-  static constexpr const char* kFixedLines[] = {
+  static constexpr std::string_view kFixedLines[] = {
       "Application name",
       "Folder name",
       "Description",
@@ -25,18 +25,14 @@ void ReportTaskSettings(Session& session, const std::string& basePath) {
       "Assembler directory",
       "Numbers of type of source file",
   };
-  ReportWriter writer = session.Writer();
-  std::optional<SettingsFile> file = OpenSettingsFile(writer, session.Files(), basePath + ".psc");
-  if (!file) {
-    writer.AddLine("No .psc file !");
-  } else {
-    for (const char* label : kFixedLines)
-      writer.ReadSettingLine(file->text, file->lineNumber, label);
-    ReadCountedGroup(writer, *file, "Numbers of minute task file(s)", "Minute task file ");
-    ReadCountedGroup(writer, *file, "Numbers of hour task file(s)", "Hour task file ");
-    ReadCountedGroup(writer, *file, "Numbers of day task file(s)", "Day task file ");
-  }
-  writer.AddBlankLine();
+  static const SettingsLayout layout{"No .psc file !",
+                                     kFixedLines,
+                                     {
+                                         {"Numbers of minute task file(s)", "Minute task file "},
+                                         {"Numbers of hour task file(s)", "Hour task file "},
+                                         {"Numbers of day task file(s)", "Day task file "},
+                                     }};
+  ReportSettingsFile(session, basePath + ".psc", layout);
 }
 
 void Session::AnalyzePeriodicTask(const std::string& path) {

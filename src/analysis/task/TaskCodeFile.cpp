@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/CodeBlocks.h"
+#include "analysis/Companion.h"
 #include "report/Format.h"
 
 namespace quillon {
@@ -24,15 +25,8 @@ constexpr TaskBlock kBlocks[] = {
     {"DAY code block address in eeprom", "DAY code block size", "DAY code block"},
 };
 
-}  // namespace
-
-void ReportTaskCodeFile(Session& session, const std::string& directory,
-                        const std::string& codeName) {
-  const std::string path = directory + codeName;
-  TFByte file(OpenCompanion(session.Files(), path));
+void ReadTaskCodeFile(Session& session, TFByte& file) {
   ReportWriter writer = session.Writer();
-  writer.AddFileHeader(path, file.Size());
-
   // The header size and the record count are only shown: the specific header is always the task
   // mask and the four addresses, and there are always four blocks.
   writer.ReadWordField(file, "Allocation size");
@@ -53,6 +47,14 @@ void ReportTaskCodeFile(Session& session, const std::string& directory,
     ReadCodeBlock(session, file, kBlocks[i].size, FixedRule(kBlocks[i].rule), TaskCodeLoadAddress);
     if (i + 1 < std::size(kBlocks)) writer.AddBlankLine();
   }
+}
+
+}  // namespace
+
+void ReportTaskCodeFile(Session& session, const std::string& directory,
+                        const std::string& codeName) {
+  ReadCompanion<TFByte>(session, directory + codeName,
+                        [&](TFByte& file) { ReadTaskCodeFile(session, file); });
 }
 
 }  // namespace quillon

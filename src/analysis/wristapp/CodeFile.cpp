@@ -2,16 +2,15 @@
 #include "analysis/wristapp/CodeFile.h"
 
 #include "analysis/CodeBlocks.h"
+#include "analysis/Companion.h"
 #include "report/Format.h"
 
 namespace quillon {
 
-void ReportCodeFile(Session& session, const std::string& directory, const std::string& codeName) {
-  const std::string path = directory + codeName;
-  TFByte file(OpenCompanion(session.Files(), path));
-  ReportWriter writer = session.Writer();
-  writer.AddFileHeader(path, file.Size());
+namespace {
 
+void ReadCodeFile(Session& session, TFByte& file) {
+  ReportWriter writer = session.Writer();
   writer.ReadWordField(file, "Allocation size");
   writer.ReadWordField(file, "Database Size");
   const std::uint16_t headerSize = writer.ReadByteField(file, "App specific Header Size");
@@ -45,6 +44,13 @@ void ReportCodeFile(Session& session, const std::string& directory, const std::s
                   NumberedRule("STATE ", state, 2, " code block"), session.StateManagerAddress);
   }
   writer.AddBlankLine();
+}
+
+}  // namespace
+
+void ReportCodeFile(Session& session, const std::string& directory, const std::string& codeName) {
+  ReadCompanion<TFByte>(session, directory + codeName,
+                        [&](TFByte& file) { ReadCodeFile(session, file); });
 }
 
 }  // namespace quillon

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "analysis/Companion.h"
 #include "analysis/wristapp/WristApp.h"
 #include "io/Error.h"
 #include "report/Format.h"
@@ -46,12 +47,11 @@ void ReportFixedSized(ReportWriter& writer, TFByte& file) {
 
 void ReportDatabaseFile(Session& session, const std::string& directory, const std::string& dbName,
                         int dbStructure) {
-  const std::string path = directory + dbName;
-  TFByte file(OpenCompanion(session.Files(), path));
   ReportWriter writer = session.Writer();
-  writer.AddFileHeader(path, file.Size());
-  if (dbStructure == 1) ReportSequential(writer, file);
-  if (dbStructure == 2) ReportFixedSized(writer, file);
+  ReadCompanion<TFByte>(session, directory + dbName, [&](TFByte& file) {
+    if (dbStructure == 1) ReportSequential(writer, file);
+    if (dbStructure == 2) ReportFixedSized(writer, file);
+  });
 }
 
 }  // namespace quillon
