@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(extension.empty() ||
              (extension.front() == '.' && path.size() >= extension.size() &&
               path.compare(path.size() - extension.size(), extension.size(), extension) == 0));
-  KindOfDescriptor(path);
+  AnalysisFor(path);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MemoryFiles.h"
+#include "analysis/wristapp/WristApp.h"
 #include "report/Format.h"
 
 namespace quillon {
@@ -348,7 +349,7 @@ TEST_F(CodeFileTest, WristAppListsItsCodeAtTheParameterBlocksAddresses) {
   files.Add("w/APP.COD", kCodeFile);
   session.BackgroundAddress = 0;
   session.StateManagerAddress = 0;
-  session.AnalyzeWristApp("w/APP.app");
+  AnalyzeWristApp(session, "w/APP.app");
   const std::vector<std::string> lines = Lines(session.report);
   ASSERT_GE(lines.size(), kCodeFileReport.size());
   // The code file's section comes last when there is no database file.

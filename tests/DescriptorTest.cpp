@@ -4,6 +4,8 @@
 #include "MemoryFiles.h"
 #include "analysis/Descriptor.h"
 #include "analysis/Session.h"
+#include "analysis/task/PeriodicTask.h"
+#include "analysis/wristapp/WristApp.h"
 
 namespace quillon {
 namespace {
@@ -24,6 +26,9 @@ TEST(IniFileTest, ReadsByItsRules) {
           "Line1\n"
           "Line2==starts with equals\n"
           "\tPAR\t=\tA.PAR\t\n"
+          "Closed=abc\"\n"
+          "Opened=\"abc\n"
+          "Spaced= \" inside \" \n"
           "Name=second key of the same name\n"
           "[Other]\n"
           "CODE=other section\n"
@@ -34,6 +39,10 @@ TEST(IniFileTest, ReadsByItsRules) {
   EXPECT_EQ(ini.Value("WristApp", "Line1"), "");
   EXPECT_EQ(ini.Value("WristApp", "Line2"), "=starts with equals");
   EXPECT_EQ(ini.Value("WristApp", "PAR"), "A.PAR");
+  // Only a value quoted at both ends loses its quotes; what lies inside them stays as it is.
+  EXPECT_EQ(ini.Value("WristApp", "Closed"), "abc\"");
+  EXPECT_EQ(ini.Value("WristApp", "Opened"), "\"abc");
+  EXPECT_EQ(ini.Value("WristApp", "Spaced"), " inside ");
   EXPECT_EQ(ini.Value("WristApp", "CODE"), "");
   EXPECT_EQ(ini.Value("Other", "code"), "other section");
   EXPECT_EQ(ini.Value("Missing", "Name"), "");
@@ -52,22 +61,22 @@ TEST(DescriptorPathTest, DirectoryAndExtension) {
     const char* path;
     const char* directory;
     const char* extension;
-    DescriptorKind kind;
+    Analysis analysis;
   };
   const Case cases[] = {
-      {"/w/TIMER.APP", "/w/", ".APP", DescriptorKind::WristApp},
-      {"C:\\w\\t.App", "C:\\w\\", ".App", DescriptorKind::WristApp},
-      {"C:t.aPp", "C:", ".aPp", DescriptorKind::WristApp},
-      {"task.TSK", "", ".TSK", DescriptorKind::PeriodicTask},
-      {"/w/watch.app.bak", "/w/", ".bak", DescriptorKind::Other},
-      {"/w/release.2/watch", "/w/release.2/", "", DescriptorKind::Other},
-      {"/w/noext", "/w/", "", DescriptorKind::Other},
-      {"/w/x.\xE1pp", "/w/", ".\xE1pp", DescriptorKind::Other},
+      {"/w/TIMER.APP", "/w/", ".APP", AnalyzeWristApp},
+      {"C:\\w\\t.App", "C:\\w\\", ".App", AnalyzeWristApp},
+      {"C:t.aPp", "C:", ".aPp", AnalyzeWristApp},
+      {"task.TSK", "", ".TSK", AnalyzePeriodicTask},
+      {"/w/watch.app.bak", "/w/", ".bak", nullptr},
+      {"/w/release.2/watch", "/w/release.2/", "", nullptr},
+      {"/w/noext", "/w/", "", nullptr},
+      {"/w/x.\xE1pp", "/w/", ".\xE1pp", nullptr},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DirectoryOf(c.path), c.directory) << c.path;
     EXPECT_EQ(ExtensionOf(c.path), c.extension) << c.path;
-    EXPECT_EQ(KindOfDescriptor(c.path), c.kind) << c.path;
+    EXPECT_EQ(AnalysisFor(c.path), c.analysis) << c.path;
   }
 }
 

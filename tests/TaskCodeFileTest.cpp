@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MemoryFiles.h"
+#include "analysis/task/PeriodicTask.h"
 #include "report/Format.h"
 
 namespace quillon {
@@ -293,7 +294,7 @@ TEST_F(TaskCodeFileTest, MissingFileAppendsNothing) {
 TEST_F(TaskCodeFileTest, PeriodicTaskEndsWithItsCodeFile) {
   files.Add("t/TICK.tsk", "[Periodic Task]\nCODE=TICK.COD\n");
   files.Add("t/TICK.COD", kTaskFile);
-  session.AnalyzePeriodicTask("t/TICK.tsk");
+  AnalyzePeriodicTask(session, "t/TICK.tsk");
   const std::vector<std::string> lines = Lines(session.report);
   ASSERT_GE(lines.size(), kTaskReport.size() + 1);
   EXPECT_TRUE(std::equal(kTaskReport.begin(), kTaskReport.end(),

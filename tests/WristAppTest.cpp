@@ -317,7 +317,7 @@ TEST_F(WristAppTest, DatabaseHeaderThatContradictsItself) {
 TEST_F(WristAppTest, DescriptorWithoutItsSectionFailsOnTheDirectory) {
   files.Add("w/A.app", "[Other]\nName=x\n");
   files.AddDirectory("w/");
-  EXPECT_EQ(ErrorOf([&] { session.AnalyzeWristApp("w/A.app"); }), "Is a directory");
+  EXPECT_EQ(ErrorOf([&] { AnalyzeWristApp(session, "w/A.app"); }), "Is a directory");
   EXPECT_EQ(Report(), (std::vector<std::string>{
                           "", "** Wristapp analysis **", "", "==[FILENAME: w/A.app]=======",
                           "Name=", "Description=", "Banner line 1=", "Banner line 2=",

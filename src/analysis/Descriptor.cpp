@@ -78,4 +78,8 @@ std::string ExtensionOf(const std::string& path) {
   return path.substr(dot);
 }
 
+std::string WithoutExtension(const std::string& path) {
+  return path.substr(0, path.size() - ExtensionOf(path).size());
+}
+
 }  // namespace quillon

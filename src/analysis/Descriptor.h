@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/Session.h"
 #include "io/FileAccess.h"
 
 namespace quillon {
@@ -38,5 +39,38 @@ class IniFile {
 std::string DirectoryOf(const std::string& path);
 // The text from the last "." to the end, provided no "\", "/" or ":" follows it; else empty.
 std::string ExtensionOf(const std::string& path);
+// The path without its extension: where a settings file's extension goes instead.
+std::string WithoutExtension(const std::string& path);
+
+// A key of a descriptor's section, the label its summary line shows, and the member of `Info`
+// that takes its value.
+template <class Info>
+struct DescriptorKey {
+  std::string_view key;
+  std::string_view label;
+  std::string Info::*value;
+};
+
+// The step that opens both analyses: an empty line, the title, an empty line and the
+// descriptor's name line; then the descriptor at `path` is read (see IniFile::Read) and each key
+// of `section` is shown as label=value, in the order of `keys`, and an empty line. Returns the
+// values.
+template <class Info, std::size_t N>
+Info ReportDescriptor(Session& session, const std::string& path, std::string_view title,
+                      std::string_view section, const DescriptorKey<Info> (&keys)[N]) {
+  ReportWriter writer = session.Writer();
+  writer.AddBlankLine();
+  writer.AddTitle(title);
+  writer.AddBlankLine();
+  writer.AddFileName(path);
+  const IniFile ini = IniFile::Read(session.Files(), path);
+  Info info;
+  for (const DescriptorKey<Info>& key : keys) {
+    info.*key.value = ini.Value(section, key.key);
+    writer.AddSummaryLine(key.label, info.*key.value);
+  }
+  writer.AddBlankLine();
+  return info;
+}
 
 }  // namespace quillon

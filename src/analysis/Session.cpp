@@ -1,12 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/Session.h"
 
+#include <string_view>
+
 #include "analysis/Descriptor.h"
 #include "analysis/Labels.h"
+#include "analysis/task/PeriodicTask.h"
+#include "analysis/wristapp/WristApp.h"
 
 namespace quillon {
 
 namespace {
+
+// Each kind of descriptor: its extension in upper case, and its analysis.
+struct DescriptorKind {
+  std::string_view extension;
+  Analysis analyze;
+};
+
+constexpr DescriptorKind kDescriptorKinds[] = {
+    {".APP", AnalyzeWristApp},
+    {".TSK", AnalyzePeriodicTask},
+};
 
 std::string UpperAscii(std::string text) {
   for (char& c : text) {
@@ -17,11 +32,12 @@ std::string UpperAscii(std::string text) {
 
 }  // namespace
 
-DescriptorKind KindOfDescriptor(const std::string& path) {
+Analysis AnalysisFor(const std::string& path) {
   const std::string extension = UpperAscii(ExtensionOf(path));
-  if (extension == ".APP") return DescriptorKind::WristApp;
-  if (extension == ".TSK") return DescriptorKind::PeriodicTask;
-  return DescriptorKind::Other;
+  for (const DescriptorKind& kind : kDescriptorKinds) {
+    if (extension == kind.extension) return kind.analyze;
+  }
+  return nullptr;
 }
 
 Session::Session(const FileSystem& files,
@@ -36,17 +52,10 @@ void Session::LoadLabels(const std::string& path) {
 }
 
 bool Session::Load(const std::string& path) {
-  switch (KindOfDescriptor(path)) {
-    case DescriptorKind::WristApp:
-      AnalyzeWristApp(path);
-      return true;
-    case DescriptorKind::PeriodicTask:
-      AnalyzePeriodicTask(path);
-      return true;
-    case DescriptorKind::Other:
-      break;
-  }
-  return false;
+  const Analysis analyze = AnalysisFor(path);
+  if (analyze == nullptr) return false;
+  analyze(*this, path);
+  return true;
 }
 
 }  // namespace quillon

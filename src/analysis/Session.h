@@ -22,9 +22,14 @@ struct Options {
   int dbTypeIndex = 1;             // selected item of the database structure list, 0..3
 };
 
-// Which analysis a descriptor's name selects: its extension compared without regard to case.
-enum class DescriptorKind { WristApp, PeriodicTask, Other };
-DescriptorKind KindOfDescriptor(const std::string& path);
+class Session;
+
+// The analysis of one kind of descriptor: appends its report of the descriptor at `path`.
+using Analysis = void (*)(Session& session, const std::string& path);
+
+// The analysis that a descriptor's extension selects, compared without regard to case; none for
+// an extension of no known kind.
+Analysis AnalysisFor(const std::string& path);
 
 // Everything one window (or one run of quillon-report) holds for its life: the report, the
 // options, the two remembered load addresses, the code image, the labels and the instruction
@@ -42,8 +47,6 @@ class Session {
   // Runs the analysis that the descriptor's extension selects; returns false, appending nothing,
   // for any other extension. Errors pass out; the lines appended before them stay.
   bool Load(const std::string& path);
-  void AnalyzeWristApp(const std::string& path);
-  void AnalyzePeriodicTask(const std::string& path);
 
   ReportWriter Writer() { return ReportWriter(report, image); }
   Disassembler Cpu() const { return Disassembler{image, table, labels}; }

@@ -4,9 +4,20 @@
 #include "analysis/Descriptor.h"
 #include "analysis/SettingsFile.h"
 #include "analysis/task/TaskCodeFile.h"
-#include "report/Format.h"
 
 namespace quillon {
+
+namespace {
+
+constexpr DescriptorKey<TPeriodicTaskInfo> kKeys[] = {
+    {"Name", "Name", &TPeriodicTaskInfo::Name},
+    {"Description", "Description", &TPeriodicTaskInfo::Description},
+    {"Version Required", "Version required", &TPeriodicTaskInfo::VersionRequired},
+    {"CODE", "Code file", &TPeriodicTaskInfo::CodeFile},
+    {"App Interface", "Application interface", &TPeriodicTaskInfo::AppInterface},
+};
+
+}  // namespace
 
 void ReportTaskSettings(Session& session, const std::string& basePath) {
   static constexpr std::string_view kFixedLines[] = {
@@ -35,29 +46,11 @@ void ReportTaskSettings(Session& session, const std::string& basePath) {
   ReportSettingsFile(session, basePath + ".psc", layout);
 }
 
-void Session::AnalyzePeriodicTask(const std::string& path) {
-  ReportWriter writer = Writer();
-  writer.AddBlankLine();
-  writer.AddTitle("Periodic task analysis");
-  writer.AddBlankLine();
-  writer.AddFileName(path);
-
-  const IniFile ini = IniFile::Read(Files(), path);
-  const auto value = [&ini](const char* key) { return ini.Value("Periodic Task", key); };
-  const TPeriodicTaskInfo info{value("Name"), value("Description"), value("Version Required"),
-                               value("CODE"), value("App Interface")};
-  writer.AddSummaryLine("Name", info.Name);
-  writer.AddSummaryLine("Description", info.Description);
-  writer.AddSummaryLine("Version required", info.VersionRequired);
-  writer.AddSummaryLine("Code file", info.CodeFile);
-  writer.AddSummaryLine("Application interface", info.AppInterface);
-  writer.AddBlankLine();
-
-  const std::string directory = DirectoryOf(path);
-  // The load command runs this only for names ending in ".tsk": the last four characters are
-  // exactly the extension and its dot.
-  ReportTaskSettings(*this, path.substr(0, path.size() - 4));
-  ReportTaskCodeFile(*this, directory, info.CodeFile);
+void AnalyzePeriodicTask(Session& session, const std::string& path) {
+  const TPeriodicTaskInfo info =
+      ReportDescriptor(session, path, "Periodic task analysis", "Periodic Task", kKeys);
+  ReportTaskSettings(session, WithoutExtension(path));
+  ReportTaskCodeFile(session, DirectoryOf(path), info.CodeFile);
 }
 
 }  // namespace quillon

@@ -16,6 +16,10 @@ struct TPeriodicTaskInfo {
   std::string AppInterface;
 };
 
+// The periodic task analysis of the descriptor at `path`: the descriptor's summary, the settings
+// file step and the code file step.
+void AnalyzePeriodicTask(Session& session, const std::string& path);
+
 // The task's settings file step: `basePath` + ".psc", or "No .psc file !" when there is none.
 void ReportTaskSettings(Session& session, const std::string& basePath);
 

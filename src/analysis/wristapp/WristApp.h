@@ -21,6 +21,11 @@ struct TWristAppInfo {
   std::string AppInterface;
 };
 
+// The wristapp analysis of the descriptor at `path`: the descriptor's summary, then the file steps
+// below in this order; the database step only when the descriptor names a database file, read
+// as the options' structure.
+void AnalyzeWristApp(Session& session, const std::string& path);
+
 // The wristapp's file steps, in the order the analysis runs them. `directory` ends with its
 // separator; the file names are used as the descriptor gives them.
 void ReportBuildSettings(Session& session, const std::string& basePath);
