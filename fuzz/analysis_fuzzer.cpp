@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Whole analyses as the window runs them: labels, a wristapp and a periodic task loaded one after
 // the other into one session, then the wristapp again over what the first loads left. The input's
-// first byte chooses the options (bit 0 the dumps, bit 1 the listings, bits 2 and 3 the database
-// structure); the rest is cut at each separator into the files below, in this order.
+// first byte chooses the options (bit 0 the dumps, bit 1 the listings, the bits above them a
+// database structure of the table or, one past its last, a number of none); the rest is cut at
+// each separator into the files below, in this order.
 #include "Fuzz.h"
 #include "analysis/Session.h"
+#include "analysis/wristapp/Database.h"
 
 using namespace quillon;
 
@@ -31,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.labels.Clear();
   session.options.displayCodeBlock = (options & 1) != 0;
   session.options.displayDisassembly = (options & 2) != 0;
-  session.options.dbTypeIndex = options >> 2 & 3;
+  const std::span<const DatabaseStructure> structures = DatabaseStructures();
+  const std::size_t pick = (options >> 2) % (structures.size() + 1);
+  session.options.dbStructure = pick < structures.size() ? structures[pick].number : 0;
   fuzz::ErrorOf([&] { session.LoadLabels("labels.cfg"); });
   for (const char* descriptor : {"w/WATCH.app", "t/TICK.tsk", "w/WATCH.app"}) {
     const std::size_t before = session.report.LineCount();

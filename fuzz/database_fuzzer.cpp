@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The wristapp's database file read under each of the four structures and one number beyond them.
+// The wristapp's database file read under each database structure and one number beyond them.
+#include <vector>
+
 #include "Fuzz.h"
 #include "analysis/Session.h"
+#include "analysis/wristapp/Database.h"
 #include "analysis/wristapp/WristApp.h"
 
 using namespace quillon;
@@ -10,16 +13,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::MemoryFiles& files = fuzz::Files();
   files.Add("w/A.DB", std::string(fuzz::Text(data, size)));
   Session& session = fuzz::FreshSession();
-  for (const int structure : {1, 2, 3, 4, 5}) {
+  std::vector<int> numbers;
+  for (const DatabaseStructure& structure : DatabaseStructures())
+    numbers.push_back(structure.number);
+  numbers.push_back(numbers.back() + 1);
+  for (const int number : numbers) {
     session.report.Clear();
     const std::string error =
-        fuzz::ErrorOf([&] { ReportDatabaseFile(session, "w/", "A.DB", structure); });
+        fuzz::ErrorOf([&] { ReportDatabaseFile(session, "w/", "A.DB", number); });
     // A header that contradicts itself gives a negative count, which ends the section.
     FUZZ_CHECK(error.empty() || error == "Read past end of file" ||
                error.rfind("Invalid header size ", 0) == 0 ||
                error.rfind("Invalid database size ", 0) == 0);
-    // Only the sequential and fixed-sized layouts read beyond the name and size lines.
-    if (structure > 2) FUZZ_CHECK(error.empty() && session.report.LineCount() == 2);
+    // Only a structure with a layout reads beyond the name and size lines.
+    const DatabaseStructure* structure = FindDatabaseStructure(number);
+    if (structure == nullptr || structure->read == nullptr)
+      FUZZ_CHECK(error.empty() && session.report.LineCount() == 2);
   }
   FUZZ_CHECK(files.OpenFiles() == 0);
   // Database bytes never enter the code image.

@@ -19,7 +19,7 @@ namespace quillon {
 struct Options {
   bool displayDisassembly = true;  // "Display disassembly code"
   bool displayCodeBlock = true;    // "Display code block"
-  int dbTypeIndex = 1;             // selected item of the database structure list, 0..3
+  int dbStructure = 2;             // the number of a DatabaseStructure; 2: fixed-sized records
 };
 
 class Session;

@@ -14,6 +14,7 @@
 #include <exception>
 #include <optional>
 
+#include "analysis/wristapp/Database.h"
 #include "io/Error.h"
 #include "ui_Main.h"
 
@@ -48,6 +49,15 @@ QString MessageText(const std::string& bytes) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
   return text;
+}
+
+// The number of the database structure at `index` of the window's list (see the window test that
+// holds the list's captions to the table).
+int DatabaseStructureAt(int index) {
+  const std::span<const DatabaseStructure> structures = DatabaseStructures();
+  return index >= 0 && static_cast<std::size_t>(index) < structures.size()
+             ? structures[static_cast<std::size_t>(index)].number
+             : Options().dbStructure;
 }
 
 // Runs one command and returns the message of the error that ended it, if one did.
@@ -141,7 +151,7 @@ void TFrmMain::BtLoadClick() {
 void TFrmMain::LoadFile(const QString& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
-                             .dbTypeIndex = ui_->CBDbType->currentIndex()};
+                             .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   // The core takes the path as the file system's bytes, as the report shows it.
   const auto failure = FailureOf([&] { session_.Load(QFile::encodeName(path).toStdString()); });
   // The lines appended before an error stay, and are in sight behind its box.

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/Session.h"
+#include "analysis/wristapp/Database.h"
 #include "io/Error.h"
 
 namespace {
@@ -19,12 +19,34 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int DbTypeIndex(const std::string& structure) {
-  static const std::map<std::string, int> kStructures = {
-      {"1", 0}, {"sequential", 0}, {"2", 1}, {"fixed", 1},
-      {"3", 2}, {"variable", 2},   {"4", 3}, {"linked", 3},
-  };
-  return kStructures.at(structure);
+// What --db-structure accepts: each structure's number, then each one's name.
+std::vector<std::string> StructureValues() {
+  std::vector<std::string> values;
+  for (const quillon::DatabaseStructure& structure : quillon::DatabaseStructures())
+    values.push_back(std::to_string(structure.number));
+  for (const quillon::DatabaseStructure& structure : quillon::DatabaseStructures())
+    values.emplace_back(structure.name);
+  return values;
+}
+
+std::string StructureHelp() {
+  std::string help = "Database structure:";
+  const char* separator = " ";
+  for (const quillon::DatabaseStructure& structure : quillon::DatabaseStructures()) {
+    help += separator + std::to_string(structure.number) + " " + std::string(structure.name);
+    if (structure.number == quillon::Options().dbStructure) help += " (default)";
+    separator = ", ";
+  }
+  return help;
+}
+
+// The number of the structure that a value of --db-structure names.
+int StructureNumber(const std::string& value) {
+  for (const quillon::DatabaseStructure& structure : quillon::DatabaseStructures()) {
+    if (value == std::to_string(structure.number) || value == structure.name)
+      return structure.number;
+  }
+  return quillon::Options().dbStructure;  // not reached: the option admits only StructureValues
 }
 
 // The message of an error that ended an analysis, after the companion file it names, if any. A
@@ -50,15 +72,14 @@ int main(int argc, char** argv) {
       "quillon-report"};
   bool noDisassembly = false;
   bool noCodeBlock = false;
-  std::string structure = "2";
+  std::string structure = std::to_string(quillon::Options().dbStructure);
   std::string labelsPath;
   std::string outputPath;
   std::vector<std::string> descriptors;
   app.add_flag("--no-disassembly", noDisassembly, "Leave out the disassembly listings");
   app.add_flag("--no-code-block", noCodeBlock, "Leave out the hex dumps of the code blocks");
-  app.add_option("--db-structure", structure,
-                 "Database structure: 1 sequential, 2 fixed (default), 3 variable, 4 linked")
-      ->check(CLI::IsMember({"1", "2", "3", "4", "sequential", "fixed", "variable", "linked"}));
+  app.add_option("--db-structure", structure, StructureHelp())
+      ->check(CLI::IsMember(StructureValues()));
   app.add_option("--labels", labelsPath, "Label file (default: labels.cfg in this directory)");
   app.add_option("--output", outputPath,
                  "Write the report to FILE with CR LF line ends instead of standard output");
@@ -101,7 +122,7 @@ int main(int argc, char** argv) {
                            [](const std::string& message) { std::cerr << message << "\n"; });
   session.options.displayDisassembly = !noDisassembly;
   session.options.displayCodeBlock = !noCodeBlock;
-  session.options.dbTypeIndex = DbTypeIndex(structure);
+  session.options.dbStructure = StructureNumber(structure);
 
   try {
     session.LoadLabels(labelsPath.empty() ? "labels.cfg" : labelsPath);

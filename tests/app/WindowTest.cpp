@@ -25,10 +25,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "QtPrinters.h"
+#include "analysis/wristapp/Database.h"
 #include "app/Main.h"
 #include "app/ReportView.h"
 
@@ -298,6 +300,21 @@ TEST_F(WindowTest, LayoutHasTheControlsNamesCaptionsItemsGeometryAndStates) {
   EXPECT_EQ(Find<QFrame>(*window, "Panel1")->geometry(), QRect(0, 0, 1000, 57));
   EXPECT_EQ(group->geometry(), QRect(0, 57, 1000, 743));
   EXPECT_EQ(memo->geometry(), QRect(2, 16, 996, 725));
+}
+
+TEST_F(WindowTest, DatabaseListIsTheTableOfStructures) {
+  const auto window = StartWindow();
+  auto* dbType = Find<QComboBox>(*window, "CBDbType");
+  const std::span<const DatabaseStructure> structures = DatabaseStructures();
+  ASSERT_EQ(static_cast<std::size_t>(dbType->count()), structures.size());
+  for (std::size_t i = 0; i < structures.size(); ++i) {
+    const int index = static_cast<int>(i);
+    EXPECT_EQ(dbType->itemText(index).toStdString(), structures[i].caption);
+    dbType->setCurrentIndex(index);
+    window->LoadFile(Path("WATCH.App"));
+    EXPECT_EQ(window->session().options.dbStructure, structures[i].number) << index;
+  }
+  EXPECT_EQ(structures[1].number, Options().dbStructure) << "the item selected at start";
 }
 
 TEST_F(WindowTest, OpenDialogIsSetUpAnewAndCancelChangesNothing) {

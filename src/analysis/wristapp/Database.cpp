@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "analysis/wristapp/Database.h"
+
+#include <algorithm>
+
 #include "analysis/Companion.h"
 #include "analysis/wristapp/WristApp.h"
 #include "io/Error.h"
@@ -43,14 +47,32 @@ void ReportFixedSized(ReportWriter& writer, TFByte& file) {
   }
 }
 
+constexpr DatabaseStructure kStructures[] = {
+    {1, "sequential", "Sequential database structure", ReportSequential},
+    {2, "fixed", "Fixed-Sized random database structure", ReportFixedSized},
+    {3, "variable", "Variable-Sized random database structure", nullptr},
+    {4, "linked", "Link-List database structure", nullptr},
+};
+
 }  // namespace
+
+std::span<const DatabaseStructure> DatabaseStructures() {
+  return kStructures;
+}
+
+const DatabaseStructure* FindDatabaseStructure(int number) {
+  const auto* found =
+      std::find_if(std::begin(kStructures), std::end(kStructures),
+                   [number](const DatabaseStructure& s) { return s.number == number; });
+  return found == std::end(kStructures) ? nullptr : found;
+}
 
 void ReportDatabaseFile(Session& session, const std::string& directory, const std::string& dbName,
                         int dbStructure) {
+  const DatabaseStructure* structure = FindDatabaseStructure(dbStructure);
   ReportWriter writer = session.Writer();
   ReadCompanion<TFByte>(session, directory + dbName, [&](TFByte& file) {
-    if (dbStructure == 1) ReportSequential(writer, file);
-    if (dbStructure == 2) ReportFixedSized(writer, file);
+    if (structure != nullptr && structure->read != nullptr) structure->read(writer, file);
   });
 }
 

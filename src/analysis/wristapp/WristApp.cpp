@@ -31,7 +31,7 @@ void AnalyzeWristApp(Session& session, const std::string& path) {
   ReportParameterBlock(session, directory, info.ParFile);
   ReportCodeFile(session, directory, info.CodeFile);
   if (!info.DbFile.empty())
-    ReportDatabaseFile(session, directory, info.DbFile, session.options.dbTypeIndex + 1);
+    ReportDatabaseFile(session, directory, info.DbFile, session.options.dbStructure);
 }
 
 }  // namespace quillon

@@ -31,6 +31,8 @@ void AnalyzeWristApp(Session& session, const std::string& path);
 void ReportBuildSettings(Session& session, const std::string& basePath);
 void ReportParameterBlock(Session& session, const std::string& directory,
                           const std::string& parName);
+// `dbStructure` is the number of a DatabaseStructure; any other number reads as a structure whose
+// layout is not read.
 void ReportDatabaseFile(Session& session, const std::string& directory, const std::string& dbName,
                         int dbStructure);
 
