@@ -68,6 +68,36 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.out, "quillon-report 1.3.0\n");
 }
 
+TEST_F(CliTest, DatabaseStructureByNumberOrName) {
+  const std::string watch = "\"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"";
+  dir.Write("labels.cfg", "");
+  const struct {
+    const char* number;
+    const char* name;
+    const char* rule;  // the database section's first rule, if it has one
+  } cases[] = {
+      {"1", "sequential", "-- Sequential Database type"},
+      {"2", "fixed", "-- Fixed-sized random database type"},
+      {"3", "variable", nullptr},
+      {"4", "linked", nullptr},
+  };
+  const Result plain = Report(watch);
+  const Result help = Report("--help");
+  for (const auto& c : cases) {
+    const Result byNumber = Report(std::string("--db-structure ") + c.number + " " + watch);
+    const Result byName = Report(std::string("--db-structure ") + c.name + " " + watch);
+    EXPECT_EQ(byNumber.status, 0) << byNumber.err;
+    EXPECT_EQ(byNumber.out, byName.out) << c.name;
+    const std::string database = byNumber.out.substr(byNumber.out.find("WATCH.DB]"));
+    EXPECT_EQ(database.find("\n-- ") != std::string::npos, c.rule != nullptr) << c.name;
+    if (c.rule) {
+      EXPECT_NE(database.find(std::string("\n") + c.rule + " "), std::string::npos);
+    }
+    EXPECT_NE(help.out.find(std::string(c.number) + " " + c.name), std::string::npos) << c.name;
+  }
+  EXPECT_EQ(plain.out, Report("--db-structure fixed " + watch).out);
+}
+
 TEST_F(CliTest, FailedAnalysisKeepsItsLinesAndTheNextFileRuns) {
   WriteDescriptor("A.app", "First");
   WriteDescriptor("B.APP", std::string("Caf\xE9", 4));

@@ -3,6 +3,7 @@
 
 #include "MemoryFiles.h"
 #include "analysis/Session.h"
+#include "analysis/wristapp/Database.h"
 #include "analysis/wristapp/WristApp.h"
 #include "io/Error.h"
 #include "report/Format.h"
@@ -205,7 +206,12 @@ TEST_F(WristAppTest, CompanionFilesThatCannotBeOpened) {
 
 TEST_F(WristAppTest, DatabaseStructuresWithoutALayoutShowOnlyTheHeader) {
   files.Add("D.DB", "xyz");
-  for (const int structure : {3, 4, 0, 5}) {
+  std::vector<int> numbers = {0, DatabaseStructures().back().number + 1};
+  for (const DatabaseStructure& structure : DatabaseStructures()) {
+    if (structure.read == nullptr) numbers.push_back(structure.number);
+  }
+  EXPECT_EQ(numbers.size(), 4u) << "variable-sized and link-list layouts are not read";
+  for (const int structure : numbers) {
     session.report.Clear();
     ReportDatabaseFile(session, "", "D.DB", structure);
     EXPECT_EQ(Report(),
