@@ -18,8 +18,7 @@ void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize)
   const std::int64_t end = std::int64_t{load} + recordSize - 3;
   std::string line;
   for (std::int32_t address = load; address < end;) {
-    address = DisassembleLine(cpu, address, line);
-    writer.AddLine(line);
+    address = writer.AddListingLine(cpu, address, line);
   }
 }
 

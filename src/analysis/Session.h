@@ -48,7 +48,11 @@ class Session {
   // for any other extension. Errors pass out; the lines appended before them stay.
   bool Load(const std::string& path);
 
-  ReportWriter Writer() { return ReportWriter(report, image); }
+  // From now on every line the analyses append is also told to `listener` as a typed record;
+  // null stops it. The listener is not owned and must outlive its use.
+  void SetRecordListener(RecordListener* listener) { listener_ = listener; }
+
+  ReportWriter Writer() { return ReportWriter(report, image, listener_); }
   Disassembler Cpu() const { return Disassembler{image, table, labels}; }
   const FileSystem& Files() const { return files_; }
 
@@ -62,6 +66,7 @@ class Session {
 
  private:
   const FileSystem& files_;
+  RecordListener* listener_ = nullptr;
 };
 
 }  // namespace quillon

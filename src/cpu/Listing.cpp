@@ -47,6 +47,8 @@ class LineText {
     }
   }
   std::size_t Size() const { return spilled_.size() + size_; }
+  // The address the last address operand named, or -1.
+  std::int32_t named = -1;
   void ShrinkTo(std::size_t size) {
     if (size >= spilled_.size()) {
       size_ = size - spilled_.size();
@@ -149,6 +151,7 @@ bool IsRelativeBranch(TCPUOperation operation) {
 
 // An address as its label, or as four hexadecimal digits and "H".
 void PutAddress(LineText& out, const LabelTable& labels, std::uint16_t address) {
+  out.named = address;
   const std::string& label = labels.Lookup(address);
   if (!label.empty()) {
     out.PutLabel(label);
@@ -221,7 +224,8 @@ std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entr
   return text;
 }
 
-std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std::string& line) {
+std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std::string& line,
+                             ListingParts* parts) {
   // The opcode read checks the address before the label table is looked at.
   const TCPUMicroCode& entry = cpu.table[cpu.image.OpcodeIndex(address)];
   LineText out;
@@ -243,7 +247,12 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std:
   }
   static constexpr Piece kBlanks = MakePiece("            ");
   out.PutPiece(kBlanks.text, static_cast<std::size_t>(12 - 3 * entry.Size));
+  const std::size_t instructionStart = out.Size();
   PutInstruction(out, cpu, entry, address);
+  if (parts != nullptr) {
+    *parts = {label.empty() ? 0 : label.size(),
+              instructionStart + kMnemonicFields[entry.Operation].size, &entry, out.named};
+  }
   // Only a complete line replaces the caller's: a failed read above leaves it as it was.
   out.MoveTo(line);
   return address + entry.Size;

@@ -9,10 +9,21 @@
 
 namespace quillon {
 
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
 std::uint16_t ReportWriter::ReadByteField(TFByte& file, std::string_view name) {
   const std::uint64_t position = file.Position();
   const std::uint8_t value = file.ReadByte();
-  AddLine(FieldLine(position, name, value, 2));
+  Append(FieldLine(position, name, value, 2), RecordKind::Field, [&](Record& record) {
+    record.offset = position;
+    record.name = name;
+    record.value = value;
+    record.size = 1;
+  });
   return value;
 }
 
@@ -21,16 +32,33 @@ std::uint16_t ReportWriter::ReadWordField(TFByte& file, std::string_view name) {
   const unsigned low = file.ReadByte();
   const unsigned high = file.ReadByte();
   const auto value = static_cast<std::uint16_t>(high * 256 + low);
-  AddLine(FieldLine(position, name, value, 4));
+  Append(FieldLine(position, name, value, 4), RecordKind::Field, [&](Record& record) {
+    record.offset = position;
+    record.name = name;
+    record.value = value;
+    record.size = 2;
+  });
   return value;
 }
 
 void ReportWriter::ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   const bool stored = address >= 0 && address < CodeImage::kSize;
   char pending[16 * 3];  // the bytes text of the line being filled
   std::size_t length = 0;
   std::uint64_t linePosition = file.Position();
+  char digits[16 * 2];  // the same bytes without blanks, for the record
+  const auto addLine = [&] {
+    Append(DumpLine(linePosition, std::string_view(pending, length)), RecordKind::Dump,
+           [&](Record& record) {
+             std::size_t size = 0;
+             for (std::size_t i = 0; i < length; i += 3) {
+               digits[size++] = pending[i];
+               digits[size++] = pending[i + 1];
+             }
+             record.offset = linePosition;
+             record.bytes = std::string_view(digits, size);
+           });
+  };
   for (unsigned i = 0; i < count; ++i) {
     const std::uint8_t value = file.ReadByte();
     if (stored) image_.Store(static_cast<std::int64_t>(address) + i, value);
@@ -39,12 +67,12 @@ void ReportWriter::ReadBlock(TFByte& file, std::int32_t address, std::uint16_t c
     pending[length++] = kDigits[value & 15];
     pending[length++] = ' ';
     if (length == sizeof pending) {
-      AddLine(DumpLine(linePosition, std::string_view(pending, length)));
+      addLine();
       length = 0;
       linePosition = file.Position();
     }
   }
-  if (length > 0) AddLine(DumpLine(linePosition, std::string_view(pending, length)));
+  if (length > 0) addLine();
 }
 
 void ReportWriter::DumpBytes(TFByte& file, std::int32_t address, std::uint16_t count) {
@@ -56,43 +84,89 @@ void ReportWriter::LoadBytes(TFByte& file, std::int32_t address, std::uint16_t c
 }
 
 void ReportWriter::AddAbsoluteAddress(std::uint16_t offset) {
-  AddLine(AbsoluteAddressLine(static_cast<std::uint32_t>(offset) + 7));
+  const std::uint32_t address = std::uint32_t{offset} + 7;
+  Append(AbsoluteAddressLine(address), RecordKind::Address,
+         [address](Record& record) { record.address = address; });
 }
 
 void ReportWriter::ReadSettingLine(TextFile& file, std::int32_t& lineNumber,
                                    std::string_view name) {
-  const std::string text = file.ReadLine();
-  const std::int32_t number = lineNumber++;
-  AddLine(SettingLine(number, name, text));
+  AddSetting(lineNumber++, name, file.ReadLine());
 }
 
 std::int32_t ReportWriter::ReadSettingCount(TextFile& file, std::int32_t& lineNumber,
                                             std::string_view name) {
   const std::string text = file.ReadLine();
-  const std::int32_t number = lineNumber++;
-  AddLine(SettingLine(number, name, text));
+  AddSetting(lineNumber++, name, text);
   return ParseSettingInteger(text);
 }
 
+void ReportWriter::AddSetting(std::int32_t number, std::string_view name, std::string_view text) {
+  Append(SettingLine(number, name, text), RecordKind::Setting, [&](Record& record) {
+    record.number = number;
+    record.name = name;
+    record.valueText = text;
+  });
+}
+
+void ReportWriter::AddLine(std::string_view text) {
+  Append(text, RecordKind::Text);
+}
+
+void ReportWriter::AddBlankLine() {
+  Append({}, RecordKind::Blank);
+}
+
 void ReportWriter::AddTitle(std::string_view title) {
-  AddLine(TitleLine(title));
+  Append(TitleLine(title), RecordKind::Title);
 }
 
 void ReportWriter::AddRule(const Rule& rule) {
-  AddLine(RuleLine(rule));
+  Append(RuleLine(rule), RecordKind::Rule);
 }
 
 void ReportWriter::AddSummaryLine(std::string_view label, std::string_view value) {
-  AddLine(SummaryLine(label, value));
+  Append(SummaryLine(label, value), RecordKind::Summary, [&](Record& record) {
+    record.name = label;
+    record.valueText = value;
+  });
 }
 
 void ReportWriter::AddFileName(std::string_view path) {
-  AddLine(FileNameLine(path));
+  Append(FileNameLine(path), RecordKind::FileName, [path](Record& record) { record.path = path; });
 }
 
 void ReportWriter::AddFileHeader(std::string_view path, std::uint64_t size) {
   AddFileName(path);
-  AddLine(FileSizeLine(size));
+  Append(FileSizeLine(size), RecordKind::Size, [size](Record& record) { record.fileSize = size; });
+}
+
+std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t address,
+                                          std::string& line) {
+  if (listener_ == nullptr) {
+    const std::int32_t next = DisassembleLine(cpu, address, line);
+    report_.Append(line);
+    return next;
+  }
+  ListingParts parts;
+  const std::int32_t next = DisassembleLine(cpu, address, line, &parts);
+  char digits[4 * 2];
+  Append(line, RecordKind::Listing, [&](Record& record) {
+    std::size_t size = 0;
+    for (std::int32_t i = 0; i < parts.entry->Size; ++i) {
+      const auto value = static_cast<unsigned>(cpu.image.ReadImageByte(address + i));
+      digits[size++] = kDigits[value >> 4];
+      digits[size++] = kDigits[value & 15];
+    }
+    const std::string_view text = line;
+    record.address = static_cast<std::uint32_t>(address);
+    record.bytes = std::string_view(digits, size);
+    record.mnemonic = Mnemonics[parts.entry->Operation];
+    record.operands = text.substr(parts.operandsStart);
+    record.label = text.substr(0, parts.labelSize);
+    record.target = parts.target;
+  });
+  return next;
 }
 
 std::int32_t ParseSettingInteger(std::string_view text) {

@@ -6,20 +6,25 @@
 #include <string_view>
 
 #include "cpu/CodeImage.h"
+#include "cpu/Listing.h"
 #include "io/Files.h"
 #include "report/Format.h"
+#include "report/Record.h"
 #include "report/Report.h"
 
 namespace quillon {
 
 // Appends the report's lines: each operation reads one field or line of a companion file and
-// appends it in the column layout that every section shares.
+// appends it in the column layout that every section shares. Each operation knows what kind of
+// line it writes and tells `listener`, when there is one, a typed record of it.
 class ReportWriter {
  public:
-  ReportWriter(Report& report, CodeImage& image) : report_(report), image_(image) {}
+  ReportWriter(Report& report, CodeImage& image, RecordListener* listener = nullptr)
+      : report_(report), image_(image), listener_(listener) {}
 
-  void AddLine(std::string_view text) { report_.Append(text); }
-  void AddBlankLine() { report_.Append({}); }
+  // A line of no other kind.
+  void AddLine(std::string_view text);
+  void AddBlankLine();
   void AddTitle(std::string_view title);
   void AddRule(const Rule& rule);
   void AddSummaryLine(std::string_view label, std::string_view value);
@@ -51,11 +56,32 @@ class ReportWriter {
   // Opens the section of a companion file: its name line and its size line.
   void AddFileHeader(std::string_view path, std::uint64_t size);
 
+  // Appends the listing line of the instruction at `address`, built in `line`; returns the
+  // address of the next instruction (see DisassembleLine).
+  std::int32_t AddListingLine(const Disassembler& cpu, std::int32_t address, std::string& line);
+
  private:
   void ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show);
+  void AddSetting(std::int32_t number, std::string_view name, std::string_view text);
+  // Appends `text` and, when there is a listener, tells it the line as a record of `kind` whose
+  // members `fill` sets.
+  template <class Fill>
+  void Append(std::string_view text, RecordKind kind, Fill&& fill) {
+    report_.Append(text);
+    if (listener_ == nullptr) return;
+    Record record;
+    record.kind = kind;
+    record.text = text;
+    fill(record);
+    listener_->OnRecord(record);
+  }
+  void Append(std::string_view text, RecordKind kind) {
+    Append(text, kind, [](Record&) {});
+  }
 
   Report& report_;
   CodeImage& image_;
+  RecordListener* listener_;
 };
 
 // The integer conversion of a settings count line: optional blanks and tabs, an optional sign, an

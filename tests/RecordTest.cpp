@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+// The typed records a report writer gives its listener: each line's kind and members, and the
+// lines' texts adding up to the report itself.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "analysis/Session.h"
+#include "io/Error.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+const fs::path kExamples = fs::path(QUILLON_SOURCE_DIR) / "examples";
+
+// A record that owns its texts.
+struct Kept {
+  RecordKind kind = RecordKind::Text;
+  std::string text;
+  std::uint64_t offset = 0;
+  std::string name;
+  std::uint32_t value = 0;
+  int size = 0;
+  std::string bytes;
+  std::uint32_t address = 0;
+  std::string mnemonic, operands, label;
+  std::int32_t target = -1;
+  std::string path;
+  std::uint64_t fileSize = 0;
+  std::int64_t number = 0;
+  std::string valueText;
+
+  bool operator==(const Kept&) const = default;
+};
+
+void PrintTo(const Kept& r, std::ostream* os) {
+  *os << KindName(r.kind) << " \"" << r.text << "\" offset=" << r.offset << " name=" << r.name
+      << " value=" << r.value << " size=" << r.size << " bytes=" << r.bytes
+      << " address=" << r.address << " mnemonic=" << r.mnemonic << " operands=" << r.operands
+      << " label=" << r.label << " target=" << r.target << " path=" << r.path
+      << " fileSize=" << r.fileSize << " number=" << r.number << " valueText=" << r.valueText;
+}
+
+class Collector final : public RecordListener {
+ public:
+  void OnRecord(const Record& r) override {
+    records.push_back(Kept{r.kind, std::string(r.text), r.offset, std::string(r.name), r.value,
+                           r.size, std::string(r.bytes), r.address, std::string(r.mnemonic),
+                           std::string(r.operands), std::string(r.label), r.target,
+                           std::string(r.path), r.fileSize, r.number, std::string(r.valueText)});
+  }
+  std::vector<Kept> records;
+};
+
+// Runs `path` in a fresh session with the example labels and records every line. The lines
+// appended before an error that ends the analysis are kept.
+struct RecordedRun {
+  explicit RecordedRun(const std::string& path, int dbTypeIndex = 1, bool code = true,
+                       bool listing = true) {
+    session.LoadLabels((kExamples / "labels.cfg").string());
+    session.options.dbTypeIndex = dbTypeIndex;
+    session.options.displayCodeBlock = code;
+    session.options.displayDisassembly = listing;
+    session.SetRecordListener(&collector);
+    try {
+      session.Load(path);
+    } catch (const Error&) {
+      failed = true;
+    }
+  }
+
+  const Kept* Find(const std::string& text) const {
+    for (const Kept& record : collector.records)
+      if (record.text == text) return &record;
+    return nullptr;
+  }
+
+  Session session;
+  Collector collector;
+  bool failed = false;
+};
+
+Kept Of(RecordKind kind, std::string text) {
+  Kept r;
+  r.kind = kind;
+  r.text = std::move(text);
+  return r;
+}
+
+Kept Field(std::string text, std::uint64_t offset, std::string name, std::uint32_t value,
+           int size) {
+  Kept r = Of(RecordKind::Field, std::move(text));
+  r.offset = offset;
+  r.name = std::move(name);
+  r.value = value;
+  r.size = size;
+  return r;
+}
+
+Kept Listing(std::string text, std::uint32_t address, std::string bytes, std::string mnemonic,
+             std::string operands, std::string label, std::int32_t target) {
+  Kept r = Of(RecordKind::Listing, std::move(text));
+  r.address = address;
+  r.bytes = std::move(bytes);
+  r.mnemonic = std::move(mnemonic);
+  r.operands = std::move(operands);
+  r.label = std::move(label);
+  r.target = target;
+  return r;
+}
+
+Kept Named(RecordKind kind, std::string text, std::string name, std::string valueText,
+           std::int64_t number = 0) {
+  Kept r = Of(kind, std::move(text));
+  r.name = std::move(name);
+  r.valueText = std::move(valueText);
+  r.number = number;
+  return r;
+}
+
+TEST(RecordTest, EveryKindCarriesItsMembers) {
+  const std::string app = (kExamples / "wristapp" / "WATCH.app").string();
+  const RecordedRun run(app);
+  ASSERT_FALSE(run.failed);
+
+  Kept dump = Of(RecordKind::Dump, "0x0007 (00007) : 02 00 " + std::string(34, ' '));
+  dump.offset = 7;
+  dump.bytes = "0200";
+  Kept wide =
+      Of(RecordKind::Dump, "0x0012 (00018) : CE D0 11 02 96 01 E6 12 CE D0 10 02 80 32 64 E4 ");
+  wide.offset = 18;
+  wide.bytes = "CED011029601E612CED01002803264E4";
+  Kept address =
+      Of(RecordKind::Address, std::string(41, ' ') + "Absolute address =    83 (0x0053)");
+  address.address = 83;
+  Kept name = Of(RecordKind::FileName, "==[FILENAME: " + app + "]=======");
+  name.path = app;
+  Kept size = Of(RecordKind::Size, "File size in bytes: 159");
+  size.fileSize = 159;
+
+  const Kept expected[] = {
+      Field("0x0016 (00022) :                      StateManagerAddress =  5120 (0x1400)", 22,
+            "StateManagerAddress", 5120, 2),
+      Field("0x0001 (00001) :                                 NbResTOD =     1 (0x01)", 1,
+            "NbResTOD", 1, 1),
+      dump,
+      wide,
+      Listing("Background:1000 CE D0 11 02 LD   A, [AppFlags]", 0x1000, "CED01102", "LD",
+              "A, [AppFlags]", "Background", 0x0211),
+      Listing("1006 E6 12       JRS  Z, BackgroundDone", 0x1006, "E612", "JRS", "Z, BackgroundDone",
+              "", 0x1019),
+      Listing("1028 F1 F7       JRS  TensLoop", 0x1028, "F1F7", "JRS", "TensLoop", "", 0x1020),
+      Listing("100D 32 64       CP   A, #64H", 0x100D, "3264", "CP", "A, #64H", "", -1),
+      Listing("BackgroundDone:1019 F8          RET  ", 0x1019, "F8", "RET", "", "BackgroundDone",
+              -1),
+      address,
+      name,
+      size,
+      Named(RecordKind::Setting, "02" + std::string(30, ' ') + "Folder name = WATCH", "Folder name",
+            "WATCH", 2),
+      Named(RecordKind::Setting, "15           Numbers of type of source file = 5",
+            "Numbers of type of source file", "5", 15),
+      Named(RecordKind::Summary, "Banner line 1=COUNTER", "Banner line 1", "COUNTER"),
+      Of(RecordKind::Title, "** Wristapp analysis **"),
+      Of(RecordKind::Rule, "-- COMMON code block -------------------------------------------"),
+      Of(RecordKind::Rule, "-- Record Data 002 ---------------------------------------------"),
+      Of(RecordKind::Blank, ""),
+  };
+  for (const Kept& record : expected) {
+    const Kept* found = run.Find(record.text);
+    ASSERT_NE(found, nullptr) << record.text;
+    EXPECT_EQ(*found, record);
+  }
+}
+
+TEST(RecordTest, AMissingSettingsFileIsATextLine) {
+  TempDir dir;
+  for (const char* name : {"WATCH.app", "WATCH.PAR", "WATCH.COD", "WATCH.DB"})
+    fs::copy_file(kExamples / "wristapp" / name, dir / name);
+  const RecordedRun run(dir / "WATCH.app");
+  ASSERT_FALSE(run.failed);
+  const Kept* missing = run.Find("No .scr file");
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(*missing, Of(RecordKind::Text, "No .scr file"));
+}
+
+std::string JoinedTexts(const std::vector<Kept>& records) {
+  std::string text;
+  for (const Kept& record : records) text += record.text + "\r\n";
+  return text;
+}
+
+// Whatever the options and however far an analysis gets, the records' texts are the report's
+// lines: each companion of both examples is also cut short at a few places so that the analysis
+// ends with an error in each of its steps.
+TEST(RecordTest, TextsAreTheReportLineByLine) {
+  struct Build {
+    std::string folder, descriptor;
+    std::vector<std::string> companions;
+  };
+  const Build builds[] = {
+      {"wristapp", "WATCH.app", {"WATCH.scr", "WATCH.PAR", "WATCH.COD", "WATCH.DB"}},
+      {"task", "TICK.tsk", {"TICK.psc", "TICK.COD"}},
+  };
+  int failures = 0;
+  for (const Build& build : builds) {
+    const std::string descriptor = (kExamples / build.folder / build.descriptor).string();
+    for (int dbTypeIndex = 0; dbTypeIndex < 4; ++dbTypeIndex) {
+      for (const bool code : {false, true}) {
+        const RecordedRun run(descriptor, dbTypeIndex, code, !code);
+        ASSERT_FALSE(run.failed) << descriptor;
+        EXPECT_TRUE(JoinedTexts(run.collector.records) == run.session.report.Text("\r\n"));
+      }
+    }
+    for (const std::string& companion : build.companions) {
+      const std::string whole = TempDir::Read((kExamples / build.folder / companion).string());
+      for (const std::size_t cut : {std::size_t{0}, whole.size() / 3, whole.size() - 1}) {
+        TempDir dir;
+        for (const auto& entry : fs::directory_iterator(kExamples / build.folder))
+          fs::copy_file(entry.path(), dir / entry.path().filename().string());
+        dir.Write(companion, whole.substr(0, cut));
+        const RecordedRun run(dir / build.descriptor);
+        failures += run.failed;
+        EXPECT_TRUE(JoinedTexts(run.collector.records) == run.session.report.Text("\r\n"))
+            << companion << " cut at " << cut;
+      }
+    }
+  }
+  EXPECT_GE(failures, 10);  // the cuts do reach the error paths
+}
+
+}  // namespace
+}  // namespace quillon
