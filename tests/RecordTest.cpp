@@ -62,10 +62,10 @@ class Collector final : public RecordListener {
 // Runs `path` in a fresh session with the example labels and records every line. The lines
 // appended before an error that ends the analysis are kept.
 struct RecordedRun {
-  explicit RecordedRun(const std::string& path, int dbTypeIndex = 1, bool code = true,
+  explicit RecordedRun(const std::string& path, int dbStructure = 2, bool code = true,
                        bool listing = true) {
     session.LoadLabels((kExamples / "labels.cfg").string());
-    session.options.dbTypeIndex = dbTypeIndex;
+    session.options.dbStructure = dbStructure;
     session.options.displayCodeBlock = code;
     session.options.displayDisassembly = listing;
     session.SetRecordListener(&collector);
@@ -212,9 +212,9 @@ TEST(RecordTest, TextsAreTheReportLineByLine) {
   int failures = 0;
   for (const Build& build : builds) {
     const std::string descriptor = (kExamples / build.folder / build.descriptor).string();
-    for (int dbTypeIndex = 0; dbTypeIndex < 4; ++dbTypeIndex) {
+    for (int dbStructure = 1; dbStructure <= 4; ++dbStructure) {
       for (const bool code : {false, true}) {
-        const RecordedRun run(descriptor, dbTypeIndex, code, !code);
+        const RecordedRun run(descriptor, dbStructure, code, !code);
         ASSERT_FALSE(run.failed) << descriptor;
         EXPECT_TRUE(JoinedTexts(run.collector.records) == run.session.report.Text("\r\n"));
       }
