@@ -3,11 +3,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cstdlib>
@@ -60,6 +64,26 @@ int DatabaseStructureAt(int index) {
              : Options().dbStructure;
 }
 
+// The path as the report names it: absolute, without "." or ".." parts or doubled separators.
+QString CleanPath(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The local files among dropped URLs whose extension names a descriptor, in the order dropped.
+QStringList DroppedDescriptors(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    const QString extension = QFileInfo(path).suffix();
+    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
+        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
+      paths << path;
+  }
+  return paths;
+}
+
 // Runs one command and returns the message of the error that ended it, if one did.
 template <class Command>
 std::optional<std::string> FailureOf(Command&& command) {
@@ -93,22 +117,14 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
   ui_->Memo->setFocus();
+  // The installed icon where the desktop's theme has it, else the one built in.
+  setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("quillon"), QIcon(QStringLiteral(":/icons/quillon.png"))));
+  setAcceptDrops(true);
 
   // The group box's own margins would come on top of its layout's, which place Memo. Qt works
   // them out anew when the font or style changes, so they are cleared after the fonts are set.
   ui_->GroupBox1->setContentsMargins(0, 0, 0, 0);
-
-  PrepareOpenDialog();
-  SaveDialog = new QFileDialog(this, QStringLiteral("Enregistrer le fichier sous"));
-  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog->setFileMode(QFileDialog::AnyFile);
-  SaveDialog->setNameFilters(
-      {QStringLiteral("Text file (*.txt)"), QStringLiteral("All files (*.*)")});
-  // Qt keeps the suffix without its dot and adds ".TXT" to a name that has no extension.
-  SaveDialog->setDefaultSuffix(QStringLiteral(".TXT"));
-  SaveDialog->setSizeGripEnabled(true);
 
   connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
   connect(ui_->BtSave, &QPushButton::clicked, this, &TFrmMain::BtSaveClick);
@@ -141,11 +157,43 @@ void TFrmMain::PrepareOpenDialog() {
   OpenDialog->setFilter(OpenDialog->filter() & ~QDir::CaseSensitive);
 }
 
+void TFrmMain::PrepareSaveDialog() {
+  // Made once: it keeps the name chosen at the previous save and offers it again.
+  if (SaveDialog != nullptr) return;
+  SaveDialog = new QFileDialog(this, QStringLiteral("Enregistrer le fichier sous"));
+  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  SaveDialog->setNameFilters(
+      {QStringLiteral("Text file (*.txt)"), QStringLiteral("All files (*.*)")});
+  // Qt keeps the suffix without its dot and adds ".TXT" to a name that has no extension.
+  SaveDialog->setDefaultSuffix(QStringLiteral(".TXT"));
+  SaveDialog->setSizeGripEnabled(true);
+}
+
 void TFrmMain::BtLoadClick() {
   PrepareOpenDialog();
-  if (OpenDialog->exec() != QDialog::Accepted) return;
+  const bool accepted = OpenDialog->exec() == QDialog::Accepted;
   const QStringList files = OpenDialog->selectedFiles();
-  if (!files.isEmpty()) LoadFile(files.constFirst());
+  if (accepted && !files.isEmpty()) LoadFile(files.constFirst());
+  FocusReport();
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedDescriptors(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event) {
+  const QStringList paths = DroppedDescriptors(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& path : paths) LoadFile(path);
+  FocusReport();
+}
+
+void TFrmMain::FocusReport() {
+  ui_->Memo->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmMain::LoadFile(const QString& path) {
@@ -153,17 +201,19 @@ void TFrmMain::LoadFile(const QString& path) {
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   // The core takes the path as the file system's bytes, as the report shows it.
-  const auto failure = FailureOf([&] { session_.Load(QFile::encodeName(path).toStdString()); });
+  const auto failure =
+      FailureOf([&] { session_.Load(QFile::encodeName(CleanPath(path)).toStdString()); });
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
 }
 
 void TFrmMain::BtSaveClick() {
-  // The dialog keeps the name chosen at the previous save and offers it again.
-  if (SaveDialog->exec() != QDialog::Accepted) return;
+  PrepareSaveDialog();
+  const bool accepted = SaveDialog->exec() == QDialog::Accepted;
   const QStringList files = SaveDialog->selectedFiles();
-  if (!files.isEmpty()) SaveFile(files.constFirst());
+  if (accepted && !files.isEmpty()) SaveFile(files.constFirst());
+  FocusReport();
 }
 
 void TFrmMain::SaveFile(const QString& path) {
@@ -182,6 +232,7 @@ void TFrmMain::SaveFile(const QString& path) {
 void TFrmMain::BtClearClick() {
   session_.report.Clear();
   ui_->Memo->ReportCleared();
+  FocusReport();
 }
 
 void TFrmMain::ShowMessage(const std::string& message) {
@@ -198,8 +249,12 @@ void TFrmMain::ShowError(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text,
                   QMessageBox::Ok | QMessageBox::Cancel, this);
   box.setDefaultButton(QMessageBox::Ok);
+  // Escape and the title bar's close answer as OK does: one stray key must not cost the report.
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
   // Cancel kills the program where it stands: nothing is torn down, nothing more runs.
-  if (box.exec() == QMessageBox::Cancel) std::_Exit(EXIT_FAILURE);
+  if (box.clickedButton() == box.button(QMessageBox::Cancel)) std::_Exit(EXIT_FAILURE);
+  FocusReport();
 }
 
 }  // namespace quillon

@@ -8,6 +8,8 @@
 
 #include "analysis/Session.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 
 namespace Ui {
@@ -28,25 +30,37 @@ class TFrmMain : public QWidget {
   explicit TFrmMain(QWidget* parent = nullptr);
   ~TFrmMain() override;
 
-  // What the load and save commands do once their dialog has given a path.
+  // What the load and save commands do once their dialog has given a path. The path reaches the
+  // report absolute and clean, as the open dialog or a drop may give it relative or with "..".
   void LoadFile(const QString& path);
   void SaveFile(const QString& path);
 
   const Session& session() const { return session_; }
 
+ protected:
+  // Dropped .app and .tsk files load in the order given, as if each had been chosen in the open
+  // dialog; other files are ignored.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void FormCreate();
   void PrepareOpenDialog();
+  void PrepareSaveDialog();
   void BtLoadClick();
   void BtSaveClick();
   void BtClearClick();
 
   // The message box of the instruction table's start-up check.
   void ShowMessage(const std::string& message);
-  // The error box: OK returns to the window, Cancel ends the program at once.
+  // The error box: OK, Escape and the title bar's close return to the window; only Cancel ends
+  // the program, at once.
   void ShowError(const std::string& message);
+  // Every command ends with the keyboard in the report view.
+  void FocusReport();
 
   std::unique_ptr<Ui::TFrmMain> ui_;
+  // Both dialogs are made when first used, so that start-up does not pay for them.
   QFileDialog* OpenDialog;
   QFileDialog* SaveDialog;
   Session session_;

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -15,10 +17,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <cstdlib>
 #include <deque>
@@ -80,47 +84,41 @@ struct BoxSeen {
   QMessageBox::StandardButtons buttons;
 };
 
-// Hands each modal dialog or box, once it is shown, to the next queued handler, which runs inside
-// the dialog's own event loop. A modal widget that nobody expects fails the test and is closed,
-// so a test never hangs on it.
-class ModalHandler {
+// Hands each modal dialog or box, as it is shown, to the next queued handler, which runs inside
+// the dialog's own event loop. It goes by the show event alone, never by time: a box closing back
+// into the dialog that opened it is no new dialog. A modal widget that nobody expects fails the
+// test and is closed, so a test never hangs on it.
+class ModalHandler : public QObject {
  public:
   using Handler = std::function<void(QWidget*)>;
 
-  ModalHandler() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start(5);
-  }
+  ModalHandler() { QApplication::instance()->installEventFilter(this); }
+  ~ModalHandler() override { QApplication::instance()->removeEventFilter(this); }
 
   void Next(Handler handler) { queue_.push_back(std::move(handler)); }
   bool AllShown() const { return queue_.empty(); }
 
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) {
-      handled_ = nullptr;
-      return;
-    }
-    if (modal == handled_) return;
-    handled_ = modal;
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Show || !object->isWidgetType()) return false;
+    auto* modal = static_cast<QWidget*>(object);
+    if (!modal->isWindow() || !modal->isModal()) return false;
     if (queue_.empty()) {
       const auto* box = qobject_cast<QMessageBox*>(modal);
       ADD_FAILURE() << "unexpected " << modal->metaObject()->className() << " "
                     << (box ? box->text().toStdString() : std::string());
       QTimer::singleShot(0, modal, [modal] { modal->close(); });
-      return;
+      return false;
     }
     Handler handler = std::move(queue_.front());
     queue_.pop_front();
-    // From a timer of its own, so that this one goes on polling while the handler opens a
-    // nested box.
+    // Posted: it runs once the dialog's event loop has started.
     QTimer::singleShot(0, modal, [handler, modal] { handler(modal); });
+    return false;
   }
 
-  QTimer timer_;
+ private:
   std::deque<Handler> queue_;
-  QWidget* handled_ = nullptr;
 };
 
 // Records the box and presses `answer`.
@@ -284,16 +282,9 @@ TEST_F(WindowTest, LayoutHasTheControlsNamesCaptionsItemsGeometryAndStates) {
   EXPECT_EQ(order, (std::vector<QString>{"BtLoad", "BtSave", "CBDbType", "BtClear", "CBDispDis",
                                          "CBDispCodeBlock", "Memo"}));
 
-  auto* open = Find<QFileDialog>(*window, "OpenDialog");
-  auto* save = Find<QFileDialog>(*window, "SaveDialog");
-  EXPECT_FALSE(open->isVisible());
-  EXPECT_FALSE(save->isVisible());
-  EXPECT_EQ(open->windowTitle(), "Ouvrir un fichier existant");
-  EXPECT_EQ(save->windowTitle(), "Enregistrer le fichier sous");
-  EXPECT_EQ(save->nameFilters(), (QStringList{"Text file (*.txt)", "All files (*.*)"}));
-  EXPECT_EQ(save->defaultSuffix(), "TXT");
-  EXPECT_FALSE(save->testOption(QFileDialog::DontConfirmOverwrite));
-  EXPECT_TRUE(save->isSizeGripEnabled());
+  // The file dialogs are made when first used.
+  EXPECT_TRUE(window->findChildren<QFileDialog*>().isEmpty());
+  EXPECT_FALSE(window->windowIcon().isNull());
 
   // Panel1 keeps to the top edge, GroupBox1 and Memo take the rest.
   window->resize(1000, 800);
@@ -432,7 +423,12 @@ TEST_F(WindowTest, SaveWritesTheExactBytesWithCrLfThroughTheSaveDialog) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), "SaveDialog");
+    EXPECT_EQ(dialog->windowTitle(), "Enregistrer le fichier sous");
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"Text file (*.txt)", "All files (*.*)"}));
+    EXPECT_EQ(dialog->defaultSuffix(), "TXT");
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(dialog->isSizeGripEnabled());
     dialog->setDirectory(directory_.path());
     TypeAndAccept(dialog, QStringLiteral("report"));
   });
@@ -525,6 +521,128 @@ TEST_F(WindowTest, LabelsAreReadFromTheWorkingDirectoryAtStart) {
   const auto window = StartWindow();
   EXPECT_EQ(window->session().labels.Lookup(0x0100), "START");
   EXPECT_EQ(window->session().labels.Lookup(0xF31A), "TICK");
+}
+
+// Escape and the title bar's close answer the error box as OK does: the window and its report
+// stay, and the keyboard is back in the report.
+TEST_F(WindowTest, EscapeAndCloseInTheErrorBoxKeepTheProgramAndTheReport) {
+  const auto window = StartWindow();
+  auto* memo = Find<ReportView>(*window, "Memo");
+  struct Case {
+    const char* how;
+    std::function<void(QMessageBox*)> dismiss;
+  };
+  for (const Case& test : {
+           Case{"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+           Case{"close", [](QMessageBox* box) { box->close(); }},
+       }) {
+    Click(*window, "BtClear");
+    window->LoadFile(Path("WATCH.App"));
+    const std::size_t before = Lines(*window);
+    bool defaultIsOk = false;
+    modals_.Next([&](QWidget* widget) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      ASSERT_NE(box, nullptr);
+      defaultIsOk = box->defaultButton() == box->button(QMessageBox::Ok);
+      test.dismiss(box);
+    });
+    window->LoadFile(Path("NOPAR.app"));
+    EXPECT_TRUE(defaultIsOk) << test.how;
+    EXPECT_TRUE(window->isVisible()) << test.how;
+    EXPECT_EQ(Lines(*window), before + 17) << test.how;
+    EXPECT_EQ(Line(*window, 1), "** Wristapp analysis **") << test.how;
+    EXPECT_EQ(window->focusWidget(), memo) << test.how;
+  }
+}
+
+// After every command the keyboard is in the report view, whichever control was clicked.
+TEST_F(WindowTest, EachCommandLeavesTheFocusInTheReport) {
+  const auto window = StartWindow();
+  auto* memo = Find<ReportView>(*window, "Memo");
+  auto* save = Find<QPushButton>(*window, "BtSave");
+  modals_.Next([this](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    TypeAndAccept(dialog, Path("WATCH.App"));
+  });
+  Click(*window, "BtLoad");
+  EXPECT_EQ(window->focusWidget(), memo) << "load";
+  modals_.Next([](QWidget* widget) { qobject_cast<QDialog*>(widget)->reject(); });
+  Click(*window, "BtLoad");
+  EXPECT_EQ(window->focusWidget(), memo) << "load cancelled";
+  modals_.Next([this](QWidget* widget) {
+    TypeAndAccept(qobject_cast<QFileDialog*>(widget), Path("saved.txt"));
+  });
+  save->setFocus();
+  Click(*window, "BtSave");
+  EXPECT_EQ(window->focusWidget(), memo) << "save";
+  EXPECT_NE(ReadFile(Path("saved.txt")), "<missing>");
+  Click(*window, "BtClear");
+  EXPECT_EQ(window->focusWidget(), memo) << "clear";
+  modals_.Next(Answer(QMessageBox::Ok));
+  window->LoadFile(Path("NOPAR.app"));
+  EXPECT_EQ(window->focusWidget(), memo) << "error box";
+}
+
+// A relative name typed in the open dialog reaches the report as the clean absolute path that
+// clicking the file gives.
+TEST_F(WindowTest, TypedRelativePathGivesTheCleanAbsoluteFileNameLine) {
+  ASSERT_TRUE(QDir(directory_.path()).mkpath(QStringLiteral("wristapp")));
+  ASSERT_TRUE(QDir(directory_.path()).mkpath(QStringLiteral("task")));
+  WriteFile(Path("task/TICK.tsk"), kTask);
+  WriteFile(Path("task/TICK.COD"), kTaskCode);
+  const auto window = StartWindow();
+  modals_.Next([this](QWidget* widget) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(Path("wristapp"));
+    TypeAndAccept(dialog, QStringLiteral("../task/TICK.tsk"));
+  });
+  Click(*window, "BtLoad");
+  ASSERT_GT(Lines(*window), 4u);
+  EXPECT_EQ(Line(*window, 3),
+            "==[FILENAME: " + QDir::cleanPath(Path("task/TICK.tsk")).toStdString() + "]=======");
+
+  // The same for a path handed over with "." parts and doubled separators.
+  Click(*window, "BtClear");
+  window->LoadFile(directory_.path() + QStringLiteral("/./wristapp//../task/TICK.tsk"));
+  ASSERT_GT(Lines(*window), 4u);
+  EXPECT_EQ(Line(*window, 3),
+            "==[FILENAME: " + QDir::cleanPath(Path("task/TICK.tsk")).toStdString() + "]=======");
+}
+
+// Dropping two descriptors and a text file loads the two in order, as two loads through the
+// dialog would.
+TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
+  const auto reference = StartWindow();
+  for (const char* name : {"TICK.TSK", "WATCH.App"}) {
+    modals_.Next([this, name](QWidget* widget) {
+      TypeAndAccept(qobject_cast<QFileDialog*>(widget), Path(name));
+    });
+    Click(*reference, "BtLoad");
+  }
+  const std::string expected = reference->session().report.Text("\n");
+  ASSERT_FALSE(expected.empty());
+
+  const auto window = StartWindow();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Path("TICK.TSK")), QUrl::fromLocalFile(Path("notes.txt")),
+                QUrl::fromLocalFile(Path("WATCH.App"))});
+  auto* memo = Find<ReportView>(*window, "Memo");
+  const QPoint point = memo->viewport()->rect().center();
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &drop);
+  EXPECT_EQ(window->session().report.Text("\n"), expected);
+
+  // A drop of nothing but other files is refused.
+  QMimeData other;
+  other.setUrls({QUrl::fromLocalFile(Path("notes.txt"))});
+  QDragEnterEvent refused(point, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(WindowTest, CancelInTheErrorBoxEndsTheProgram) {
