@@ -5,29 +5,6 @@
 
 namespace quillon {
 
-// clang-format off
-constexpr std::array<std::string_view, kOperationCount> Mnemonics = {
-    "ADD",      "ADC",      "SUB",      "SBC",      "AND",      "OR",       "XOR",      "CP",
-    "BIT",      "INC",      "DEC",      "MLT",      "DIV",      "CPL",      "NEG",      "LD",
-    "EX",       "SWAP",     "RL",       "RLC",      "RR",       "RRC",      "SLA",      "SLL",
-    "SRA",      "SRL",      "PACK",     "UPCK",     "SEP",      "ADDw",     "ADCw",     "SUBw",
-    "SBCw",     "CPw",      "INCw",     "DECw",     "LDw",      "EXw",      "PUSH",     "PUSHw",
-    "POP",      "POPw",     "PUSH_ALL", "POP_ALL",  "PUSH_ALE", "POP_ALE",  "JRS",      "JRL",
-    "JP",       "DJR",      "CARS",     "CARL",     "CALL",     "RET",      "RETE",     "RETS",
-    "INT",      "NOP",      "HALT",     "SLP",      "BAD",      "TRAP",
-};
-
-constexpr std::array<std::string_view, kOperandCount> OperandTemplates = {
-    "[IX+nn]", "[IY+nn]", "[SP+nn]", "nn",     "[BR:nn]", "nnnn",   "[nnnn]", "",
-    "A",       "B",       "H",       "L",      "BA",      "HL",     "IX",     "IY",
-    "SP",      "BR",      "NB",      "EP",     "XP",      "YP",     "SC",     "IP",
-    "PC",      "[IX]",    "[IY]",    "[HL]",   "[IX+L]",  "[IY+L]", "Z",      "C",
-    "V",       "M",       "NZ",      "NC",     "NV",      "P",      "LT",     "LE",
-    "GT",      "GE",      "F0",      "F1",     "F2",      "F3",     "NF0",    "NF1",
-    "NF2",     "NF3",
-};
-// clang-format on
-
 namespace {
 
 // The constant part of an entry; the offsets are worked out by InitInstructionTable.
@@ -485,12 +462,20 @@ constexpr Definition kDefinitions[] = {
 // clang-format on
 static_assert(std::size(kDefinitions) == kInstructionCount);
 
-// The number of value bytes an operand kind takes in the instruction.
-constexpr std::int32_t ValueBytes(TCPUOperand kind) {
-  if (kind == cotIm16 || kind == cotRefIm16) return 2;
-  if (kind <= cotRefBRIm8) return 1;
-  return 0;
+// What the listing and InitInstructionTable take for granted of every entry: one to four bytes
+// (the bytes column has room for four), the prefix and second byte on the prefixed pages, and a
+// size that is the length its operand kinds imply.
+constexpr bool SizesFitTheirOperands() {
+  for (std::size_t index = 0; index < std::size(kDefinitions); ++index) {
+    const Definition& entry = kDefinitions[index];
+    const std::int32_t opcodeBytes = index <= 255 ? 1 : 2;
+    if (entry.Size < opcodeBytes || entry.Size > 4) return false;
+    if (entry.Size != opcodeBytes + ValueBytes(entry.Operand1) + ValueBytes(entry.Operand2))
+      return false;
+  }
+  return true;
 }
+static_assert(SizesFitTheirOperands());
 
 // Places an operand's value bytes at `position` and moves `position` past them; an operand
 // without value bytes leaves `offset` as it is.

@@ -37,9 +37,79 @@ enum TCPUOperand : std::uint8_t {
 inline constexpr int kOperandCount = 50;
 
 // The text of each operation: its name without "co".
-extern const std::array<std::string_view, kOperationCount> Mnemonics;
+// clang-format off
+inline constexpr std::array<std::string_view, kOperationCount> Mnemonics = {
+    "ADD",      "ADC",      "SUB",      "SBC",      "AND",      "OR",       "XOR",      "CP",
+    "BIT",      "INC",      "DEC",      "MLT",      "DIV",      "CPL",      "NEG",      "LD",
+    "EX",       "SWAP",     "RL",       "RLC",      "RR",       "RRC",      "SLA",      "SLL",
+    "SRA",      "SRL",      "PACK",     "UPCK",     "SEP",      "ADDw",     "ADCw",     "SUBw",
+    "SBCw",     "CPw",      "INCw",     "DECw",     "LDw",      "EXw",      "PUSH",     "PUSHw",
+    "POP",      "POPw",     "PUSH_ALL", "POP_ALL",  "PUSH_ALE", "POP_ALE",  "JRS",      "JRL",
+    "JP",       "DJR",      "CARS",     "CARL",     "CALL",     "RET",      "RETE",     "RETS",
+    "INT",      "NOP",      "HALT",     "SLP",      "BAD",      "TRAP",
+};
+
 // The template of each operand kind: "nnnn" marks a two-byte value, "nn" a one-byte value.
-extern const std::array<std::string_view, kOperandCount> OperandTemplates;
+inline constexpr std::array<std::string_view, kOperandCount> OperandTemplates = {
+    "[IX+nn]", "[IY+nn]", "[SP+nn]", "nn",     "[BR:nn]", "nnnn",   "[nnnn]", "",
+    "A",       "B",       "H",       "L",      "BA",      "HL",     "IX",     "IY",
+    "SP",      "BR",      "NB",      "EP",     "XP",      "YP",     "SC",     "IP",
+    "PC",      "[IX]",    "[IY]",    "[HL]",   "[IX+L]",  "[IY+L]", "Z",      "C",
+    "V",       "M",       "NZ",      "NC",     "NV",      "P",      "LT",     "LE",
+    "GT",      "GE",      "F0",      "F1",     "F2",      "F3",     "NF0",    "NF1",
+    "NF2",     "NF3",
+};
+// clang-format on
+
+// The number of value bytes an operand kind takes in the instruction: the kinds up to cotRefBRIm8
+// take one, cotIm16 and cotRefIm16 two, all others none.
+constexpr std::int32_t ValueBytes(TCPUOperand kind) {
+  if (kind == cotIm16 || kind == cotRefIm16) return 2;
+  if (kind <= cotRefBRIm8) return 1;
+  return 0;
+}
+
+namespace checks {
+
+constexpr bool NoEmptyMnemonic() {
+  for (const std::string_view mnemonic : Mnemonics) {
+    if (mnemonic.empty()) return false;
+  }
+  return true;
+}
+
+// The placeholder of each template stands for the value bytes ValueBytes gives its kind; only
+// cotNone has an empty template.
+constexpr bool TemplatesMatchTheirValueBytes() {
+  for (int kind = 0; kind < kOperandCount; ++kind) {
+    const std::string_view text = OperandTemplates[static_cast<std::size_t>(kind)];
+    const std::int32_t placeholder = text.find("nnnn") != std::string_view::npos ? 2
+                                     : text.find("nn") != std::string_view::npos ? 1
+                                                                                 : 0;
+    if (placeholder != ValueBytes(static_cast<TCPUOperand>(kind))) return false;
+    if (text.empty() != (kind == cotNone)) return false;
+  }
+  return true;
+}
+
+// The relative branches, whose value is shown as the address it reaches, are the operations from
+// coJRS to coCARL.
+constexpr bool RelativeBranchesAreContiguous() {
+  constexpr std::string_view kBranches[] = {"JRS", "JRL", "JP", "DJR", "CARS", "CARL"};
+  if (coCARL - coJRS + 1 != static_cast<int>(std::size(kBranches))) return false;
+  for (std::size_t i = 0; i < std::size(kBranches); ++i) {
+    if (Mnemonics[coJRS + i] != kBranches[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace checks
+
+static_assert(kOperationCount == coTRAP + 1 && kOperandCount == cotNF3 + 1);
+static_assert(Mnemonics.back() == "TRAP" && OperandTemplates.back() == "NF3");
+static_assert(checks::NoEmptyMnemonic());
+static_assert(checks::TemplatesMatchTheirValueBytes());
+static_assert(checks::RelativeBranchesAreContiguous());
 
 struct TCPUMicroCode {
   std::int32_t Size;    // bytes, prefix and opcode included

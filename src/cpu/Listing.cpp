@@ -114,7 +114,7 @@ constexpr OperandPieces CutTemplate(std::string_view pattern) {
   return {MakePiece(pattern), {}, 0};
 }
 
-const std::array<OperandPieces, kOperandCount> kOperandPieces = [] {
+constexpr std::array<OperandPieces, kOperandCount> kOperandPieces = [] {
   std::array<OperandPieces, kOperandCount> pieces{};
   for (std::size_t kind = 0; kind < pieces.size(); ++kind) {
     pieces[kind] = CutTemplate(OperandTemplates[kind]);
@@ -122,13 +122,26 @@ const std::array<OperandPieces, kOperandCount> kOperandPieces = [] {
   return pieces;
 }();
 
-// "%-4s ": each mnemonic filled with blanks to four characters, and one blank.
-const std::array<Piece, kOperationCount> kMnemonicFields = [] {
+// An operand reads as many value bytes as its placeholder shows.
+constexpr bool PiecesReadTheValueBytes() {
+  for (int kind = 0; kind < kOperandCount; ++kind) {
+    if (kOperandPieces[static_cast<std::size_t>(kind)].width !=
+        ValueBytes(static_cast<TCPUOperand>(kind)))
+      return false;
+  }
+  return true;
+}
+static_assert(PiecesReadTheValueBytes());
+
+// "%-4s ": each mnemonic filled with blanks to four characters, and one blank. A mnemonic too
+// long for a piece stops the build here.
+constexpr std::array<Piece, kOperationCount> kMnemonicFields = [] {
   std::array<Piece, kOperationCount> fields{};
   for (std::size_t operation = 0; operation < fields.size(); ++operation) {
-    std::string text(Mnemonics[operation]);
-    text.resize(std::max<std::size_t>(text.size(), 4), ' ');
-    fields[operation] = MakePiece(text + ' ');
+    Piece& field = fields[operation];
+    for (const char c : Mnemonics[operation]) field.text[field.size++] = c;
+    while (field.size < 4) field.text[field.size++] = ' ';
+    field.text[field.size++] = ' ';
   }
   return fields;
 }();
