@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Checks.h"
 #include "MemoryFiles.h"
 #include "analysis/Session.h"
 #include "io/Error.h"
@@ -90,10 +91,10 @@ inline testing::MemoryFiles& Files() {
   return files;
 }
 
-// A session over Files() kept for all inputs, as the window keeps one for its life: making one
-// costs more than most inputs take (its label table alone holds 65,536 names). It is handed out
-// as a new session is: no lines, a zeroed image, load addresses 0 and the options as at start;
-// only the labels stay as they are. Targets that compare two runs use the sessions 0 and 1.
+// A session over Files(), handed out as a new one is: no lines, a zeroed image, load addresses 0
+// and the options as at start; only the labels stay as an earlier input left them, as in a window
+// that loads one file after another. Making a session is cheap (some 5 us, since the label table
+// holds only the labelled addresses). Targets that compare two runs use the sessions 0 and 1.
 inline Session& FreshSession(int index = 0) {
   static Session sessions[2] = {Session(Files()), Session(Files())};
   Session& session = sessions[index];

@@ -8,9 +8,7 @@ using namespace quillon;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testing::MemoryFiles& files = fuzz::Files();
   files.Add("labels.cfg", std::string(fuzz::Text(data, size)));
-  // One table for all inputs: making one costs more than most inputs take.
-  static LabelTable labels;
-  labels.Clear();
+  LabelTable labels;
   LoadLabels(labels, files, "labels.cfg");
   FUZZ_CHECK(files.OpenFiles() == 0);
   // A label is the text before the first "=", stripped of characters up to 32 at both ends.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
+#include "FileBytes.h"
 #include "MemoryFiles.h"
 #include "analysis/wristapp/WristApp.h"
 #include "report/Format.h"
@@ -15,23 +17,11 @@
 namespace quillon {
 namespace {
 
+using testing::Bytes;
+using testing::CodeRecord;
 using testing::Lines;
 using testing::MemoryFiles;
-
-std::string Word(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-std::string Bytes(std::initializer_list<unsigned> values) {
-  std::string bytes;
-  for (unsigned value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-// A code block record: its size word, the reserved byte and the code.
-std::string Record(const std::string& code) {
-  return Word(code.size() + 3) + '\0' + code;
-}
+using testing::Word;
 
 // The header up to the address table: allocation size, database size, header size `h`, record
 // count `n` and the specific header bytes.
@@ -42,9 +32,9 @@ std::string Header(unsigned h, unsigned n, const std::string& specific = "") {
 // A wristapp code file of three records: COMMON (LD A, #12H; RET; NOP) and two states, the second
 // shorter than the first, so that its listing runs into the first state's tail.
 const std::string kCodeFile = Header(3, 3, "\xAB") + Word(0x0010) + Word(0x0030) + Word(0xFFFF) +
-                              Record(Bytes({0xB0, 0x12, 0xF8, 0xFF})) +
-                              Record(Bytes({0xCE, 0xD0, 0x00, 0x20, 0xF8})) +
-                              Record(Bytes({0xFF, 0xF3})) + "\xEE";
+                              CodeRecord(Bytes({0xB0, 0x12, 0xF8, 0xFF})) +
+                              CodeRecord(Bytes({0xCE, 0xD0, 0x00, 0x20, 0xF8})) +
+                              CodeRecord(Bytes({0xFF, 0xF3})) + "\xEE";
 
 const std::vector<std::string> kCodeFileReport = {
     "==[FILENAME: w/APP.COD]=======",
@@ -172,7 +162,7 @@ TEST_F(CodeFileTest, ZeroOrOneRecordMeansTheCommonBlockOnly) {
     SCOPED_TRACE(records);
     session.report.Clear();
     // A state record after the COMMON block is not read.
-    EXPECT_EQ(Run(Header(2, records) + Word(0x0040) + Record("\xFF") + Record("\xF8")), "");
+    EXPECT_EQ(Run(Header(2, records) + Word(0x0040) + CodeRecord("\xFF") + CodeRecord("\xF8")), "");
     const std::vector<std::string> expected = {
         FileNameLine("w/APP.COD"),
         FileSizeLine(17),
@@ -211,7 +201,7 @@ TEST_F(CodeFileTest, HeaderSizeDecidesTheSpecificHeaderWhateverTheOptions) {
     session.report.Clear();
     session.options.displayCodeBlock = c.dump;
     const std::string specific = std::string("\x11\x22\x33").substr(0, c.h > 2 ? c.h - 2 : 0);
-    EXPECT_EQ(Run(Header(c.h, 1, specific) + Word(0x1234) + Record("")), "");
+    EXPECT_EQ(Run(Header(c.h, 1, specific) + Word(0x1234) + CodeRecord("")), "");
     const std::vector<std::string> lines = Lines(session.report);
     ASSERT_GE(lines.size(), 9u);
     std::size_t next = 6;
@@ -225,7 +215,7 @@ TEST_F(CodeFileTest, HeaderSizeDecidesTheSpecificHeaderWhateverTheOptions) {
 }
 
 TEST_F(CodeFileTest, BlockWithoutCodeShowsItsRuleAndNoLines) {
-  EXPECT_EQ(Run(Header(2, 1) + Word(0) + Record("")), "");
+  EXPECT_EQ(Run(Header(2, 1) + Word(0) + CodeRecord("")), "");
   const std::vector<std::string> lines = Lines(session.report);
   const std::vector<std::string> tail(lines.end() - 5, lines.end());
   const std::vector<std::string> expected = {
@@ -301,7 +291,7 @@ TEST_F(CodeFileTest, BlockRunningPastTheImageEnd) {
     const char* error;
     const char* lastLine;
   };
-  const std::string stateRecord = Record("\xF8");
+  const std::string stateRecord = CodeRecord("\xF8");
   const Case cases[] = {
       // Shown whole, stored up to 0xFFFF only; the analysis goes on.
       {Bytes({0xFF, 0xFF, 0x01, 0x02}), false, "", ""},
@@ -318,7 +308,7 @@ TEST_F(CodeFileTest, BlockRunningPastTheImageEnd) {
     session.image.Clear();
     session.BackgroundAddress = 0xFFFE;
     session.options.displayDisassembly = c.listing;
-    EXPECT_EQ(Run(Header(2, 2) + Word(0) + Word(0) + Record(c.code) + stateRecord), c.error);
+    EXPECT_EQ(Run(Header(2, 2) + Word(0) + Word(0) + CodeRecord(c.code) + stateRecord), c.error);
     const std::vector<std::string> lines = Lines(session.report);
     if (*c.error != '\0') {
       EXPECT_EQ(lines.back(), c.lastLine);

@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "Checks.h"
 #include "cpu/CodeImage.h"
 #include "io/Error.h"
 
 namespace quillon {
 namespace {
 
-std::string Failure(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no failure";
-}
+using testing::ErrorOf;
 
 TEST(CodeImageTest, ReadsWithinBoundsAndFailsOutside) {
   CodeImage image;
@@ -26,13 +20,13 @@ TEST(CodeImageTest, ReadsWithinBoundsAndFailsOutside) {
   EXPECT_EQ(image.ReadImageByte(0), 0);
   EXPECT_EQ(image.ReadImageByte(0xFFFF), 0xCE);
   EXPECT_EQ(image.ReadImageWord(0x1000), 0x1234);
-  EXPECT_EQ(Failure([&] { image.ReadImageByte(65536); }),
+  EXPECT_EQ(ErrorOf([&] { image.ReadImageByte(65536); }),
             "Invalid address requested for write (00010000)");
-  EXPECT_EQ(Failure([&] { image.ReadImageByte(-1); }),
+  EXPECT_EQ(ErrorOf([&] { image.ReadImageByte(-1); }),
             "Invalid address requested for write (FFFFFFFF)");
-  EXPECT_EQ(Failure([&] { image.ReadImageWord(65535); }),
+  EXPECT_EQ(ErrorOf([&] { image.ReadImageWord(65535); }),
             "Invalid address requested for write (00010000)");
-  EXPECT_EQ(Failure([&] { image.OpcodeIndex(65535); }),
+  EXPECT_EQ(ErrorOf([&] { image.OpcodeIndex(65535); }),
             "Invalid address requested for write (00010000)");
 }
 

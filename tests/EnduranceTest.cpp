@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Checks.h"
 #include "Child.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
@@ -72,10 +73,7 @@ TEST_F(EnduranceTest, ManyLoadsInOneSessionKeepNoDescriptorAndNoMemory) {
   Session session;
   session.LoadLabels(dir / "labels.cfg");
   const auto load = [&](const std::string& descriptor) {
-    try {
-      session.Load(dir / descriptor);
-    } catch (const Error&) {
-    }
+    testing::ErrorOf([&] { session.Load(dir / descriptor); });
     // The report is cleared, so what stays is what the loads keep besides it.
     session.report.Clear();
   };

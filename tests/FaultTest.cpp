@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Checks.h"
 #include "Child.h"
 #include "MemoryFiles.h"
 #include "TempDir.h"

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "Checks.h"
 #include "TempDir.h"
 #include "io/Error.h"
 #include "io/FileAccess.h"
@@ -17,13 +18,11 @@ namespace {
 
 using testing::TempDir;
 
+using testing::ErrorOf;
+
+// The message that opening `path` as a companion fails with; empty when it opens.
 std::string OpenFailure(const std::string& path) {
-  try {
-    OpenCompanion(NativeFileSystem(), path);
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "opened";
+  return ErrorOf([&] { OpenCompanion(NativeFileSystem(), path); });
 }
 
 TEST(FileAccessTest, OpenFailuresCarryTheirMessages) {
@@ -36,7 +35,7 @@ TEST(FileAccessTest, OpenFailuresCarryTheirMessages) {
   EXPECT_EQ(OpenFailure(dir / "sub"), "Is a directory");
   EXPECT_EQ(OpenFailure(dir / "sub/"), "Is a directory");
   EXPECT_EQ(OpenFailure((dir / "file") + std::string(1, '\0') + "x"), "Invalid filename");
-  EXPECT_EQ(OpenFailure(dir / "file"), "opened");
+  EXPECT_EQ(OpenFailure(dir / "file"), "");
 }
 
 #ifndef _WIN32
@@ -68,12 +67,8 @@ TEST(FileAccessTest, AtomicWriteReplacesOrLeavesIntact) {
   EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
 
   const std::string unreachable = dir / "missing/report.txt";
-  try {
-    WriteFileAtomically(unreachable, "x");
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + unreachable + "\"");
-  }
+  EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(unreachable, "x"); }),
+            "Unable to create file \"" + unreachable + "\"");
   // A directory in the way of the rename: the write fails and nothing is left behind.
   std::filesystem::create_directory(dir / "taken");
   std::filesystem::create_directory(dir / "taken/x");

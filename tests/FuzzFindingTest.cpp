@@ -2,6 +2,7 @@
 // What the fuzz targets found, each kept here as a test beside its input in fuzz/corpus/.
 #include <gtest/gtest.h>
 
+#include "Checks.h"
 #include "io/Error.h"
 #include "report/ReportWriter.h"
 
@@ -11,15 +12,13 @@ namespace {
 // settings_fuzzer/count-with-nul: the message of a count line holding a NUL byte was cut at it,
 // since every front end shows a message as a C string.
 TEST(FuzzFindingTest, CountLineWithANulByteKeepsItsWholeMessage) {
-  try {
-    ParseSettingInteger(
-        std::string("9\0"
-                    "47483647",
-                    10));
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "\"9 47483647\" is an invalid integer");
-  }
+  EXPECT_EQ(testing::ErrorOf([] {
+              ParseSettingInteger(
+                  std::string("9\0"
+                              "47483647",
+                              10));
+            }),
+            "\"9 47483647\" is an invalid integer");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "Checks.h"
 #include "MemoryFiles.h"
 #include "analysis/Labels.h"
 #include "io/Error.h"
@@ -59,12 +60,8 @@ TEST(LabelTableTest, UnopenableFileLeavesTheTableEmpty) {
   files.AddDirectory("dir");
   for (const char* path : {"labels.cfg", "dir"}) {
     LabelTable labels;
-    try {
-      LoadLabels(labels, files, path);
-      ADD_FAILURE() << path;
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to open file \"" + std::string(path) + "\"");
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { LoadLabels(labels, files, path); }),
+              "Unable to open file \"" + std::string(path) + "\"");
   }
   files.Add("empty.cfg", "");
   LabelTable labels;

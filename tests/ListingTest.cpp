@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Checks.h"
+
 #include <string>
 #include <vector>
 
@@ -156,12 +158,7 @@ TEST_F(ListingTest, ReadsBeyondTheImageFailAndLeaveTheLine) {
     image.Clear();
     Load(c.address, c.bytes);
     std::string line = "previous line";
-    try {
-      DisassembleLine(Cpu(), c.address, line);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { DisassembleLine(Cpu(), c.address, line); }), c.message);
     EXPECT_EQ(line, "previous line");
   }
 }

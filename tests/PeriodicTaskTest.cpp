@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "Checks.h"
+#include "FileBytes.h"
 #include "MemoryFiles.h"
 #include "analysis/Session.h"
 #include "analysis/task/PeriodicTask.h"
@@ -13,12 +15,7 @@ namespace {
 using testing::ErrorOf;
 using testing::Lines;
 using testing::MemoryFiles;
-
-std::string TextLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
+using testing::TextLines;
 
 class PeriodicTaskTest : public ::testing::Test {
  protected:
@@ -29,7 +26,7 @@ class PeriodicTaskTest : public ::testing::Test {
 TEST_F(PeriodicTaskTest, SettingsWithCountsZeroGiveSeventeenLines) {
   std::vector<std::string> lines(14, "v");
   lines.insert(lines.end(), {"0", "0", "0", "not read"});
-  files.Add("TASK.psc", TextLines(lines));
+  files.Add("TASK.psc", TextLines(lines, "\n"));
   ReportTaskSettings(session, "TASK");
   const auto report = Lines(session.report);
   ASSERT_EQ(report.size(), 2u + 17 + 1);
@@ -45,7 +42,7 @@ TEST_F(PeriodicTaskTest, SettingsWithCountsZeroGiveSeventeenLines) {
 TEST_F(PeriodicTaskTest, SettingsGroupsLabelTheirItems) {
   std::vector<std::string> lines(14, "v");
   lines.insert(lines.end(), {"2", "m1", "m2", "-1", "1", "d1"});
-  files.Add("TASK.psc", TextLines(lines));
+  files.Add("TASK.psc", TextLines(lines, "\n"));
   ReportTaskSettings(session, "TASK");
   const auto report = Lines(session.report);
   ASSERT_EQ(report.size(), 2u + 20 + 1);
@@ -70,7 +67,7 @@ TEST_F(PeriodicTaskTest, SettingsMissingEmptyOrRunningPastTheEnd) {
 
   std::vector<std::string> lines(14, "v");
   lines.push_back("2147483647");
-  files.Add("HUGE.psc", TextLines(lines));
+  files.Add("HUGE.psc", TextLines(lines, "\n"));
   session.report.Clear();
   EXPECT_EQ(ErrorOf([&] { ReportTaskSettings(session, "HUGE"); }),
             "Count 2147483647 runs past the end of the file");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
 #include "io/Error.h"
@@ -69,11 +70,7 @@ struct RecordedRun {
     session.options.displayCodeBlock = code;
     session.options.displayDisassembly = listing;
     session.SetRecordListener(&collector);
-    try {
-      session.Load(path);
-    } catch (const Error&) {
-      failed = true;
-    }
+    failed = !testing::ErrorOf([&] { session.Load(path); }).empty();
   }
 
   const Kept* Find(const std::string& text) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "Checks.h"
 #include "MemoryFiles.h"
 #include "io/Error.h"
 #include "report/Format.h"
@@ -9,6 +10,7 @@
 namespace quillon {
 namespace {
 
+using testing::ErrorOf;
 using testing::Lines;
 using testing::MemoryFiles;
 
@@ -90,16 +92,7 @@ TEST_F(ReportWriterTest, FieldLinesAreExact) {
 
 TEST_F(ReportWriterTest, ReadPastEndAppendsNothingForTheField) {
   TFByte file = Bytes("\x01");
-  EXPECT_THROW(
-      {
-        try {
-          writer.ReadWordField(file, "W");
-        } catch (const Error& e) {
-          EXPECT_STREQ(e.what(), "Read past end of file");
-          throw;
-        }
-      },
-      Error);
+  EXPECT_EQ(ErrorOf([&] { writer.ReadWordField(file, "W"); }), "Read past end of file");
   EXPECT_EQ(report.LineCount(), 0u);
 }
 
@@ -199,12 +192,8 @@ TEST_F(ReportWriterTest, SettingLinesAreNumberedAndExact) {
 TEST_F(ReportWriterTest, CountLineIsAppendedBeforeItsConversionFails) {
   TextFile file = Text("12a\n");
   std::int32_t line = 1;
-  try {
-    writer.ReadSettingCount(file, line, "Count");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "\"12a\" is an invalid integer");
-  }
+  EXPECT_EQ(ErrorOf([&] { writer.ReadSettingCount(file, line, "Count"); }),
+            "\"12a\" is an invalid integer");
   EXPECT_EQ(report.LineCount(), 1u);
   EXPECT_EQ(line, 2);
 }
@@ -234,12 +223,8 @@ TEST(SettingIntegerTest, Conversions) {
                            "%2",  "&8",  "2147483648", "- 1",        "$100000000", "+-1",
                            "$-1", "1 2", "x12",        "-2147483649"};
   for (const char* text : invalid) {
-    try {
-      ParseSettingInteger(text);
-      ADD_FAILURE() << "accepted " << text;
-    } catch (const Error& e) {
-      EXPECT_EQ(std::string(e.what()), "\"" + std::string(text) + "\" is an invalid integer");
-    }
+    EXPECT_EQ(ErrorOf([&] { ParseSettingInteger(text); }),
+              "\"" + std::string(text) + "\" is an invalid integer");
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
+#include "FileBytes.h"
 #include "MemoryFiles.h"
 #include "analysis/task/PeriodicTask.h"
 #include "report/Format.h"
@@ -14,22 +16,11 @@
 namespace quillon {
 namespace {
 
+using testing::Bytes;
+using testing::CodeRecord;
 using testing::Lines;
 using testing::MemoryFiles;
-
-std::string Word(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-std::string Bytes(std::initializer_list<unsigned> values) {
-  std::string bytes;
-  for (unsigned value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
-
-std::string Record(const std::string& code) {
-  return Word(code.size() + 3) + '\0' + code;
-}
+using testing::Word;
 
 // Allocation size, database size, header size `h`, record count `n`, task mask and the stored
 // addresses 0x0000, 0x0008, 0xFFFF and 0x0100.
@@ -41,9 +32,9 @@ std::string Header(unsigned h = 9, unsigned n = 4) {
 // A SECOND block of ten code bytes and three blocks of four: each overlays the one before, and
 // the DAY block's last instruction takes its operand from the SECOND block's tail.
 const std::string kSecond = Bytes({0xB0, 0x01, 0xB0, 0x02, 0xB0, 0x03, 0xB0, 0x04, 0xB0, 0x05});
-const std::string kTaskFile = Header() + Record(kSecond) + Record(Bytes({0xB1, 0x11, 0xB1, 0x12})) +
-                              Record(Bytes({0xC4, 0x34, 0x12, 0xF8})) +
-                              Record(Bytes({0xFF, 0xFF, 0xFF, 0xB0}));
+const std::string kTaskFile =
+    Header() + CodeRecord(kSecond) + CodeRecord(Bytes({0xB1, 0x11, 0xB1, 0x12})) +
+    CodeRecord(Bytes({0xC4, 0x34, 0x12, 0xF8})) + CodeRecord(Bytes({0xFF, 0xFF, 0xFF, 0xB0}));
 
 const std::vector<std::string> kTaskReport = {
     "==[FILENAME: t/TICK.COD]=======",
@@ -186,7 +177,7 @@ TEST_F(TaskCodeFileTest, HeaderSizeAndRecordCountChangeOnlyTheirValues) {
 }
 
 TEST_F(TaskCodeFileTest, BlocksWithoutCodeShowRulesAndNoLines) {
-  EXPECT_EQ(Run(Header() + Record("") + Record("") + Record("") + Record("")), "");
+  EXPECT_EQ(Run(Header() + CodeRecord("") + CodeRecord("") + CodeRecord("") + CodeRecord("")), "");
   const std::vector<std::string> lines = Lines(session.report);
   const std::vector<std::string> expected = {
       FieldLine(16, "SECOND code block size", 3, 4),
@@ -231,7 +222,8 @@ TEST_F(TaskCodeFileTest, BlockReachingTheImageEnd) {
     session.image.Clear();
     session.options.displayDisassembly = c.listing;
     const std::string code(c.codeBytes, '\xFF');
-    EXPECT_EQ(Run(Header() + Record(code) + Record("") + Record("") + Record("")), c.error);
+    EXPECT_EQ(Run(Header() + CodeRecord(code) + CodeRecord("") + CodeRecord("") + CodeRecord("")),
+              c.error);
     const std::vector<std::string> lines = Lines(session.report);
     // The dump shows every byte: full lines of sixteen and a last, shorter one.
     std::string lastBytes;
@@ -276,8 +268,8 @@ TEST_F(TaskCodeFileTest, TruncatedFileKeepsTheLinesBeforeTheEnd) {
 }
 
 TEST_F(TaskCodeFileTest, SizeBelowThreeEndsTheAnalysisAfterItsReservedLine) {
-  const std::string file = Header() + Record(kSecond) + Word(2) + '\0' + Bytes({0xB1, 0x11}) +
-                           Record("") + Record("") + Record("");
+  const std::string file = Header() + CodeRecord(kSecond) + Word(2) + '\0' + Bytes({0xB1, 0x11}) +
+                           CodeRecord("") + CodeRecord("") + CodeRecord("");
   EXPECT_EQ(Run(file), "Invalid code block size 2");
   const std::vector<std::string> lines = Lines(session.report);
   ASSERT_GE(lines.size(), 2u);

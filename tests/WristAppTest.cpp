@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "Checks.h"
+#include "FileBytes.h"
 #include "MemoryFiles.h"
 #include "analysis/Session.h"
 #include "analysis/wristapp/Database.h"
@@ -11,22 +13,11 @@
 namespace quillon {
 namespace {
 
+using testing::Bytes;
 using testing::ErrorOf;
 using testing::Lines;
 using testing::MemoryFiles;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (const int v : values) bytes.push_back(static_cast<char>(v));
-  return bytes;
-}
-
-// Settings text: the given lines, each ended with CR LF.
-std::string TextLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using testing::TextLines;
 
 // A build settings file of 15 settings and 25 counts, with `counts` overriding count lines by
 // their position (0 = parameter files, 4.. = states) and items inserted after them.

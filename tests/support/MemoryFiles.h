@@ -4,17 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "cpu/CodeImage.h"
 #include "io/Error.h"
 #include "io/FileAccess.h"
-#include "report/Report.h"
 
 namespace quillon::testing {
 
@@ -83,32 +79,5 @@ class MemoryFiles final : public FileSystem {
   std::map<std::string, std::size_t> readable_;
   std::shared_ptr<int> open_ = std::make_shared<int>(0);
 };
-
-// The report's lines from `first` on, as strings, for comparing with expected lines.
-inline std::vector<std::string> Lines(const Report& report, std::size_t first = 0) {
-  std::vector<std::string> lines;
-  for (std::size_t i = first; i < report.LineCount(); ++i) lines.emplace_back(report.Line(i));
-  return lines;
-}
-
-// The message of the Error that ends `step`, or the empty text when it ends normally.
-inline std::string ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
-}
-
-// `count` bytes of the code image from `address` on.
-inline std::vector<std::uint8_t> ImageBytes(const CodeImage& image, std::int32_t address,
-                                            int count) {
-  std::vector<std::uint8_t> bytes;
-  for (int i = 0; i < count; ++i) {
-    bytes.push_back(static_cast<std::uint8_t>(image.ReadImageByte(address + i)));
-  }
-  return bytes;
-}
 
 }  // namespace quillon::testing
