@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,10 +173,13 @@ TEST_F(CliTest, LabelFiles) {
   EXPECT_EQ(defaultMissing.err.substr(0, 44), "warning: Unable to open file \"labels.cfg\"\nA.");
   EXPECT_NE(defaultMissing.out, "");
 
-  const Result explicitMissing = Report("--labels other.cfg A.app");
-  EXPECT_EQ(explicitMissing.status, 2);
-  EXPECT_EQ(explicitMissing.err, "quillon-report: Unable to open file \"other.cfg\"\n");
-  EXPECT_EQ(explicitMissing.out, "");
+  // A label file given that cannot be read, an empty name and an endless device among them.
+  for (const std::string name : {"other.cfg", "", "/dev/zero"}) {
+    const Result explicitMissing = Report("--labels '" + name + "' A.app");
+    EXPECT_EQ(explicitMissing.status, 2) << name;
+    EXPECT_EQ(explicitMissing.err, "quillon-report: Unable to open file \"" + name + "\"\n");
+    EXPECT_EQ(explicitMissing.out, "") << name;
+  }
 }
 
 #ifndef _WIN32
@@ -225,6 +229,95 @@ TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.err.find("Unable to create file \"nodir/report.txt\""), std::string::npos);
 }
+
+TEST_F(CliTest, OutputNamesStandardOutputOrNothing) {
+  WriteDescriptor("A.app", "x");
+  dir.Write("labels.cfg", "");
+  const Result plain = Report("A.app");
+  const Result dash = Report("--output - A.app");
+  EXPECT_EQ(dash.status, plain.status);
+  EXPECT_EQ(dash.out, plain.out);
+  EXPECT_EQ(dash.err, plain.err);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"A.app", "err.txt", "labels.cfg", "out.txt"}));
+
+  const Result empty = Report("--output '' A.app");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_TRUE(empty.err.starts_with("quillon-report: --output: the file name is empty\nusage: "))
+      << empty.err;
+  EXPECT_EQ(empty.out, "");
+}
+
+TEST_F(CliTest, DescriptorThatIsNotThereIsRefused) {
+  // Refused before anything is appended, with the message that opening it gives; the next FILE
+  // is analysed all the same.
+  WriteDescriptor("A.app", "x");
+  dir.Write("labels.cfg", "");
+  std::filesystem::create_directory(dir / "folder.app");
+  std::filesystem::create_symlink("nothing.app", dir / "broken.app");
+  const Result alone = Report("A.app");
+  const Result run = Report("nosuch.app nodir/x.app A.app/x.tsk folder.app broken.app A.app");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "nosuch.app: File not found.\n"
+            "nodir/x.app: Invalid filename.\n"
+            "A.app/x.tsk: Invalid filename.\n"
+            "folder.app: Is a directory.\n"
+            "broken.app: File not found.\n" +
+                alone.err);
+  EXPECT_EQ(run.out, alone.out);
+}
+
+TEST_F(CliTest, DescriptorThatCannotBeReadEndsAfterItsNameLine) {
+  dir.Write("labels.cfg", "");
+  std::filesystem::create_symlink("loop.app", dir / "loop.app");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.tsk");
+  const std::string overlong = std::string(300, 'n') + ".app";
+  const struct {
+    std::string name;
+    const char* title;
+    const char* message;
+  } cases[] = {
+      {"loop.app", "Wristapp analysis", "Too many levels of symbolic links."},
+      {overlong, "Wristapp analysis", "File name too long."},
+      {"zero.tsk", "Periodic task analysis", "File too large."},
+  };
+  for (const auto& c : cases) {
+    const Result run = Report(c.name);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.err, c.name + ": " + c.message + "\n");
+    EXPECT_EQ(run.out,
+              std::string("\n** ") + c.title + " **\n\n==[FILENAME: " + c.name + "]=======\n");
+  }
+}
+
+#ifndef _WIN32
+TEST_F(CliTest, StandardOutputFailures) {
+  // A full disk is an error with the system's message; a reader that stops reading (head) ends
+  // the report quietly, whether the closed pipe comes as a signal or, with the signal ignored, as
+  // a failed write.
+  const std::string app = "\"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"";
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += " " + app;
+  dir.Write("labels.cfg", "");
+  for (const std::string& arguments : {app, std::string("--help"), std::string("--version")}) {
+    const Result full = Report(arguments + " >/dev/full");
+    EXPECT_EQ(full.status, 1) << arguments;
+    EXPECT_EQ(full.err, "quillon-report: standard output: No space left on device\n") << arguments;
+  }
+  const struct {
+    const char* before;
+    const char* status;
+  } cases[] = {{"", "141\n"}, {"trap '' PIPE; ", "1\n"}};
+  for (const auto& c : cases) {
+    const Result head = Shell(std::string(c.before) + "{ \"" QUILLON_REPORT_EXE "\" " + many +
+                              "; echo $? >status.txt; } | head -n 1");
+    EXPECT_EQ(head.status, 0) << c.before;
+    EXPECT_EQ(head.err, "") << c.before;
+    EXPECT_EQ(head.out, "\n") << c.before;
+    EXPECT_EQ(TempDir::Read(dir / "status.txt"), c.status) << c.before;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quillon

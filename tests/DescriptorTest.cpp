@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "Checks.h"
 #include "MemoryFiles.h"
 #include "analysis/Descriptor.h"
 #include "analysis/Session.h"
@@ -54,6 +55,19 @@ TEST(IniFileTest, MissingOrEmptyFileReadsAsEmpty) {
   EXPECT_EQ(Ini("").Value("WristApp", "Name"), "");
   EXPECT_EQ(Ini("[WristApp]\nName=\"\"\n").Value("WristApp", "Name"), "");
   EXPECT_EQ(Ini("[WristApp]\nName=\"\n").Value("WristApp", "Name"), "\"");
+}
+
+TEST(IniFileTest, OnlyAMissingFileReadsAsEmpty) {
+  // One that is there but cannot be read fails with its message, as does one over 16 MiB (a
+  // device that never ends, say), however its lines run.
+  testing::MemoryFiles files;
+  files.FailOpen("loop.app", "Too many levels of symbolic links");
+  files.Add("big.app", std::string(16u << 20, '\n') + "x");
+  files.Add("just.app", "[WristApp]\nName=fits" + std::string((16u << 20) - 20, ' '));
+  EXPECT_EQ(testing::ErrorOf([&] { IniFile::Read(files, "loop.app"); }),
+            "Too many levels of symbolic links");
+  EXPECT_EQ(testing::ErrorOf([&] { IniFile::Read(files, "big.app"); }), "File too large");
+  EXPECT_EQ(IniFile::Read(files, "just.app").Value("WristApp", "Name"), "fits");
 }
 
 TEST(DescriptorPathTest, DirectoryAndExtension) {

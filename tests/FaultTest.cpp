@@ -21,6 +21,7 @@
 #include "analysis/Session.h"
 #include "io/Error.h"
 #include "io/FileAccess.h"
+#include "io/Output.h"
 #include "report/Format.h"
 
 namespace quillon {
@@ -94,6 +95,7 @@ TEST_F(FaultTest, UnreadableFilesAreAccessDenied) {
   };
   const Case cases[] = {
       {"wristapp/WATCH.app", "Access denied.", "Name=Counter\n"},
+      {"wristapp", "Access denied.", "Name=Counter\n"},  // a folder that may not be searched
       {"wristapp/WATCH.scr", "wristapp/WATCH.scr: Access denied.",
        "==[FILENAME: wristapp/WATCH.scr]"},
       {"wristapp/WATCH.PAR", "wristapp/WATCH.PAR: Access denied.",
@@ -103,7 +105,7 @@ TEST_F(FaultTest, UnreadableFilesAreAccessDenied) {
   for (const Case& c : cases) {
     fs::permissions(dir / c.locked, fs::perms::none);
     const ChildResult run = Report({"wristapp/WATCH.app"}, testing::BecomeOrdinaryUser);
-    fs::permissions(dir / c.locked, fs::perms(0644));
+    fs::permissions(dir / c.locked, fs::perms(fs::is_directory(dir / c.locked) ? 0755 : 0644));
     EXPECT_EQ(run.status, 1) << c.locked;
     EXPECT_EQ(run.err, std::string("wristapp/WATCH.app: ") + c.message + "\n") << c.locked;
     EXPECT_EQ(run.out, clean.out.substr(0, clean.out.find(c.stopsBefore))) << c.locked;
@@ -116,17 +118,36 @@ TEST_F(FaultTest, UnreadableFilesAreAccessDenied) {
   EXPECT_EQ(unlabelled.err, "warning: Unable to open file \"labels.cfg\"\n");
 }
 
-TEST_F(FaultTest, SaveIntoAFolderThatCannotBeWrittenKeepsTheSavedReport) {
+TEST_F(FaultTest, SaveIntoAFolderThatCannotBeWritten) {
+  // The file is written in place when it may be written itself; else it stays as it was.
   fs::create_directory(dir / "saved");
-  dir.Write("saved/report.txt", "earlier report\r\n");
+  const ChildResult clean = Report({"--output", "clean.txt", "wristapp/WATCH.app"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  dir.Write("saved/locked.txt", "earlier report\r\n");
+  dir.Write("saved/open.txt", "earlier report\r\n");
   OpenToOrdinaryUser();
+  fs::permissions(dir / "saved/locked.txt", fs::perms(0444));
+  fs::permissions(dir / "saved/open.txt", fs::perms(0666));
   fs::permissions(dir / "saved", fs::perms(0555));
-  const ChildResult run =
-      Report({"--output", "saved/report.txt", "wristapp/WATCH.app"}, testing::BecomeOrdinaryUser);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quillon-report: Unable to create file \"saved/report.txt\"\n");
-  EXPECT_EQ(TempDir::Read(dir / "saved/report.txt"), "earlier report\r\n");
-  EXPECT_FALSE(fs::exists(dir / "saved/report.txt.partial"));
+  const struct {
+    const char* name;
+    int status;
+    std::string saved;
+  } cases[] = {
+      {"saved/locked.txt", 1, "earlier report\r\n"},
+      {"saved/new.txt", 1, ""},
+      {"saved/open.txt", 0, TempDir::Read(dir / "clean.txt")},
+  };
+  for (const auto& c : cases) {
+    const ChildResult run =
+        Report({"--output", c.name, "wristapp/WATCH.app"}, testing::BecomeOrdinaryUser);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    if (c.status != 0) {
+      EXPECT_EQ(run.err, "quillon-report: Unable to create file \"" + std::string(c.name) + "\"\n");
+    }
+    EXPECT_EQ(TempDir::Read(dir / c.name), c.saved) << c.name;
+  }
+  EXPECT_EQ(dir.Names("saved"), (std::vector<std::string>{"locked.txt", "open.txt"}));
 }
 
 TEST_F(FaultTest, SaveFailingMidwayKeepsTheSavedReport) {
@@ -142,7 +163,8 @@ TEST_F(FaultTest, SaveFailingMidwayKeepsTheSavedReport) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quillon-report: Unable to create file \"report.txt\"\n");
   EXPECT_EQ(TempDir::Read(dir / "report.txt"), "earlier report\r\n");
-  EXPECT_FALSE(fs::exists(dir / "report.txt.partial"));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"child-err.txt", "child-out.txt", "labels.cfg",
+                                                   "report.txt", "task", "wristapp"}));
 }
 
 TEST_F(FaultTest, TooManyOpenFilesEndsTheLoadAndTheSessionGoesOn) {
@@ -166,11 +188,14 @@ TEST_F(FaultTest, TooManyOpenFilesEndsTheLoadAndTheSessionGoesOn) {
     for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) held.push_back(fd);
     std::string text = ErrorOf([&] { session.Load(app); });
     text += "|" + std::to_string(session.report.LineCount());
-    text += "|" + ErrorOf([&] { WriteFileAtomically(saved, session.report.Text("\r\n")); });
+    const auto save = [&session](const std::string& path) {
+      SaveFile(path, [&session](OutputStream& out) { session.report.WriteTo(out, "\r\n"); });
+    };
+    text += "|" + ErrorOf([&] { save(saved); });
     ::close(held.back());
     text += "|" + ErrorOf([&] { session.Load(app); });
     text += "|" + std::to_string(session.report.LineCount());
-    return text + "|" + ErrorOf([&] { WriteFileAtomically(second, session.report.Text("\r\n")); });
+    return text + "|" + ErrorOf([&] { save(second); });
   });
   // The failed load kept its title lines, the failed save the earlier report; the next load and
   // save, with one descriptor free, are whole.
@@ -178,7 +203,8 @@ TEST_F(FaultTest, TooManyOpenFilesEndsTheLoadAndTheSessionGoesOn) {
   EXPECT_EQ(TempDir::Read(saved), "earlier report\r\n");
   const std::string report = TempDir::Read(second);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 206);
-  EXPECT_FALSE(fs::exists(saved + ".partial"));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"labels.cfg", "saved.txt", "second.txt", "task",
+                                                   "wristapp"}));
 }
 
 // The files of the disk, with one change made to one of them just before or just after it is

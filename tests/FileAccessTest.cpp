@@ -48,6 +48,31 @@ TEST(FileAccessTest, FifoIsNeverOpened) {
 }
 #endif
 
+#ifndef _WIN32
+TEST(FileAccessTest, KindTellsAMissingFileFromOneThatCannotBeReached) {
+  TempDir dir;
+  dir.Write("file", "x");
+  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_symlink("nothing", dir / "broken");
+  std::filesystem::create_symlink("loop", dir / "loop");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    FileKind kind;
+  } cases[] = {
+      {dir / "missing", FileKind::Missing},    {dir / "nodir/missing", FileKind::Missing},
+      {dir / "file/below", FileKind::Missing}, {dir / "broken", FileKind::Missing},
+      {dir / "loop", FileKind::Unreachable},   {dir / std::string(300, 'n'), FileKind::Unreachable},
+      {dir / "file", FileKind::Regular},       {dir / "sub", FileKind::Directory},
+      {dir / "fifo", FileKind::Other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NativeFileSystem().Kind(c.path), c.kind) << c.path;
+  }
+  EXPECT_EQ(OpenFailure(dir / "loop"), "Too many levels of symbolic links");
+}
+#endif
+
 TEST(FileAccessTest, ReadsBytesAndSize) {
   TempDir dir;
   TFByte file(OpenCompanion(NativeFileSystem(), dir.Write("f", std::string("\x01\xFF", 2))));
@@ -57,24 +82,6 @@ TEST(FileAccessTest, ReadsBytesAndSize) {
   EXPECT_THROW(file.ReadByte(), Error);
   EXPECT_TRUE(CompanionExists(NativeFileSystem(), dir / "f"));
   EXPECT_FALSE(CompanionExists(NativeFileSystem(), dir / "g"));
-}
-
-TEST(FileAccessTest, AtomicWriteReplacesOrLeavesIntact) {
-  TempDir dir;
-  const std::string path = dir.Write("report.txt", "old");
-  WriteFileAtomically(path, "new\r\n");
-  EXPECT_EQ(TempDir::Read(path), "new\r\n");
-  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
-
-  const std::string unreachable = dir / "missing/report.txt";
-  EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(unreachable, "x"); }),
-            "Unable to create file \"" + unreachable + "\"");
-  // A directory in the way of the rename: the write fails and nothing is left behind.
-  std::filesystem::create_directory(dir / "taken");
-  std::filesystem::create_directory(dir / "taken/x");
-  EXPECT_THROW(WriteFileAtomically(dir / "taken", "x"), Error);
-  EXPECT_FALSE(std::filesystem::exists((dir / "taken") + ".partial"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "taken/x"));
 }
 
 }  // namespace

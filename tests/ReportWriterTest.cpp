@@ -272,15 +272,5 @@ TEST(ReportTest, LinesStayIntactAcrossBlocks) {
   EXPECT_EQ(report.Text("\n", 40001), "last\n");
 }
 
-TEST(ReportTest, StreamedLinesAreNotKept) {
-  Report report;
-  std::string streamed;
-  report.StreamTo([&streamed](std::string_view line) { streamed.append(line).append("|"); });
-  report.Append("a");
-  report.Append("");
-  EXPECT_EQ(streamed, "a||");
-  EXPECT_EQ(report.LineCount(), 0u);
-}
-
 }  // namespace
 }  // namespace quillon

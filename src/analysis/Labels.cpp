@@ -13,7 +13,7 @@ void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& 
   // table as it was. The file is opened as the user names it, so a pipe can hand over labels.
   std::vector<std::string> lines;
   try {
-    TextFile text(files.Open(path));
+    TextFile text(files.Open(path), kNamedFileLimit);
     while (!text.AtEnd()) lines.push_back(text.ReadLine());
   } catch (const Error&) {
     throw Error("Unable to open file \"" + path + "\"");

@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +19,7 @@
 
 #include "analysis/wristapp/Database.h"
 #include "io/Error.h"
+#include "io/Output.h"
 #include "ui_Main.h"
 
 namespace quillon {
@@ -217,14 +217,11 @@ void TFrmMain::BtSaveClick() {
 }
 
 void TFrmMain::SaveFile(const QString& path) {
+  // The core writes the report straight from where it is kept, and replaces a file only once
+  // everything is written, so a failed save leaves an existing file as it was.
   const auto failure = FailureOf([&] {
-    const std::string text = session_.report.Text("\r\n");
-    const auto size = static_cast<qint64>(text.size());
-    // QSaveFile writes beside the file and replaces it only once everything is written, so a
-    // failed save leaves an existing file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size || !file.commit())
-      throw Error("Unable to create file \"" + path.toStdString() + "\"");
+    quillon::SaveFile(QFile::encodeName(path).toStdString(),
+                      [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); });
   });
   if (failure) ShowError(*failure);
 }

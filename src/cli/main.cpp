@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/Session.h"
 #include "analysis/wristapp/Database.h"
 #include "io/Error.h"
+#include "io/Output.h"
 
 namespace {
 
@@ -61,6 +63,35 @@ std::string FailureText(const quillon::Error& error) {
   return text + quillon::WithFullStop(error.what());
 }
 
+// Why a FILE is refused before its analysis: there is nothing at its name, or a directory. The
+// message is the one opening it gives.
+std::optional<std::string> RefusalOf(const quillon::FileSystem& files, const std::string& path) {
+  switch (files.Kind(path)) {
+    case quillon::FileKind::Directory:
+      return "Is a directory";
+    case quillon::FileKind::Missing:
+      try {
+        files.Open(path);
+      } catch (const quillon::Error& e) {
+        return e.what();
+      }
+      return std::nullopt;  // it has just been made
+    default:
+      return std::nullopt;
+  }
+}
+
+// Writes out what the standard output holds. A closed pipe ends the program quietly, as the
+// reader wanted no more; any other failure with its message. Returns whether all went out.
+bool FlushStandardOutput(int& status) {
+  quillon::OutputStream& out = quillon::StandardOutput();
+  if (out.Flush()) return true;
+  if (!out.PipeClosed())
+    std::cerr << "quillon-report: standard output: " << out.FailureText() << "\n";
+  status = kExitFailure;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,24 +129,38 @@ int main(int argc, char** argv) {
       "\n"
       "Exit status:\n"
       "  0  every FILE was analysed\n"
-      "  1  an analysis failed, a FILE was neither .app nor .tsk, or the --output\n"
-      "     file could not be written\n"
+      "  1  an analysis failed, a FILE was missing, a directory or neither .app nor\n"
+      "     .tsk, or the report could not be written\n"
       "  2  usage error, or the label file given with --labels cannot be opened\n"
       "\n"
       "The manual page quillon-report(1) tells more.");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "quillon-report: " << e.what() << "\n"
+  const auto usageError = [](const std::string& message) {
+    std::cerr << "quillon-report: " << message << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
+  };
+  // Help and version go out through the checked standard output too.
+  const auto answer = [&app](const CLI::ParseError& e) {
+    std::ostringstream text;
+    int status = app.exit(e, text);
+    quillon::StandardOutput().Write(text.str());
+    FlushStandardOutput(status);
+    return status;
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return answer(e);
+  } catch (const CLI::CallForVersion& e) {
+    return answer(e);
+  } catch (const CLI::ParseError& e) {
+    return usageError(e.what());
+  }
+  if (app.count("--output") > 0 && outputPath.empty()) {
+    return usageError("--output: the file name is empty");
   }
 
   quillon::Session session(quillon::NativeFileSystem(),
@@ -124,32 +169,31 @@ int main(int argc, char** argv) {
   session.options.displayCodeBlock = !noCodeBlock;
   session.options.dbStructure = StructureNumber(structure);
 
+  const bool labelsGiven = app.count("--labels") > 0;
   try {
-    session.LoadLabels(labelsPath.empty() ? "labels.cfg" : labelsPath);
+    session.LoadLabels(labelsGiven ? labelsPath : "labels.cfg");
   } catch (const quillon::Error& e) {
-    if (!labelsPath.empty()) {
+    if (labelsGiven) {
       std::cerr << "quillon-report: " << e.what() << "\n";
       return kExitUsage;
     }
     std::cerr << "warning: " << e.what() << "\n";
   }
 
-  // On standard output the report streams as it grows, line by line through one buffer flushed
-  // after each FILE, so the lines of a failed analysis are out before its message.
-  const bool toStandardOutput = outputPath.empty();
-  std::string pending;
-  if (toStandardOutput) {
-    session.report.StreamTo([&pending](std::string_view line) {
-      pending.append(line);
-      pending.push_back('\n');
-      if (pending.size() >= 1 << 16) {
-        quillon::WriteToStandardOutput(pending);
-        pending.clear();
-      }
-    });
-  }
+  // On standard output the report streams as it grows, through one large buffer written out after
+  // each FILE, so the lines of a failed analysis are out before its message.
+  const bool toStandardOutput = outputPath.empty() || outputPath == "-";
+  if (toStandardOutput) session.report.StreamTo(&quillon::StandardOutput());
   int status = 0;
   for (const std::string& descriptor : descriptors) {
+    // A descriptor that is not there is refused before anything of its analysis is appended.
+    const bool descriptorName = quillon::AnalysisFor(descriptor) != nullptr;
+    if (const auto refusal =
+            descriptorName ? RefusalOf(session.Files(), descriptor) : std::nullopt) {
+      std::cerr << descriptor << ": " << quillon::WithFullStop(*refusal) << "\n";
+      status = kExitFailure;
+      continue;
+    }
     bool analysed = true;
     std::optional<std::string> failure;
     try {
@@ -159,8 +203,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       failure = quillon::WithFullStop(e.what());
     }
-    quillon::WriteToStandardOutput(pending);
-    pending.clear();
+    if (toStandardOutput && !FlushStandardOutput(status)) return status;
     if (!analysed) {
       std::cerr << descriptor << ": not a wristapp (.app) or periodic task (.tsk) descriptor\n";
       status = kExitFailure;
@@ -172,7 +215,9 @@ int main(int argc, char** argv) {
 
   if (!toStandardOutput) {
     try {
-      quillon::WriteFileAtomically(outputPath, session.report.Text("\r\n"));
+      quillon::SaveFile(outputPath, [&session](quillon::OutputStream& out) {
+        session.report.WriteTo(out, "\r\n");
+      });
     } catch (const quillon::Error& e) {
       std::cerr << "quillon-report: " << e.what() << "\n";
       return kExitFailure;

@@ -8,24 +8,13 @@
 #include <system_error>
 
 #include "io/Error.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "io/NativePath.h"
 
 namespace quillon {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path NativePath(const std::string& path) {
-  // Paths are held as UTF-8 bytes; on Windows they have to become wide characters.
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
 
 std::FILE* OpenNative(const std::string& path, const char* mode) {
 #ifdef _WIN32
@@ -94,10 +83,11 @@ class NativeFiles final : public FileSystem {
       case fs::file_type::directory:
         return FileKind::Directory;
       case fs::file_type::not_found:
-      case fs::file_type::none:
         return FileKind::Missing;
+      case fs::file_type::none:
+        return FileKind::Unreachable;
       default:
-        return ec ? FileKind::Missing : FileKind::Other;
+        return FileKind::Other;
     }
   }
 
@@ -126,6 +116,7 @@ std::unique_ptr<InputFile> OpenCompanion(const FileSystem& files, const std::str
     case FileKind::Other:
       throw Error("Not a regular file");
     case FileKind::Missing:
+    case FileKind::Unreachable:
     case FileKind::Regular:
       break;
   }
@@ -134,35 +125,6 @@ std::unique_ptr<InputFile> OpenCompanion(const FileSystem& files, const std::str
 
 bool CompanionExists(const FileSystem& files, const std::string& path) {
   return path.find('\0') == std::string::npos && files.Kind(path) == FileKind::Regular;
-}
-
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::string failure = "Unable to create file \"" + path + "\"";
-  if (path.empty() || path.find('\0') != std::string::npos) throw Error(failure);
-  const std::string temporary = path + ".partial";
-  std::FILE* file = OpenNative(temporary, "wb");
-  if (file == nullptr) throw Error(failure);
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fflush(file) == 0 && written;
-#ifndef _WIN32
-  written = ::fsync(::fileno(file)) == 0 && written;
-#endif
-  written = std::fclose(file) == 0 && written;
-  std::error_code ec;
-  if (written) fs::rename(NativePath(temporary), NativePath(path), ec);
-  if (!written || ec) {
-    fs::remove(NativePath(temporary), ec);
-    throw Error(failure);
-  }
-}
-
-void WriteToStandardOutput(std::string_view bytes) {
-#ifdef _WIN32
-  static const int binary = _setmode(_fileno(stdout), _O_BINARY);
-  (void)binary;
-#endif
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace quillon

@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 // The one place where Quillon meets the operating system's files. The analyses see files only
 // through FileSystem, so tests and fuzzers can hand them files held in memory, and every failure
 // to open or read a file becomes an Error with the message the user is shown.
 namespace quillon {
 
-enum class FileKind { Missing, Regular, Directory, Other };
+// What a path names. Missing means that looking it up finds nothing ("no such file or directory",
+// "not a directory"; a link to nothing is missing too); Unreachable that the lookup fails for
+// another reason (a loop of links, a name too long, a folder that may not be searched), so that
+// only opening it can tell why.
+enum class FileKind { Missing, Unreachable, Regular, Directory, Other };
 
 // A file opened for reading from its start.
 class InputFile {
@@ -46,13 +49,5 @@ std::unique_ptr<InputFile> OpenCompanion(const FileSystem& files, const std::str
 // Whether a settings file beside a descriptor is there to be read: a regular file. A directory, a
 // FIFO or a device of that name counts as missing.
 bool CompanionExists(const FileSystem& files, const std::string& path);
-
-// Writes `bytes` to `path`, replacing it atomically: the bytes go to a temporary file beside it,
-// which is then renamed over it, so a failed write leaves an existing file intact. Throws
-// "Unable to create file \"path\"" on failure.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
-
-// Writes `bytes` to the standard output exactly as they are (no line end translation).
-void WriteToStandardOutput(std::string_view bytes);
 
 }  // namespace quillon

@@ -15,12 +15,15 @@ void TFByte::Refill() {
   if (filled_ == 0) throw Error("Read past end of file");
 }
 
-TextFile::TextFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+TextFile::TextFile(std::unique_ptr<InputFile> file, std::uint64_t limit)
+    : file_(std::move(file)), left_(limit) {}
 
 bool TextFile::Fill() {
   if (next_ < filled_) return true;
   filled_ = file_->Read(buffer_.data(), buffer_.size());
   next_ = 0;
+  if (filled_ > left_) throw Error("File too large");
+  left_ -= filled_;
   return filled_ > 0;
 }
 

@@ -37,10 +37,11 @@ class TFByte {
 };
 
 // A text file read line by line. A line ends at CR, at LF or at CR LF; the end characters are not
-// part of its text. Reading at the end of the file gives the empty text.
+// part of its text. Reading at the end of the file gives the empty text. A file longer than
+// `limit` bytes (a device that never ends, say) fails with "File too large" once that much is read.
 class TextFile {
  public:
-  explicit TextFile(std::unique_ptr<InputFile> file);
+  explicit TextFile(std::unique_ptr<InputFile> file, std::uint64_t limit = UINT64_MAX);
 
   std::uint64_t Size() const { return file_->Size(); }
   bool AtEnd();
@@ -53,6 +54,10 @@ class TextFile {
   std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
+  std::uint64_t left_;  // of the limit
 };
+
+// How much of a file that the user names (a descriptor, a label file) is read at most.
+inline constexpr std::uint64_t kNamedFileLimit = std::uint64_t{16} << 20;
 
 }  // namespace quillon

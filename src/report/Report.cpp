@@ -5,11 +5,7 @@
 
 namespace quillon {
 
-void Report::Append(std::string_view line) {
-  if (sink_) {
-    sink_(line);
-    return;
-  }
+void Report::Store(std::string_view line) {
   if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < line.size()) {
     blocks_.emplace_back().reserve(std::max(kBlockSize, line.size()));
   }
@@ -37,6 +33,13 @@ std::string Report::Text(std::string_view lineEnd, std::size_t first) const {
     result.append(lineEnd);
   }
   return result;
+}
+
+void Report::WriteTo(OutputStream& out, std::string_view lineEnd) const {
+  for (const std::string_view line : lines_) {
+    out.Write(line);
+    out.Write(lineEnd);
+  }
 }
 
 }  // namespace quillon

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace quillon::testing {
 
@@ -31,6 +33,16 @@ class TempDir {
     const std::string path = *this / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+  }
+
+  // The names in the directory's folder `folder` ("" for itself), sorted.
+  std::vector<std::string> Names(const std::string& folder = "") const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_ / folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   static std::string Read(const std::string& path) {
