@@ -30,6 +30,8 @@ TEST(LabelTableTest, LineRules) {
       {"MAIN=00F31A", 0x0F31, "MAIN"},
       {"MAIN=", -1, ""},
       {"MAIN", -1, ""},
+      {"1000", -1, ""},
+      {"0F31A", -1, ""},
       {"A=B=C", -1, ""},
       {";note=1234", 0x1234, ";note"},
       {"=12", 0x12, ""},
@@ -39,8 +41,9 @@ TEST(LabelTableTest, LineRules) {
   for (const Case& c : cases) {
     LabelTable labels;
     EXPECT_EQ(labels.ReadEntry(c.line), c.address >= 0) << c.line;
-    if (c.address >= 0) {
-      EXPECT_EQ(labels.Lookup(static_cast<std::uint16_t>(c.address)), c.label);
+    for (std::int32_t address = 0; address < CodeImage::kSize; ++address) {
+      const std::string& label = labels.Lookup(static_cast<std::uint16_t>(address));
+      EXPECT_EQ(label, address == c.address ? c.label : "") << c.line << " at " << address;
     }
   }
 }

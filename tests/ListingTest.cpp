@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Checks.h"
-
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "io/Error.h"
 
 namespace quillon {
@@ -160,6 +159,30 @@ TEST_F(ListingTest, ReadsBeyondTheImageFailAndLeaveTheLine) {
     std::string line = "previous line";
     EXPECT_EQ(testing::ErrorOf([&] { DisassembleLine(Cpu(), c.address, line); }), c.message);
     EXPECT_EQ(line, "previous line");
+  }
+}
+
+TEST_F(ListingTest, LabelsOfAnyLengthStandWholeOnTheLineAndInOperands) {
+  // A line is built in a fixed buffer until its labels crowd it; these lengths cross that point
+  // for the line's own label, for an operand's, and for both on one line.
+  Load(0x2000, {0xCE, 0xD0, 0x00, 0x30});  // LD A, [3000H]
+  Load(0x2004, {0xF1, 0x0E});              // JRS 2013H: one operand, then nothing
+  for (const std::size_t length : {1, 100, 175, 176, 177, 250, 1000}) {
+    SCOPED_TRACE(length);
+    const std::string own(length, 'a');
+    const std::string target(length, 'b');
+    labels.Set(0x2000, own);
+    labels.Set(0x3000, target);
+    labels.Set(0x2013, target);
+    std::string line;
+    EXPECT_EQ(DisassembleLine(Cpu(), 0x2000, line), 0x2004);
+    EXPECT_EQ(line, own + ":2000 CE D0 00 30 LD   A, [" + target + "]");
+    EXPECT_EQ(DisassembleLine(Cpu(), 0x2004, line), 0x2006);
+    EXPECT_EQ(line, "2004 F1 0E       JRS  " + target);
+    labels.Set(0x2004, own);
+    DisassembleLine(Cpu(), 0x2004, line);
+    EXPECT_EQ(line, own + ":2004 F1 0E       JRS  " + target);
+    labels.Set(0x2004, "");
   }
 }
 

@@ -135,9 +135,18 @@ TEST_F(ReportWriterTest, DumpBytesCopiesIntoTheImageWithinItsBounds) {
   writer.DumpBytes(one, 0xFFFF, 1);
   EXPECT_EQ(image.ReadImageByte(0xFFFF), 0x5A);
 
-  TFByte notCode = Bytes("\x77");
-  writer.DumpBytes(notCode, -1, 1);
-  EXPECT_EQ(image.ReadImageByte(0), 0);
+  // Data that is not code (address -1) enters the image nowhere, however many bytes it has.
+  for (const std::uint16_t count : {1, 2, 17}) {
+    TFByte notCode = Bytes(std::string(count, '\x77'));
+    writer.DumpBytes(notCode, -1, count);
+    TFByte notLoaded = Bytes(std::string(count, '\x66'));
+    writer.LoadBytes(notLoaded, -1, count);
+    CodeImage expected;
+    expected.Store(0xFFFF, 0x5A);
+    EXPECT_EQ(testing::ImageBytes(image, 0, CodeImage::kSize),
+              testing::ImageBytes(expected, 0, CodeImage::kSize))
+        << count;
+  }
 
   // A block running past 0xFFFF: every byte is read and shown, those above it are dropped rather
   // than wrapped to address 0.
