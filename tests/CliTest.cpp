@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "TempDir.h"
 
@@ -318,6 +322,141 @@ TEST_F(CliTest, StandardOutputFailures) {
   }
 }
 #endif
+// The bytes of a UTF-8 text whose characters are all below 256, each as one byte.
+std::string Latin1Of(const std::string& utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else {
+      bytes +=
+          static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
+  WriteDescriptor("A.app", std::string("Caf\xE9", 4));
+  dir.Write("labels.cfg",
+            "Entr\xE9"
+            "e=1000\n");
+  const std::string examples = "\"" QUILLON_SOURCE_DIR "/examples/";
+  const struct {
+    std::string arguments;
+    std::vector<std::string> errors;  // the error records, as "file|message|companion"
+  } cases[] = {
+      {examples + "wristapp/WATCH.app\" " + examples + "task/TICK.tsk\"", {}},
+      {"--no-code-block --db-structure 1 " + examples + "wristapp/WATCH.app\"", {}},
+      {"A.app notes.txt " + examples + "wristapp/WATCH.app\"",
+       {"A.app|File not found.|missing.PAR",
+        "notes.txt|not a wristapp (.app) or periodic task (.tsk) descriptor|"}},
+  };
+  for (const auto& c : cases) {
+    const Result text = Report(c.arguments);
+    const Result json = Report("--format jsonl " + c.arguments);
+    EXPECT_EQ(json.status, text.status) << c.arguments;
+    EXPECT_EQ(json.err, text.err) << c.arguments;
+    std::string rebuilt;
+    std::vector<std::string> errors;
+    std::uint64_t line = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = json.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      const nlohmann::json record = nlohmann::json::parse(json.out.substr(start, end - start));
+      if (record["kind"] == "error") {
+        errors.push_back(record["file"].get<std::string>() + "|" +
+                         record["message"].get<std::string>() + "|" +
+                         record.value("companion", std::string()));
+        continue;
+      }
+      EXPECT_EQ(record["line"], ++line);
+      rebuilt += Latin1Of(record["text"].get<std::string>()) + "\n";
+    }
+    EXPECT_EQ(start, json.out.size()) << "every record ends with a line feed";
+    EXPECT_TRUE(rebuilt == text.out) << c.arguments;
+    EXPECT_EQ(errors, c.errors) << c.arguments;
+  }
+}
+
+TEST_F(CliTest, JsonLinesRecordFieldsAndListingLines) {
+  const Result run =
+      Report("--format jsonl --labels \"" QUILLON_SOURCE_DIR
+             "/examples/labels.cfg\" \"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string path = QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app";
+  const nlohmann::json expected[] = {
+      {{"file", path},
+       {"line", 85},
+       {"kind", "field"},
+       {"text", "0x0016 (00022) :                      StateManagerAddress =  5120 (0x1400)"},
+       {"offset", 22},
+       {"name", "StateManagerAddress"},
+       {"value", 5120},
+       {"size", 2}},
+      {{"file", path},
+       {"line", 113},
+       {"kind", "listing"},
+       {"text", "Background:1000 CE D0 11 02 LD   A, [AppFlags]"},
+       {"address", 4096},
+       {"bytes", "CED01102"},
+       {"mnemonic", "LD"},
+       {"operands", "A, [AppFlags]"},
+       {"label", "Background"},
+       {"target", 529}},
+      {{"file", path},
+       {"line", 114},
+       {"kind", "listing"},
+       {"text", "1004 96 01       BIT  A, #01H"},
+       {"address", 4100},
+       {"bytes", "9601"},
+       {"mnemonic", "BIT"},
+       {"operands", "A, #01H"}},
+  };
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+  for (const nlohmann::json& record : expected) {
+    const std::size_t line = record["line"];
+    ASSERT_LE(line, records.size());
+    EXPECT_EQ(records[line - 1], record);
+  }
+}
+
+TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
+  // As in LoadsInOneRunShareTheCodeImage, but the task no longer sees the wristapp's byte.
+  const std::string noCode("\x03\x00\x00", 3);
+  dir.Write("A.app", "[WristApp]\nPAR=A.PAR\nCODE=A.COD\n");
+  dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
+  dir.Write("A.COD", std::string("\0\0\0\0\x02\x01\0\0\0\x05\0\0\x00\x7F", 14));
+  dir.Write("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
+  dir.Write("T.COD",
+            std::string(16, '\0') + std::string("\x04\x00\x00\xB0", 4) + noCode + noCode + noCode);
+  dir.Write("labels.cfg", "");
+  for (const std::string format : {"text", "jsonl"}) {
+    const std::string options = "--no-code-block --format " + format + " ";
+    const Result both = Report(options + "--separate A.app T.tsk");
+    const Result first = Report(options + "A.app");
+    const Result second = Report(options + "T.tsk");
+    EXPECT_EQ(both.status, 0) << both.err;
+    if (format == "text") {
+      EXPECT_EQ(both.out, first.out + second.out);
+      EXPECT_NE(both.out.find("\nF31A B0 00       LD   A, #00H\n"), std::string::npos);
+    } else {
+      // The line numbers run on through the whole output; the rest is the same.
+      EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'),
+                std::count(first.out.begin(), first.out.end(), '\n') +
+                    std::count(second.out.begin(), second.out.end(), '\n'));
+      EXPECT_EQ(both.out.substr(0, first.out.size()), first.out);
+    }
+  }
+  const Result saved = Report("--no-code-block --separate --output both.txt A.app T.tsk");
+  const Result first = Report("--no-code-block --output first.txt A.app");
+  const Result second = Report("--no-code-block --output second.txt T.tsk");
+  EXPECT_EQ(TempDir::Read(dir / "both.txt"),
+            TempDir::Read(dir / "first.txt") + TempDir::Read(dir / "second.txt"));
+}
 
 }  // namespace
 }  // namespace quillon

@@ -33,6 +33,7 @@ struct Kept {
   std::uint32_t address = 0;
   std::string mnemonic, operands, label;
   std::int32_t target = -1;
+  std::string targetText;
   std::string path;
   std::uint64_t fileSize = 0;
   std::int64_t number = 0;
@@ -45,8 +46,9 @@ void PrintTo(const Kept& r, std::ostream* os) {
   *os << KindName(r.kind) << " \"" << r.text << "\" offset=" << r.offset << " name=" << r.name
       << " value=" << r.value << " size=" << r.size << " bytes=" << r.bytes
       << " address=" << r.address << " mnemonic=" << r.mnemonic << " operands=" << r.operands
-      << " label=" << r.label << " target=" << r.target << " path=" << r.path
-      << " fileSize=" << r.fileSize << " number=" << r.number << " valueText=" << r.valueText;
+      << " label=" << r.label << " target=" << r.target << " targetText=" << r.targetText
+      << " path=" << r.path << " fileSize=" << r.fileSize << " number=" << r.number
+      << " valueText=" << r.valueText;
 }
 
 class Collector final : public RecordListener {
@@ -55,7 +57,8 @@ class Collector final : public RecordListener {
     records.push_back(Kept{r.kind, std::string(r.text), r.offset, std::string(r.name), r.value,
                            r.size, std::string(r.bytes), r.address, std::string(r.mnemonic),
                            std::string(r.operands), std::string(r.label), r.target,
-                           std::string(r.path), r.fileSize, r.number, std::string(r.valueText)});
+                           std::string(r.targetText), std::string(r.path), r.fileSize, r.number,
+                           std::string(r.valueText)});
   }
   std::vector<Kept> records;
 };
@@ -102,7 +105,8 @@ Kept Field(std::string text, std::uint64_t offset, std::string name, std::uint32
 }
 
 Kept Listing(std::string text, std::uint32_t address, std::string bytes, std::string mnemonic,
-             std::string operands, std::string label, std::int32_t target) {
+             std::string operands, std::string label, std::int32_t target,
+             std::string targetText = "") {
   Kept r = Of(RecordKind::Listing, std::move(text));
   r.address = address;
   r.bytes = std::move(bytes);
@@ -110,6 +114,7 @@ Kept Listing(std::string text, std::uint32_t address, std::string bytes, std::st
   r.operands = std::move(operands);
   r.label = std::move(label);
   r.target = target;
+  r.targetText = std::move(targetText);
   return r;
 }
 
@@ -150,10 +155,13 @@ TEST(RecordTest, EveryKindCarriesItsMembers) {
       dump,
       wide,
       Listing("Background:1000 CE D0 11 02 LD   A, [AppFlags]", 0x1000, "CED01102", "LD",
-              "A, [AppFlags]", "Background", 0x0211),
+              "A, [AppFlags]", "Background", 0x0211, "AppFlags"),
       Listing("1006 E6 12       JRS  Z, BackgroundDone", 0x1006, "E612", "JRS", "Z, BackgroundDone",
-              "", 0x1019),
-      Listing("1028 F1 F7       JRS  TensLoop", 0x1028, "F1F7", "JRS", "TensLoop", "", 0x1020),
+              "", 0x1019, "BackgroundDone"),
+      Listing("1028 F1 F7       JRS  TensLoop", 0x1028, "F1F7", "JRS", "TensLoop", "", 0x1020,
+              "TensLoop"),
+      Listing("1402 E7 0E       JRS  NZ, 1411H", 0x1402, "E70E", "JRS", "NZ, 1411H", "", 0x1411,
+              "1411H"),
       Listing("100D 32 64       CP   A, #64H", 0x100D, "3264", "CP", "A, #64H", "", -1),
       Listing("BackgroundDone:1019 F8          RET  ", 0x1019, "F8", "RET", "", "BackgroundDone",
               -1),

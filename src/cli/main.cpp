@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "analysis/Session.h"
 #include "analysis/wristapp/Database.h"
+#include "cli/JsonLines.h"
 #include "io/Error.h"
 #include "io/Output.h"
 
@@ -107,6 +109,8 @@ int main(int argc, char** argv) {
   std::string labelsPath;
   std::string outputPath;
   std::vector<std::string> descriptors;
+  std::string format = "text";
+  bool separate = false;
   app.add_flag("--no-disassembly", noDisassembly, "Leave out the disassembly listings");
   app.add_flag("--no-code-block", noCodeBlock, "Leave out the hex dumps of the code blocks");
   app.add_option("--db-structure", structure, StructureHelp())
@@ -114,6 +118,11 @@ int main(int argc, char** argv) {
   app.add_option("--labels", labelsPath, "Label file (default: labels.cfg in this directory)");
   app.add_option("--output", outputPath,
                  "Write the report to FILE with CR LF line ends instead of standard output");
+  app.add_option("--format", format,
+                 "Output format: text (default) or jsonl, one JSON object a line")
+      ->check(CLI::IsMember({"text", "jsonl"}));
+  app.add_flag("--separate", separate,
+               "Analyse each FILE in a fresh session, as if it were run alone");
   app.add_option("FILE", descriptors, "Descriptors to analyse (.app or .tsk)")->required();
   app.set_version_flag("--version", "quillon-report " QUILLON_VERSION);
   app.footer(
@@ -163,15 +172,22 @@ int main(int argc, char** argv) {
     return usageError("--output: the file name is empty");
   }
 
-  quillon::Session session(quillon::NativeFileSystem(),
-                           [](const std::string& message) { std::cerr << message << "\n"; });
-  session.options.displayDisassembly = !noDisassembly;
-  session.options.displayCodeBlock = !noCodeBlock;
-  session.options.dbStructure = StructureNumber(structure);
+  quillon::Options options;
+  options.displayDisassembly = !noDisassembly;
+  options.displayCodeBlock = !noCodeBlock;
+  options.dbStructure = StructureNumber(structure);
+  const auto newSession = [&options] {
+    auto session = std::make_unique<quillon::Session>(
+        quillon::NativeFileSystem(),
+        [](const std::string& message) { std::cerr << message << "\n"; });
+    session->options = options;
+    return session;
+  };
 
   const bool labelsGiven = app.count("--labels") > 0;
+  std::unique_ptr<quillon::Session> session = newSession();
   try {
-    session.LoadLabels(labelsGiven ? labelsPath : "labels.cfg");
+    session->LoadLabels(labelsGiven ? labelsPath : "labels.cfg");
   } catch (const quillon::Error& e) {
     if (labelsGiven) {
       std::cerr << "quillon-report: " << e.what() << "\n";
@@ -179,33 +195,68 @@ int main(int argc, char** argv) {
     }
     std::cerr << "warning: " << e.what() << "\n";
   }
+  // A fresh session, as a run of one FILE starts: only the labels are kept.
+  const auto freshSession = [&newSession, labels = session->labels] {
+    std::unique_ptr<quillon::Session> fresh = newSession();
+    fresh->labels = labels;
+    return fresh;
+  };
 
+  const bool jsonLines = format == "jsonl";
   // On standard output the report streams as it grows, through one large buffer written out after
-  // each FILE, so the lines of a failed analysis are out before its message.
+  // each FILE, so the lines of a failed analysis are out before its message. JSON Lines go the
+  // same way, and the report's own lines are then dropped after each FILE; for --output they
+  // gather until the end.
   const bool toStandardOutput = outputPath.empty() || outputPath == "-";
-  if (toStandardOutput) session.report.StreamTo(&quillon::StandardOutput());
+  std::string savedJson;
+  quillon::cli::JsonLines json(toStandardOutput ? &quillon::StandardOutput() : nullptr, savedJson);
+  const auto attach = [&](quillon::Session& target) {
+    if (jsonLines) {
+      target.SetRecordListener(&json);
+    } else if (toStandardOutput) {
+      target.report.StreamTo(&quillon::StandardOutput());
+    }
+  };
+  attach(*session);
+  std::vector<std::unique_ptr<quillon::Session>> finished;  // with --separate, for --output
   int status = 0;
-  for (const std::string& descriptor : descriptors) {
+  for (std::size_t i = 0; i < descriptors.size(); ++i) {
+    const std::string& descriptor = descriptors[i];
     // A descriptor that is not there is refused before anything of its analysis is appended.
     const bool descriptorName = quillon::AnalysisFor(descriptor) != nullptr;
     if (const auto refusal =
-            descriptorName ? RefusalOf(session.Files(), descriptor) : std::nullopt) {
+            descriptorName ? RefusalOf(session->Files(), descriptor) : std::nullopt) {
       std::cerr << descriptor << ": " << quillon::WithFullStop(*refusal) << "\n";
       status = kExitFailure;
       continue;
     }
+    if (separate && i > 0) {
+      finished.push_back(std::move(session));
+      if (toStandardOutput || jsonLines) finished.clear();
+      session = freshSession();
+      attach(*session);
+    }
+    json.StartFile(descriptor);
     bool analysed = true;
     std::optional<std::string> failure;
     try {
-      analysed = session.Load(descriptor);
+      analysed = session->Load(descriptor);
     } catch (const quillon::Error& e) {
       failure = FailureText(e);
+      if (jsonLines) json.AddError(quillon::WithFullStop(e.what()), e.companion());
     } catch (const std::exception& e) {
       failure = quillon::WithFullStop(e.what());
+      if (jsonLines) json.AddError(*failure, std::nullopt);
+    }
+    static const std::string kNotADescriptor =
+        "not a wristapp (.app) or periodic task (.tsk) descriptor";
+    if (jsonLines) {
+      if (!analysed) json.AddError(kNotADescriptor, std::nullopt);
+      session->report.Clear();
     }
     if (toStandardOutput && !FlushStandardOutput(status)) return status;
     if (!analysed) {
-      std::cerr << descriptor << ": not a wristapp (.app) or periodic task (.tsk) descriptor\n";
+      std::cerr << descriptor << ": " << kNotADescriptor << "\n";
       status = kExitFailure;
     } else if (failure) {
       std::cerr << descriptor << ": " << *failure << "\n";
@@ -215,8 +266,13 @@ int main(int argc, char** argv) {
 
   if (!toStandardOutput) {
     try {
-      quillon::SaveFile(outputPath, [&session](quillon::OutputStream& out) {
-        session.report.WriteTo(out, "\r\n");
+      quillon::SaveFile(outputPath, [&](quillon::OutputStream& out) {
+        if (jsonLines) {
+          out.Write(savedJson);
+          return;
+        }
+        for (const auto& earlier : finished) earlier->report.WriteTo(out, "\r\n");
+        session->report.WriteTo(out, "\r\n");
       });
     } catch (const quillon::Error& e) {
       std::cerr << "quillon-report: " << e.what() << "\n";

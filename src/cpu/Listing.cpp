@@ -47,8 +47,10 @@ class LineText {
     }
   }
   std::size_t Size() const { return spilled_.size() + size_; }
-  // The address the last address operand named, or -1.
+  // The address the last address operand named, or -1, and where its text lies in the line.
   std::int32_t named = -1;
+  std::size_t namedStart = 0;
+  std::size_t namedSize = 0;
   void ShrinkTo(std::size_t size) {
     if (size >= spilled_.size()) {
       size_ = size - spilled_.size();
@@ -165,13 +167,15 @@ bool IsRelativeBranch(TCPUOperation operation) {
 // An address as its label, or as four hexadecimal digits and "H".
 void PutAddress(LineText& out, const LabelTable& labels, std::uint16_t address) {
   out.named = address;
+  out.namedStart = out.Size();
   const std::string& label = labels.Lookup(address);
   if (!label.empty()) {
     out.PutLabel(label);
-    return;
+  } else {
+    out.Hex(address, 4);
+    out.Put('H');
   }
-  out.Hex(address, 4);
-  out.Put('H');
+  out.namedSize = out.Size() - out.namedStart;
 }
 
 void PutOperand(LineText& out, const Disassembler& cpu, TCPUOperation operation, TCPUOperand kind,
@@ -264,7 +268,11 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std:
   PutInstruction(out, cpu, entry, address);
   if (parts != nullptr) {
     *parts = {label.empty() ? 0 : label.size(),
-              instructionStart + kMnemonicFields[entry.Operation].size, &entry, out.named};
+              instructionStart + kMnemonicFields[entry.Operation].size,
+              &entry,
+              out.named,
+              out.namedStart,
+              out.namedSize};
   }
   // Only a complete line replaces the caller's: a failed read above leaves it as it was.
   out.MoveTo(line);

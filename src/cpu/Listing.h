@@ -27,7 +27,9 @@ struct ListingParts {
   std::size_t labelSize = 0;      // the label that starts the line, 0 when there is none
   std::size_t operandsStart = 0;  // the operands run from here to the line's end
   const TCPUMicroCode* entry = nullptr;
-  std::int32_t target = -1;  // the address a jump, call or absolute memory operand names, or -1
+  std::int32_t target = -1;     // the address a jump, call or absolute memory operand names, or -1
+  std::size_t targetStart = 0;  // where the target's text (label or "nnnnH") lies in the line
+  std::size_t targetSize = 0;
 };
 
 // Replaces `line` with the listing line of the instruction at `address`; returns the address of

@@ -37,11 +37,12 @@ struct Record {
   int size = 0;              // Field: 1 or 2 bytes
   std::string_view bytes;    // Dump, Listing: the bytes as hex digits, "CED011"
 
-  std::uint32_t address = 0;  // Listing, Address
-  std::string_view mnemonic;  // Listing
-  std::string_view operands;  // Listing: as shown, labels included
-  std::string_view label;     // Listing: the label that starts the line, or empty
-  std::int32_t target = -1;   // Listing: the address an operand names, or -1
+  std::uint32_t address = 0;    // Listing, Address
+  std::string_view mnemonic;    // Listing
+  std::string_view operands;    // Listing: as shown, labels included
+  std::string_view label;       // Listing: the label that starts the line, or empty
+  std::int32_t target = -1;     // Listing: the address an operand names, or -1
+  std::string_view targetText;  // Listing: where the operands name it, a part of `operands`
 
   std::string_view path;       // FileName
   std::uint64_t fileSize = 0;  // Size

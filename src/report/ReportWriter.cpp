@@ -165,6 +165,7 @@ std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t 
     record.operands = text.substr(parts.operandsStart);
     record.label = text.substr(0, parts.labelSize);
     record.target = parts.target;
+    record.targetText = text.substr(parts.targetStart, parts.targetSize);
   });
   return next;
 }
