@@ -102,7 +102,8 @@ TFrmMain::TFrmMain(QWidget* parent)
       ui_(std::make_unique<Ui::TFrmMain>()),
       OpenDialog(nullptr),
       SaveDialog(nullptr),
-      session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }) {
+      session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
+      listing_([this] { return session_.report.LineCount(); }) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
   move(361, 189);
@@ -116,6 +117,8 @@ TFrmMain::TFrmMain(QWidget* parent)
   memoFont.setKerning(false);
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
+  session_.SetRecordListener(&listing_);
+  ui_->Memo->SetListing(&listing_, &session_.labels);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   setWindowIcon(
@@ -228,6 +231,7 @@ void TFrmMain::SaveFile(const QString& path) {
 
 void TFrmMain::BtClearClick() {
   session_.report.Clear();
+  listing_.Clear();
   ui_->Memo->ReportCleared();
   FocusReport();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/Session.h"
+#include "app/ListingIndex.h"
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -64,6 +65,8 @@ class TFrmMain : public QWidget {
   QFileDialog* OpenDialog;
   QFileDialog* SaveDialog;
   Session session_;
+  // The listing lines of the report, for go to and following a jump.
+  ListingIndex listing_;
 };
 
 }  // namespace quillon

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QtTest/QTest>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "QtPrinters.h"
+#include "app/ReportText.h"
 #include "app/ReportView.h"
 
 namespace quillon {
@@ -27,6 +33,7 @@ class ReportViewTest : public testing::Test {
     view_.resize(400, 200);
     view_.SetReport(&report_);
     view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view_));
   }
 
   void Append(std::string_view line) {
@@ -90,37 +97,247 @@ TEST_F(ReportViewTest, CtrlASelectsTheWholeReportAsItsBytesDecodedAsLatin1) {
   EXPECT_EQ(report_.Line(0), "caf\xE9\tbar");
 }
 
-TEST_F(ReportViewTest, KeyboardScrollsByLinePageAndToBothEnds) {
+// The caret moves with the keys and Shift selects; the view scrolls to keep the caret in sight.
+TEST_F(ReportViewTest, CaretMovesWithTheKeysAndShiftSelects) {
   for (int i = 0; i < 1000; ++i) Append("line " + std::to_string(i));
   Append(std::string(300, 'x'));
   QScrollBar* vertical = view_.verticalScrollBar();
   QScrollBar* horizontal = view_.horizontalScrollBar();
+  using P = ReportView::Position;
   Key(Qt::Key_Home, Qt::ControlModifier);
-  ASSERT_EQ(vertical->value(), 0);
+  ASSERT_EQ(view_.Caret(), (P{0, 0}));
   const int page = vertical->pageStep();
   ASSERT_GT(page, 1);
-  EXPECT_EQ(vertical->maximum(), 1001 - page);
 
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    P caret;
+    const char* selected;  // nullptr: no selection
+  };
+  const auto pageLines = static_cast<std::size_t>(page);
+  for (const Step& step : {
+           Step{Qt::Key_Right, Qt::ShiftModifier, P{0, 1}, "l"},
+           Step{Qt::Key_End, Qt::ShiftModifier, P{0, 6}, "line 0"},
+           Step{Qt::Key_Down, Qt::ShiftModifier, P{1, 6}, "line 0\nline 1"},
+           Step{Qt::Key_Right, Qt::ShiftModifier, P{2, 0}, "line 0\nline 1\n"},
+           Step{Qt::Key_Left, Qt::NoModifier, P{1, 6}, nullptr},
+           Step{Qt::Key_Home, Qt::ShiftModifier, P{1, 0}, "line 1"},
+           Step{Qt::Key_Up, Qt::NoModifier, P{0, 0}, nullptr},
+           Step{Qt::Key_Left, Qt::NoModifier, P{0, 0}, nullptr},
+           Step{Qt::Key_PageDown, Qt::NoModifier, P{pageLines, 0}, nullptr},
+           Step{Qt::Key_PageUp, Qt::NoModifier, P{0, 0}, nullptr},
+           Step{Qt::Key_End, Qt::ControlModifier, P{1000, 300}, nullptr},
+           Step{Qt::Key_Home, Qt::ShiftModifier, P{1000, 0}, nullptr},
+       }) {
+    Key(step.key, step.modifiers);
+    EXPECT_EQ(view_.Caret(), step.caret) << step.key;
+    if (step.selected == nullptr) continue;
+    EXPECT_EQ(view_.SelectedText(), step.selected) << step.key;
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), step.selected) << step.key;
+  }
+  // The last step selected the long line backwards from its end.
+  EXPECT_EQ(view_.SelectedText(), QString(300, u'x'));
+
+  // The view follows the caret: to the end of the report and of the long line, and back.
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(vertical->value(), vertical->maximum());
+  EXPECT_GT(horizontal->value(), 0);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(vertical->value(), 0);
+  EXPECT_EQ(horizontal->value(), 0);
+  // PgDn scrolls a page and the caret keeps its row; Down scrolls only past the last row.
   Key(Qt::Key_PageDown);
+  EXPECT_EQ(vertical->value(), page);
+  for (int i = 0; i < page - 1; ++i) Key(Qt::Key_Down);
   EXPECT_EQ(vertical->value(), page);
   Key(Qt::Key_Down);
   EXPECT_EQ(vertical->value(), page + 1);
-  Key(Qt::Key_Up);
-  Key(Qt::Key_PageUp);
-  EXPECT_EQ(vertical->value(), 0);
+  // Up and Down keep the column they started from across shorter lines.
   Key(Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(vertical->value(), vertical->maximum());
-  Key(Qt::Key_Home, Qt::ControlModifier);
-  EXPECT_EQ(vertical->value(), 0);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(view_.Caret(), (P{999, 8}));
+  Key(Qt::Key_Down);
+  EXPECT_EQ(view_.Caret(), (P{1000, 300}));
+}
 
-  // The widest line sets the horizontal range.
-  EXPECT_GT(horizontal->maximum(), 0);
-  Key(Qt::Key_Right);
-  EXPECT_EQ(horizontal->value(), horizontal->singleStep());
-  Key(Qt::Key_End);
-  EXPECT_EQ(horizontal->value(), horizontal->maximum());
-  Key(Qt::Key_Home);
-  EXPECT_EQ(horizontal->value(), 0);
+TEST_F(ReportViewTest, DoubleClickSelectsAWordAndTripleClickTheLine) {
+  Append("LD   A, [App_Flags2]");
+  Append("next");
+  QTest::mouseDClick(view_.viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(0, 11));
+  EXPECT_EQ(view_.SelectedText(), "App_Flags2");
+  QTest::mouseClick(view_.viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(0, 11));
+  EXPECT_EQ(view_.SelectedText(), "LD   A, [App_Flags2]");
+  // A double click on a blank selects nothing; one just behind a word takes the word.
+  QTest::mouseDClick(view_.viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(0, 3));
+  EXPECT_EQ(view_.SelectedText(), "");
+  QTest::mouseDClick(view_.viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(1, 4));
+  EXPECT_EQ(view_.SelectedText(), "next");
+}
+
+// Held past the bottom edge, the drag goes on scrolling and selecting with no mouse movement, and
+// stops when the button is let go.
+TEST_F(ReportViewTest, DragHeldPastTheEdgeKeepsScrollingUntilReleased) {
+  for (int i = 0; i < 500; ++i) Append("row " + std::to_string(i));
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  QScrollBar* vertical = view_.verticalScrollBar();
+  Mouse(QEvent::MouseButtonPress, CellPoint(0, 0), Qt::LeftButton);
+  const QPoint below(20, view_.viewport()->height() + 5);
+  Mouse(QEvent::MouseMove, below, Qt::LeftButton);
+  EXPECT_TRUE(view_.AutoScrolling());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return vertical->value() >= 5; }, 5000)) << vertical->value();
+  Mouse(QEvent::MouseButtonRelease, below, Qt::NoButton);
+  EXPECT_FALSE(view_.AutoScrolling());
+  const int stopped = vertical->value();
+  EXPECT_TRUE(view_.SelectedText().startsWith("row 0\nrow 1\n"));
+  EXPECT_GE(view_.Caret().line, static_cast<std::size_t>(stopped));
+
+  // Coming back inside stops the scrolling while the button is still held; up past the top
+  // scrolls back.
+  Mouse(QEvent::MouseButtonPress, CellPoint(2, 0), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, QPoint(20, -5), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return vertical->value() < stopped; }, 5000));
+  Mouse(QEvent::MouseMove, CellPoint(1, 0), Qt::LeftButton);
+  EXPECT_FALSE(view_.AutoScrolling());
+  Mouse(QEvent::MouseButtonRelease, CellPoint(1, 0), Qt::NoButton);
+}
+
+// Lines are read as UTF-8 where they are valid UTF-8, else byte by byte as Windows-1252; the
+// report keeps its bytes.
+TEST_F(ReportViewTest, LinesAreDecodedAsUtf8ElseAsWindows1252) {
+  struct Case {
+    const char* bytes;
+    QString text;
+  };
+  for (const Case& test : {
+           Case{"==[FILENAME: /home/T\xC3\xA9l\xC3\xA9"
+                "chargements/W.app]==",
+                QStringLiteral(u"==[FILENAME: /home/T\u00E9l\u00E9chargements/W.app]==")},
+           Case{"Name=Montre \xE9t\xE9", QStringLiteral(u"Name=Montre \u00E9t\u00E9")},
+           Case{"\x80 \x93x\x94 \x81", QStringLiteral(u"\u20AC \u201Cx\u201D \u0081")},
+           Case{"overlong \xC0\xAF", QStringLiteral(u"overlong \u00C0\u00AF")},
+           Case{"cut \xE2\x82", QStringLiteral(u"cut \u00E2\u201A")},
+       }) {
+    EXPECT_EQ(LineText(test.bytes), test.text) << test.bytes;
+  }
+  Append(
+      "/T\xC3\xA9l\xC3\xA9"
+      "chargements/x");
+  Append("caf\xE9");
+  // Columns count characters: the caret steps over "é" in one, whatever its bytes.
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(view_.SelectedText(), QStringLiteral(u"/T\u00E9"));
+  Key(Qt::Key_A, Qt::ControlModifier);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QStringLiteral(u"/T\u00E9l\u00E9chargements/x\ncaf\u00E9"));
+  EXPECT_EQ(report_.Line(0),
+            "/T\xC3\xA9l\xC3\xA9"
+            "chargements/x");
+  EXPECT_EQ(report_.Line(1), "caf\xE9");
+}
+
+// Pixels of the colour that marks matches, on the row `row` in sight.
+int MarkedPixels(ReportView& view, int row, int lineHeight) {
+  const QImage image = view.viewport()->grab().toImage();
+  int marked = 0;
+  for (int y = row * lineHeight; y < (row + 1) * lineHeight && y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      marked += image.pixelColor(x, y) == QColor(255, 230, 120);
+  return marked;
+}
+
+// The find bar: incremental, case-insensitive unless asked, next and previous with wrap-around and
+// the count, every match in sight marked, Escape leaving the match selected.
+TEST_F(ReportViewTest, FindBarFindsIncrementallyCountsWrapsAndMarksMatches) {
+  for (const char* line : {"alpha Beta", "gamma", "beta BETA", "delta", "betamax"}) Append(line);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_Down);  // the search starts at the caret
+  Key(Qt::Key_F, Qt::ControlModifier);
+  auto* bar = view_.findChild<QWidget*>(QStringLiteral("ReportBar"));
+  auto* text = view_.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  auto* status = view_.findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+  auto* matchCase = view_.findChild<QCheckBox*>(QStringLiteral("ReportBarCase"));
+  ASSERT_TRUE(bar && text && status && matchCase);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(text->hasFocus());
+  EXPECT_TRUE(view_.rect().contains(bar->geometry()));
+
+  QTest::keyClicks(text, QStringLiteral("bet"));
+  using P = ReportView::Position;
+  EXPECT_EQ(status->text(), "2 of 4");
+  EXPECT_EQ(view_.Anchor(), (P{2, 0}));
+  EXPECT_EQ(view_.SelectedText(), "bet");
+  QTest::keyClicks(text, QStringLiteral("a"));
+  EXPECT_EQ(status->text(), "2 of 4");
+  EXPECT_EQ(view_.SelectedText(), "beta");
+
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* status;
+    P at;
+  };
+  for (const Step& step : {
+           Step{Qt::Key_Return, Qt::NoModifier, "3 of 4", P{2, 5}},
+           Step{Qt::Key_F3, Qt::NoModifier, "4 of 4", P{4, 0}},
+           Step{Qt::Key_Return, Qt::NoModifier, "1 of 4", P{0, 6}},     // wrapped to the start
+           Step{Qt::Key_Return, Qt::ShiftModifier, "4 of 4", P{4, 0}},  // and back to the end
+           Step{Qt::Key_F3, Qt::ShiftModifier, "3 of 4", P{2, 5}},
+       }) {
+    QTest::keyClick(text, static_cast<Qt::Key>(step.key), step.modifiers);
+    EXPECT_EQ(status->text(), step.status) << step.status;
+    EXPECT_EQ(view_.Anchor(), step.at) << step.status;
+  }
+
+  // Every match in sight is marked; a line without one is not.
+  const int height = static_cast<int>(std::ceil(QFontMetricsF(view_.font()).height()));
+  view_.verticalScrollBar()->setValue(0);
+  EXPECT_GT(MarkedPixels(view_, 0, height), 0);
+  EXPECT_GT(MarkedPixels(view_, 4, height), 0);
+  EXPECT_EQ(MarkedPixels(view_, 1, height), 0);
+  EXPECT_EQ(MarkedPixels(view_, 3, height), 0);
+
+  // Match case narrows the matches; a text that is nowhere says so and keeps the caret.
+  matchCase->click();
+  EXPECT_EQ(status->text(), "1 of 2");
+  text->clear();
+  QTest::keyClicks(text, QStringLiteral("omega"));
+  EXPECT_EQ(status->text(), "Not found");
+  EXPECT_FALSE(view_.HasSelection());
+  matchCase->click();
+  text->selectAll();
+  QTest::keyClicks(text, QStringLiteral("GAMMA"));
+  EXPECT_EQ(status->text(), "1 of 1");
+
+  // Escape closes the bar with the match selected and the keyboard back in the report; F3 there
+  // goes on searching, with no marks while the bar is closed.
+  QTest::keyClick(text, Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(view_.hasFocus());
+  EXPECT_EQ(view_.SelectedText(), "gamma");
+  EXPECT_EQ(MarkedPixels(view_, 1, height), 0);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "gamma");
+  Key(Qt::Key_F3);
+  EXPECT_EQ(view_.SelectedText(), "gamma");
+}
+
+// Non-ASCII text is found in decoded lines, without regard to case.
+TEST_F(ReportViewTest, FindMatchesDecodedText) {
+  Append(
+      "/T\xC3\xA9l\xC3\xA9"
+      "chargements/W.app");
+  Append("Name=Montre \xC9T\xC9");
+  Append("plain ETE");
+  const std::vector<Match> found = FindAll(report_, QStringLiteral(u"\u00E9t\u00E9"), false);
+  EXPECT_EQ(found, (std::vector<Match>{{1, 12}}));
+  EXPECT_EQ(FindAll(report_, QStringLiteral("ete"), false), (std::vector<Match>{{2, 6}}));
+  EXPECT_EQ(FindAll(report_, QStringLiteral(u"l\u00E9c"), true), (std::vector<Match>{{0, 3}}));
+  EXPECT_TRUE(FindAll(report_, QStringLiteral("ETE"), true).size() == 1);
+  EXPECT_TRUE(FindAll(report_, QString(), false).empty());
 }
 
 TEST_F(ReportViewTest, NewLinesComeIntoSightAndClearingForgetsThemAndTheSelection) {

@@ -4,8 +4,10 @@
 // working directory that holds a small wristapp, a periodic task and labels.cfg.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -13,7 +15,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -24,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -32,6 +37,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "QtPrinters.h"
 #include "analysis/wristapp/Database.h"
@@ -643,6 +650,251 @@ TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
   QDragEnterEvent refused(point, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(memo->viewport(), &refused);
   EXPECT_FALSE(refused.isAccepted());
+}
+
+// The bundled examples in the test's directory, with their label file: listings with labels,
+// jumps to labels and to bare addresses, and the same addresses in several listings.
+class WorkbenchTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    const QDir examples(QStringLiteral(QUILLON_SOURCE_DIR "/examples"));
+    QFile::remove(Path("labels.cfg"));
+    ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("labels.cfg")), Path("labels.cfg")));
+    for (const char* folder : {"wristapp", "task"}) {
+      ASSERT_TRUE(QDir(directory_.path()).mkpath(QString::fromLatin1(folder)));
+      const QDir from(examples.filePath(QString::fromLatin1(folder)));
+      for (const QString& name : from.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.filePath(name),
+                                directory_.filePath(QString::fromLatin1(folder) + u'/' + name)));
+    }
+    window_ = StartWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    memo_ = Find<ReportView>(*window_, "Memo");
+    window_->LoadFile(Path("wristapp/WATCH.app"));
+    window_->LoadFile(Path("task/TICK.tsk"));
+  }
+
+  void TearDown() override {
+    window_.reset();
+    WindowTest::TearDown();
+  }
+
+  // The last report line that is `text`, or the first when `first` is set.
+  std::size_t LineOf(std::string_view text, bool first = false) const {
+    std::size_t found = Lines(*window_);
+    for (std::size_t i = 0; i < Lines(*window_); ++i)
+      if (Line(*window_, i) == text && (found == Lines(*window_) || !first)) found = i;
+    EXPECT_LT(found, Lines(*window_)) << text;
+    return found;
+  }
+
+  // Puts the caret on `column` of `line` by a click there, as the user does; with Ctrl the click
+  // follows a jump.
+  void ClickAt(std::size_t line, std::size_t column, Qt::KeyboardModifiers modifiers = {}) {
+    memo_->SetCaret(ReportView::Position{line, 0}, false);
+    const QFontMetricsF metrics(memo_->font());
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    const int height = static_cast<int>(std::ceil(metrics.height()));
+    const int row = static_cast<int>(line) - memo_->verticalScrollBar()->value();
+    const QPoint point(static_cast<int>(ReportView::kTextMargin + (column + 0.25) * width -
+                                        memo_->horizontalScrollBar()->value()),
+                       row * height + height / 2);
+    QTest::mouseClick(memo_->viewport(), Qt::LeftButton, modifiers, point);
+  }
+
+  void Keys(int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window_->focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  }
+
+  std::unique_ptr<TFrmMain> window_;
+  ReportView* memo_ = nullptr;
+};
+
+// Ctrl+G: an address in any of its spellings, a label, or ":N"; the caret lands on the line's start
+// and the line is in sight. What names no line says "Not found" and moves nothing.
+TEST_F(WorkbenchTest, GoToReachesAddressesLabelsAndLinesAndSaysWhatIsNotFound) {
+  struct Case {
+    const char* typed;
+    std::size_t line;
+  };
+  const std::size_t stateOne = LineOf("StateEntry:1400 32 01       CP   A, #01H");
+  const std::size_t none = Lines(*window_);
+  for (const Case& test : {
+           // The latest listing holding the address: STATE 1, not STATE 0.
+           Case{"1412", LineOf("RunningKey:1412 32 02       CP   A, #02H")},
+           // Inside an instruction: the line of the instruction holding it.
+           Case{"0x1413", LineOf("RunningKey:1412 32 02       CP   A, #02H")},
+           // Beyond STATE 1's end, within STATE 0's.
+           Case{"1420H", LineOf("StoppedStart:1420 32 02       CP   A, #02H")},
+           Case{"f324h", LineOf("F324 CE D4 82 02 LD   [TickHours], A")},
+           Case{"0X1400", stateOne},
+           // Past every listing's end: the nearest line before it.
+           Case{"FFF0", LineOf("F33F F8          RET  ")},
+           Case{"ShowCounter", LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]")},
+           Case{"showcounter", LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]")},
+           // A label that labels no instruction: its first use.
+           Case{"AppFlags", LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]")},
+           Case{":5", 4},
+           Case{"nosuchlabel", none},
+           Case{"0x0010", none},
+           Case{"10000", none},
+           Case{":0", none},
+           Case{":99999999", none},
+       }) {
+    memo_->SetCaret(ReportView::Position{7, 3}, false);
+    Keys(Qt::Key_G, Qt::ControlModifier);
+    auto* bar = memo_->findChild<QWidget*>(QStringLiteral("ReportBar"));
+    auto* text = memo_->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+    auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+    ASSERT_TRUE(bar && text && status);
+    ASSERT_TRUE(bar->isVisible()) << test.typed;
+    EXPECT_EQ(window_->focusWidget(), text);
+    QTest::keyClicks(text, QString::fromLatin1(test.typed));
+    const int top = memo_->verticalScrollBar()->value();
+    QTest::keyClick(text, Qt::Key_Return);
+    if (test.line == none) {
+      EXPECT_EQ(status->text(), "Not found") << test.typed;
+      EXPECT_TRUE(bar->isVisible()) << test.typed;
+      EXPECT_EQ(memo_->Caret(), (ReportView::Position{7, 3})) << test.typed;
+      EXPECT_EQ(memo_->verticalScrollBar()->value(), top) << test.typed;
+      QTest::keyClick(text, Qt::Key_Escape);
+      continue;
+    }
+    EXPECT_FALSE(bar->isVisible()) << test.typed;
+    EXPECT_EQ(window_->focusWidget(), memo_) << test.typed;
+    EXPECT_EQ(memo_->Caret(), (ReportView::Position{test.line, 0}))
+        << test.typed << ": " << Line(*window_, memo_->Caret().line);
+    const int value = memo_->verticalScrollBar()->value();
+    EXPECT_TRUE(static_cast<int>(test.line) >= value &&
+                static_cast<int>(test.line) < value + memo_->verticalScrollBar()->pageStep())
+        << test.typed;
+  }
+}
+
+// Ctrl+click and F12 on a label or a bare hexadecimal target go to its line; Alt+Left comes back
+// the same way, one step at a time.
+TEST_F(WorkbenchTest, FollowingJumpsAndGoingBack) {
+  const std::size_t carl = LineOf("1016 F2 02 00    CARL ShowCounter");
+  ClickAt(carl, 24, Qt::ControlModifier);
+  const std::size_t showCounter = LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]");
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
+
+  const std::size_t jrs = LineOf("1402 E7 0E       JRS  NZ, 1411H");
+  ClickAt(jrs, 28, Qt::ControlModifier);
+  // 1411 lies in STATE 1's listing too, which came later.
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{LineOf("1411 F8          RET  "), 0}));
+
+  // F12 at the caret: on "F324H" of the task's first listing, to the latest listing holding it.
+  const std::size_t task = LineOf("F321 E4 02       JRS  C, F324H", true);
+  ClickAt(task, 27);
+  Keys(Qt::Key_F12);
+  EXPECT_EQ(memo_->Caret(),
+            (ReportView::Position{LineOf("F324 CE D4 82 02 LD   [TickHours], A"), 0}));
+
+  // Clicks that name no target go nowhere: a mnemonic, an immediate, the line's own label, a
+  // line that is no listing line.
+  const ReportView::Position before = memo_->Caret();
+  for (const auto& [line, column] : std::initializer_list<std::pair<std::size_t, std::size_t>>{
+           {carl, 18}, {showCounter + 1, 23}, {showCounter, 3}, {3, 5}}) {
+    ClickAt(line, column, Qt::ControlModifier);
+    EXPECT_EQ(memo_->Caret().line, line) << Line(*window_, line);
+  }
+  memo_->SetCaret(before, false);
+
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{task, 27}));
+  // A Ctrl+click leaves the caret where it was.
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{jrs, 0}));
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 0}));
+  Keys(Qt::Key_Left, Qt::AltModifier);  // nothing further back
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 0}));
+
+  // Clearing the report forgets the listing: a go to finds nothing in the next one's absence.
+  Click(*window_, "BtClear");
+  EXPECT_FALSE(memo_->GoTo(QStringLiteral("1412")));
+}
+
+// The find bar opens at once after a command, lies over the report and leaves the layout as it is.
+TEST_F(WorkbenchTest, FindBarFloatsOverTheReportAndFindsInTheListing) {
+  std::vector<QRect> before;
+  const QList<QWidget*> controls = window_->findChildren<QWidget*>();
+  for (QWidget* control : controls) before.push_back(control->geometry());
+  Click(*window_, "BtClear");
+  window_->LoadFile(Path("wristapp/WATCH.app"));
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  auto* bar = memo_->findChild<QWidget*>(QStringLiteral("ReportBar"));
+  auto* text = memo_->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+  ASSERT_TRUE(bar && text && status);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(memo_->rect().contains(bar->geometry()));
+  QTest::keyClicks(text, QStringLiteral("appflags"));
+  EXPECT_EQ(status->text(), "1 of 5");
+  EXPECT_EQ(memo_->SelectedText(), "AppFlags");
+  for (int i = 0; i < controls.size(); ++i)
+    if (!bar->isAncestorOf(controls[i]) && controls[i] != bar) {
+      EXPECT_EQ(controls[i]->geometry(), before[static_cast<std::size_t>(i)])
+          << controls[i]->objectName().toStdString();
+    }
+}
+
+// A screen reader reads the caret's line and the selection through the text interface.
+TEST_F(WorkbenchTest, AccessibleTextGivesTheCaretLineAndTheSelection) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo_);
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(accessible->state().readOnly);
+  const std::size_t line = LineOf("1016 F2 02 00    CARL ShowCounter");
+  memo_->SetCaret(ReportView::Position{line, 22}, false);
+  int start = 0;
+  int end = 0;
+  const int caret = text->cursorPosition();
+  EXPECT_EQ(text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end),
+            "1016 F2 02 00    CARL ShowCounter");
+  EXPECT_EQ(caret - start, 22);
+  EXPECT_EQ(text->textAtOffset(caret, QAccessible::WordBoundary, &start, &end), "ShowCounter");
+  EXPECT_EQ(text->selectionCount(), 0);
+  for (int i = 0; i < 4; ++i) Keys(Qt::Key_Right, Qt::ShiftModifier);
+  Keys(Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_EQ(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  EXPECT_EQ(text->text(start, end), memo_->SelectedText());
+  EXPECT_TRUE(memo_->SelectedText().startsWith("Show"));
+  EXPECT_EQ(text->characterCount(),
+            static_cast<int>(window_->session().report.Text("\n").size()) - 1);
+}
+
+// Paths and names are shown and copied as their UTF-8 text; a Latin-1 name in a descriptor as
+// Latin-1.
+TEST_F(WindowTest, Utf8PathAndLatin1LineAreShownAndCopiedAsText) {
+  const QString folder = directory_.filePath(QStringLiteral(u"T\u00E9l\u00E9chargements"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* name : {"WATCH.App", "WATCH.PAR", "WATCH.COD"})
+    ASSERT_TRUE(QFile::copy(Path(name), folder + u'/' + QString::fromLatin1(name)));
+  const auto window = StartWindow();
+  auto* memo = Find<ReportView>(*window, "Memo");
+  window->LoadFile(folder + QStringLiteral("/WATCH.App"));
+  ASSERT_GT(Lines(*window), 10u);
+  const QString name =
+      QStringLiteral("==[FILENAME: ") + folder + QStringLiteral("/WATCH.App]=======");
+  EXPECT_EQ(memo->LineTextAt(3), name);
+  std::size_t summary = 0;
+  while (summary < Lines(*window) && Line(*window, summary).find("Montre") == std::string::npos)
+    ++summary;
+  ASSERT_LT(summary, Lines(*window));
+  EXPECT_TRUE(memo->LineTextAt(summary).endsWith(QStringLiteral(u"Montre \u00E9t\u00E9")))
+      << memo->LineTextAt(summary).toStdString();
+
+  memo->SetCaret(ReportView::Position{3, 0}, false);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), name);
+  // The report holds the path's bytes, which a save writes unchanged.
+  EXPECT_EQ(Line(*window, 3), "==[FILENAME: " + folder.toStdString() + "/WATCH.App]=======");
 }
 
 TEST_F(WindowTest, CancelInTheErrorBoxEndsTheProgram) {

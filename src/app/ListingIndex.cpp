@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "app/ListingIndex.h"
+
+#include <algorithm>
+#include <string>
+
+namespace quillon {
+
+void ListingIndex::OnRecord(const Record& record) {
+  if (record.kind != RecordKind::Listing) return;
+  const std::size_t count = lineCount_();
+  if (count == 0) return;
+  const auto line = static_cast<std::uint32_t>(count - 1);
+  const bool continues = !entries_.empty() && !runs_.empty() &&
+                         runs_.back().end == entries_.size() && entries_.back().line + 1 == line;
+  if (!continues) runs_.push_back(Run{entries_.size(), entries_.size()});
+  entries_.push_back(Entry{
+      line, static_cast<std::uint16_t>(record.address),
+      static_cast<std::uint8_t>(std::max<std::size_t>(1, record.bytes.size() / 2)), record.target});
+  runs_.back().end = entries_.size();
+}
+
+std::optional<std::size_t> ListingIndex::LineOfAddress(std::uint16_t address) const {
+  // The latest listing whose instructions cover the address: its line there, or the one before.
+  for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+    const Entry* first = entries_.data() + run->first;
+    const Entry* end = entries_.data() + run->end;
+    const Entry& last = end[-1];
+    if (address < first->address || address >= last.address + last.length) continue;
+    const Entry* at = std::upper_bound(
+        first, end, address, [](std::uint16_t a, const Entry& e) { return a < e.address; });
+    return at[-1].line;
+  }
+  // Else the listing line of the greatest address below it, the latest on a tie.
+  const Entry* best = nullptr;
+  for (const Entry& entry : entries_)
+    if (entry.address < address && (best == nullptr || entry.address >= best->address))
+      best = &entry;
+  if (best == nullptr) return std::nullopt;
+  return best->line;
+}
+
+std::optional<std::size_t> ListingIndex::LineOfLabelledAddress(std::uint16_t address) const {
+  for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+    if (entry->address == address) return entry->line;
+  for (const Entry& entry : entries_)
+    if (entry.target == address) return entry.line;
+  return std::nullopt;
+}
+
+std::optional<std::uint16_t> ListingIndex::TargetOfLine(std::size_t line) const {
+  const Entry* entry = EntryOfLine(line);
+  if (entry == nullptr || entry->target < 0) return std::nullopt;
+  return static_cast<std::uint16_t>(entry->target);
+}
+
+const ListingIndex::Entry* ListingIndex::EntryOfLine(std::size_t line) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), line,
+                                   [](const Entry& e, std::size_t l) { return e.line < l; });
+  return at != entries_.end() && at->line == line ? &*at : nullptr;
+}
+
+std::optional<GoToRequest> ParseGoTo(const QString& input) {
+  const QString text = input.trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  GoToRequest request;
+  bool ok = false;
+  if (text.startsWith(u':')) {
+    const qulonglong line = text.mid(1).trimmed().toULongLong(&ok);
+    if (!ok || line == 0) return std::nullopt;
+    request.kind = GoToRequest::Kind::Line;
+    request.line = static_cast<std::size_t>(line);
+    return request;
+  }
+  QString digits = text;
+  const bool prefixed = digits.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive);
+  const bool suffixed = !prefixed && digits.endsWith(u'H', Qt::CaseInsensitive);
+  if (prefixed) digits = digits.mid(2);
+  if (suffixed) digits.chop(1);
+  const uint value = digits.toUInt(&ok, 16);
+  if (ok && !digits.isEmpty()) {
+    if (value > 0xFFFF) return std::nullopt;
+    request.kind = GoToRequest::Kind::Address;
+    request.address = static_cast<std::uint16_t>(value);
+    return request;
+  }
+  request.kind = GoToRequest::Kind::Label;
+  request.label = text;
+  return request;
+}
+
+std::optional<std::uint16_t> AddressOfLabel(const LabelTable& labels, const QString& name) {
+  const std::string wanted = name.toStdString();
+  std::optional<std::uint16_t> loose;
+  for (std::uint32_t address = 0; address <= 0xFFFF; ++address) {
+    const std::string& label = labels.Lookup(static_cast<std::uint16_t>(address));
+    if (label.empty()) continue;
+    if (label == wanted) return static_cast<std::uint16_t>(address);
+    if (!loose && QString::fromStdString(label).compare(name, Qt::CaseInsensitive) == 0)
+      loose = static_cast<std::uint16_t>(address);
+  }
+  return loose;
+}
+
+}  // namespace quillon
