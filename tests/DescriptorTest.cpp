@@ -90,6 +90,7 @@ TEST(DescriptorPathTest, DirectoryAndExtension) {
   for (const Case& c : cases) {
     EXPECT_EQ(DirectoryOf(c.path), c.directory) << c.path;
     EXPECT_EQ(ExtensionOf(c.path), c.extension) << c.path;
+    EXPECT_EQ(WithoutExtension(c.path) + c.extension, c.path);
     EXPECT_EQ(AnalysisFor(c.path), c.analysis) << c.path;
   }
 }

@@ -114,7 +114,9 @@ void ReportWriter::AddLine(std::string_view text) {
 }
 
 void ReportWriter::AddBlankLine() {
-  Append({}, RecordKind::Blank);
+  // "" rather than an empty view: a line's bytes are copied with memcpy, which must never be
+  // handed a null pointer, even for no bytes.
+  Append("", RecordKind::Blank);
 }
 
 void ReportWriter::AddTitle(std::string_view title) {
