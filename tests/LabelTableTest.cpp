@@ -72,5 +72,25 @@ TEST(LabelTableTest, UnopenableFileLeavesTheTableEmpty) {
   EXPECT_EQ(labels.Lookup(0), "");
 }
 
+// Lines are parsed as they are read, yet a file that fails part way leaves the table as it was,
+// and a later file adds to it.
+TEST(LabelTableTest, FileThatFailsPartWayLeavesTheTableAsItWas) {
+  testing::MemoryFiles files;
+  files.Add("first.cfg", "OLD=0001\nKEEP=0002\n");
+  std::string large = "NEW=0001\nMORE=0003\n";
+  large.resize(std::size_t{17} << 20, ';');
+  files.Add("large.cfg", large);
+  LabelTable labels;
+  LoadLabels(labels, files, "first.cfg");
+  EXPECT_EQ(testing::ErrorOf([&] { LoadLabels(labels, files, "large.cfg"); }),
+            "Unable to open file \"large.cfg\"");
+  EXPECT_EQ(labels.Lookup(1), "OLD");
+  EXPECT_EQ(labels.Lookup(3), "");
+  files.Add("second.cfg", "NEW=0001\n");
+  LoadLabels(labels, files, "second.cfg");
+  EXPECT_EQ(labels.Lookup(1), "NEW");
+  EXPECT_EQ(labels.Lookup(2), "KEEP");
+}
+
 }  // namespace
 }  // namespace quillon

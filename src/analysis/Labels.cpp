@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/Labels.h"
 
-#include <vector>
+#include <utility>
 
 #include "io/Error.h"
 #include "io/Files.h"
@@ -9,16 +9,17 @@
 namespace quillon {
 
 void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path) {
-  // The file is read whole before any entry is stored, so a file that cannot be read leaves the
-  // table as it was. The file is opened as the user names it, so a pipe can hand over labels.
-  std::vector<std::string> lines;
+  // Each line is parsed as it is read, into a copy of the table that replaces it only once the
+  // whole file has been read: a file that cannot be read leaves the table as it was. The file is
+  // opened as the user names it, so a pipe can hand over labels.
+  LabelTable loaded = labels;
   try {
     TextFile text(files.Open(path), kNamedFileLimit);
-    while (!text.AtEnd()) lines.push_back(text.ReadLine());
+    while (!text.AtEnd()) loaded.ReadEntry(text.ReadLine());
   } catch (const Error&) {
     throw Error("Unable to open file \"" + path + "\"");
   }
-  for (const std::string& line : lines) labels.ReadEntry(line);
+  labels = std::move(loaded);
 }
 
 }  // namespace quillon
