@@ -2,24 +2,33 @@
 // The window's load command from the accepted dialog to the report view up to date, with the
 // window shown: the largest wristapp there can be (one COMMON block of 65,532 pseudo-random code
 // bytes, dump and listing on, about 49,000 lines), and a report grown by repeated loads to a
+// million lines; then the report view's find, find-next, copy and end of a mouse selection at a
 // million lines. Run it on the offscreen platform: `cmake --build <dir> --target bench-window`.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/Main.h"
 #include "app/ReportView.h"
+#include "report/Report.h"
 
 namespace quillon {
 namespace {
@@ -164,6 +173,128 @@ BENCHMARK(BM_GrowReportToAMillionLines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// A report of a million listing-like lines, "Needle" once on the 990,000th, in a view as the
+// window shows it.
+struct MillionLineView {
+  MillionLineView() {
+    // Lines of the listing's shape and length: about 35 MB in all.
+    char line[64];
+    for (int i = 0; i < 1000000; ++i) {
+      std::snprintf(line, sizeof line, "%06d CE D0 11 02 LD   A, [AppFlags]%s", i,
+                    i == 990000 ? " Needle" : "");
+      report.Append(line);
+    }
+    view.resize(849, 581);
+    view.SetReport(&report);
+    view.show();
+    QApplication::processEvents();
+    view.SetCaret(ReportView::Position{}, false);
+    view.OpenFind();
+    text = view.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+    status = view.findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+  }
+
+  Report report;
+  ReportView view;
+  QLineEdit* text = nullptr;
+  QLabel* status = nullptr;
+};
+
+std::vector<double>& Sorted(std::vector<double>& values) {
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// Typing the last letter of a text that occurs once near the end of a million lines: the whole
+// report is searched, the match selected and counted, and the view repainted.
+void BM_FindOnceNearTheEndOfAMillionLines(benchmark::State& state) {
+  MillionLineView shown;
+  QTest::keyClicks(shown.text, QStringLiteral("Needl"));
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.text, Qt::Key_E);
+    shown.view.viewport()->repaint();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    state.PauseTiming();
+    if (shown.status->text() != QStringLiteral("1 of 1")) state.SkipWithError("not found");
+    QTest::keyClick(shown.text, Qt::Key_Backspace);
+    shown.view.SetCaret(ReportView::Position{}, false);
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+}
+BENCHMARK(BM_FindOnceNearTheEndOfAMillionLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(25);
+
+// F3 with a text found on every 1,000th line: from one match to the next, a thousand lines on,
+// and the view repainted there; the wrap from the last to the first is among them.
+void BM_FindNextAcrossAMillionLines(benchmark::State& state) {
+  MillionLineView shown;
+  QTest::keyClicks(shown.text, QStringLiteral("000 CE"));
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.text, Qt::Key_F3);
+    shown.view.viewport()->repaint();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+  }
+  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["worst_ms"] = times.back();
+}
+BENCHMARK(BM_FindNextAcrossAMillionLines)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(2000);
+
+// Ctrl+A then Ctrl+C at a million lines: the time, and the process's peak memory from just before
+// the copy (run alone for the peak of the whole process: --benchmark_filter=Copy).
+void BM_CopyAllOfAMillionLines(benchmark::State& state) {
+  MillionLineView shown;
+  shown.view.setFocus();
+  const double before = PeakMemoryMiB();
+  for (auto _ : state) {
+    QTest::keyClick(&shown.view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&shown.view, Qt::Key_C, Qt::ControlModifier);
+  }
+  state.counters["peak_before_MiB"] = before;
+  state.counters["peak_MiB"] = PeakMemoryMiB();
+  state.counters["copied_MiB"] =
+      static_cast<double>(QApplication::clipboard()
+                              ->mimeData()
+                              ->data(QStringLiteral("text/plain;charset=utf-8"))
+                              .size()) /
+      (1 << 20);
+}
+BENCHMARK(BM_CopyAllOfAMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Letting go of the mouse after selecting a million lines: the selection's text is not made.
+void BM_EndMouseSelectionOfAMillionLines(benchmark::State& state) {
+  MillionLineView shown;
+  QWidget* viewport = shown.view.viewport();
+  const QPoint top(10, 5);
+  const QPoint bottom(10, viewport->height() - 5);
+  for (auto _ : state) {
+    state.PauseTiming();
+    shown.view.SetCaret(ReportView::Position{}, false);
+    QMouseEvent press(QEvent::MouseButtonPress, top, viewport->mapToGlobal(top), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    shown.view.SetCaret(ReportView::Position{999999, 0}, true);
+    QMouseEvent release(QEvent::MouseButtonRelease, bottom, viewport->mapToGlobal(bottom),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    state.ResumeTiming();
+    QApplication::sendEvent(viewport, &release);
+  }
+  state.counters["primary_selection"] = QApplication::clipboard()->supportsSelection() ? 1 : 0;
+}
+BENCHMARK(BM_EndMouseSelectionOfAMillionLines)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 }  // namespace
 }  // namespace quillon

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quillon {
 
@@ -49,7 +50,22 @@ void FindInAscii(std::string_view line, std::string_view needle, bool matchCase,
   const auto* pattern = reinterpret_cast<const unsigned char*>(needle.data());
   const std::size_t last = line.size() - needle.size();
   const unsigned char first = pattern[0];
+  // Eight places at a time are skipped where no byte can be the first character in either case:
+  // with bit 5 set in every byte, each byte equal to the first character (with bit 5) shows as a
+  // zero byte. That holds some bytes that are not the character; the test after it is exact.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const std::uint64_t spread = kOnes * (first | 0x20u);
   for (std::size_t at = 0; at <= last;) {
+    if (at + 8 <= last + 1) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes + at, 8);
+      const std::uint64_t x = (word | (kOnes * 0x20u)) ^ spread;
+      if (((x - kOnes) & ~x & kHighBits) == 0) {
+        at += 8;
+        continue;
+      }
+    }
     if (kFold.lower[bytes[at]] == first) {
       std::size_t k = 1;
       while (k < needle.size() && kFold.lower[bytes[at + k]] == pattern[k]) ++k;
@@ -66,8 +82,17 @@ void FindInAscii(std::string_view line, std::string_view needle, bool matchCase,
 }  // namespace
 
 bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Eight bytes at a time: a find looks at every line of the report.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if ((word & kHighBits) != 0) return false;
+  }
+  for (; at < bytes.size(); ++at)
+    if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
+  return true;
 }
 
 bool IsUtf8(std::string_view bytes) {

@@ -204,6 +204,9 @@ QByteArray ReportView::TextBetween(Position from, Position to) const {
 
 void ReportView::CopySelection() const {
   if (!HasSelection()) return;
+  // The clipboard lets go of an earlier copy first, so that two large copies are never held at
+  // once.
+  QApplication::clipboard()->clear();
   auto* data = new QMimeData;
   data->setData(QStringLiteral("text/plain;charset=utf-8"), TextBetween(anchor_, cursor_));
   QApplication::clipboard()->setMimeData(data);

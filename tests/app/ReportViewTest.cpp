@@ -338,6 +338,34 @@ TEST_F(ReportViewTest, FindMatchesDecodedText) {
   EXPECT_EQ(FindAll(report_, QStringLiteral(u"l\u00E9c"), true), (std::vector<Match>{{0, 3}}));
   EXPECT_TRUE(FindAll(report_, QStringLiteral("ETE"), true).size() == 1);
   EXPECT_TRUE(FindAll(report_, QString(), false).empty());
+
+  // The byte search of ASCII lines, eight places at a time, finds what QString finds: at every
+  // column, in either case, next to look-alike bytes ("@" and "`" differ from "A" and "a" only in
+  // the bits the fast test ignores), overlapping and at the line's end.
+  Report ascii;
+  for (std::size_t column = 0; column < 20; ++column) {
+    std::string line(24, '@');
+    line.replace(column, 3, column % 2 ? "aBc" : "AbC");
+    ascii.Append(line);
+  }
+  ascii.Append("ababab`ab`abab");
+  ascii.Append("````````````````abc");
+  for (const bool matchCase : {false, true}) {
+    for (const char* needle : {"abc", "AbC", "bab", "@a", "`ab", "c@@@"}) {
+      std::vector<Match> expected;
+      for (std::size_t line = 0; line < ascii.LineCount(); ++line) {
+        const QString text = QString::fromLatin1(ascii.Line(line));
+        const QString wanted = QString::fromLatin1(needle);
+        const auto sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        for (qsizetype at = text.indexOf(wanted, 0, sensitivity); at >= 0;
+             at = text.indexOf(wanted, at + wanted.size(), sensitivity))
+          expected.push_back(
+              Match{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(at)});
+      }
+      EXPECT_EQ(FindAll(ascii, QString::fromLatin1(needle), matchCase), expected)
+          << needle << (matchCase ? " matching case" : "");
+    }
+  }
 }
 
 TEST_F(ReportViewTest, NewLinesComeIntoSightAndClearingForgetsThemAndTheSelection) {
