@@ -23,12 +23,12 @@ void BM_ListRandomBlock(benchmark::State& state) {
   quillon::LabelTable labels;
   const quillon::Disassembler cpu{image, table, labels};
 
-  std::string line;
+  quillon::ListingLine line;
   std::int64_t lines = 0;
   for (auto _ : state) {
     for (std::int32_t address = 0; address < 65532;) {
       address = quillon::DisassembleLine(cpu, address, line);
-      benchmark::DoNotOptimize(line.data());
+      benchmark::DoNotOptimize(line.Text().data());
       ++lines;
     }
   }

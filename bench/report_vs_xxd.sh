@@ -10,15 +10,22 @@
 # Usage: bench/report_vs_xxd.sh [QUILLON_REPORT [LABELS]]
 #   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
 #   LABELS          the label file it reads (default: examples/labels.cfg)
-# Needs hyperfine (1.15 or later), xxd and GNU time (/usr/bin/time); RUNS sets the number of timed
-# runs (default 30). Prints the medians, their ratio and the peak memory of both, and exits 1
-# when the report takes more than twice xxd's median time or 16 MiB or more of memory.
+# Needs xxd, perl (with Time::HiRes, part of perl itself), taskset and GNU time (/usr/bin/time).
+#
+# The two programs run alternately, each writing into a pipe that the timing loop reads, RUNS
+# times each (default 31, at least 31), so that a change in the machine's load falls on both
+# alike. This is done on all cores, then pinned to 2 cores and to 1 (the timing loop, which reads
+# the pipe, shares them). For each setting it prints the medians, their ratio and a verdict against
+# the target: the report's median at most 1.5 times xxd's. Then the peak memory of both, against a
+# target under 16 MiB. Exits 1 when any verdict fails.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 report=${1:-$here/../build/default/src/quillon-report}
 labels=${2:-$here/../examples/labels.cfg}
-runs=${RUNS:-30}
+runs=${RUNS:-31}
+[ "$runs" -ge 31 ] || { echo "RUNS must be at least 31" >&2; exit 2; }
+target=1.5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -58,24 +65,69 @@ random_bytes 65536 > "$work/block.bin"
 "$report" --labels "$labels" "$work/BENCH.app" > "$work/report.txt"
 echo "report: $(wc -l < "$work/report.txt") lines, $(wc -c < "$work/report.txt") bytes"
 
-# Without a shell between, each program writing into a pipe.
-hyperfine --shell=none --output=pipe --warmup 3 --runs "$runs" --export-json "$work/times.json" \
-  --command-name quillon-report "'$report' --labels '$labels' '$work/BENCH.app'" \
-  --command-name xxd "xxd '$work/block.bin'"
+# Runs the two commands (their fields joined by the unit separator) alternately, which one goes
+# first changing every pair, after three runs of each to warm up; prints the median wall time of
+# each in seconds.
+cat > "$work/pairwise.pl" <<'EOF'
+use strict;
+use warnings;
+use Time::HiRes qw(time);
 
-# The medians, in the order of the commands above.
-medians=$(awk -F: '/"median"/ { gsub(/[ ,]/, "", $2); print $2 }' "$work/times.json")
-report_median=$(echo "$medians" | sed -n 1p)
-xxd_median=$(echo "$medians" | sed -n 2p)
+my ($runs, @commands) = @ARGV;
+my @programs = map { [split /\x1f/] } @commands;
+my @times = ([], []);
+
+sub once {
+  my ($program) = @_;
+  my $start = time;
+  open(my $out, "-|", @$program) or die "cannot run $program->[0]: $!\n";
+  my $buffer;
+  while (sysread($out, $buffer, 65536)) {}
+  close($out);
+  die "$program->[0] failed\n" if $? != 0;
+  return time - $start;
+}
+
+sub median {
+  my @sorted = sort { $a <=> $b } @_;
+  return $sorted[$#sorted / 2];
+}
+
+for my $round (1 .. 3) { once($_) for @programs; }
+for my $round (1 .. $runs) {
+  my @order = $round % 2 ? (0, 1) : (1, 0);
+  push @{$times[$_]}, once($programs[$_]) for @order;
+}
+printf "%.6f %.6f\n", median(@{$times[0]}), median(@{$times[1]});
+EOF
+
+# Fields of a command, one after another with the unit separator between.
+report_command=$(printf '%s\037%s\037%s\037%s' "$report" --labels "$labels" "$work/BENCH.app")
+xxd_command=$(printf '%s\037%s' xxd "$work/block.bin")
+
+failed=0
+for setting in all 2 1; do
+  case $setting in
+    all) pin="" name="all cores" ;;
+    2) pin="taskset -c 0,1" name="2 cores" ;;
+    1) pin="taskset -c 0" name="1 core" ;;
+  esac
+  # shellcheck disable=SC2086
+  set -- $($pin perl "$work/pairwise.pl" "$runs" "$report_command" "$xxd_command")
+  awk -v r="$1" -v x="$2" -v t="$target" -v name="$name" -v n="$runs" 'BEGIN {
+    ratio = r / x
+    printf "%s, %d runs each, alternating: median quillon-report %.2f ms, xxd %.2f ms, ratio %.2f: %s (target at most %.1f)\n",
+           name, n, r * 1000, x * 1000, ratio, ratio <= t ? "PASS" : "FAIL", t
+    exit ratio <= t ? 0 : 1
+  }' || failed=1
+done
 
 peak_kib() { /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }
 report_peak=$(peak_kib "$report" --labels "$labels" "$work/BENCH.app")
 xxd_peak=$(peak_kib xxd "$work/block.bin")
-
-awk -v r="$report_median" -v x="$xxd_median" -v rp="$report_peak" -v xp="$xxd_peak" 'BEGIN {
-  printf "median wall time: quillon-report %.1f ms, xxd %.1f ms, ratio %.2f (target at most 2)\n",
-         r * 1000, x * 1000, r / x
-  printf "peak memory: quillon-report %.1f MiB, xxd %.1f MiB (target under 16 MiB)\n",
-         rp / 1024, xp / 1024
-  exit (r <= 2 * x && rp < 16 * 1024) ? 0 : 1
-}'
+awk -v rp="$report_peak" -v xp="$xxd_peak" 'BEGIN {
+  printf "peak memory: quillon-report %.1f MiB, xxd %.1f MiB: %s (target under 16 MiB)\n",
+         rp / 1024, xp / 1024, rp < 16 * 1024 ? "PASS" : "FAIL"
+  exit rp < 16 * 1024 ? 0 : 1
+}' || failed=1
+exit $failed

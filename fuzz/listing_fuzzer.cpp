@@ -38,9 +38,9 @@ const LabelTable& Labels() {
 // aligned in four columns, and one two-digit text and a blank for each of the instruction's
 // bytes; or, for an instruction that needs a byte outside the image, the image's error.
 void CheckLine(const Disassembler& cpu, std::int32_t address) {
-  std::string line;
+  ListingLine listed;
   std::int32_t next = 0;
-  const std::string error = fuzz::ErrorOf([&] { next = DisassembleLine(cpu, address, line); });
+  const std::string error = fuzz::ErrorOf([&] { next = DisassembleLine(cpu, address, listed); });
   if (!error.empty()) {
     FUZZ_CHECK(address < 0 || address > 0xFFFC);
     FUZZ_CHECK(error.size() == 46 && error.rfind("Invalid address requested for write (", 0) == 0);
@@ -49,6 +49,7 @@ void CheckLine(const Disassembler& cpu, std::int32_t address) {
   FUZZ_CHECK(address >= 0 && address < CodeImage::kSize);
   const std::int32_t size = next - address;
   FUZZ_CHECK(size >= 1 && size <= 4);
+  const std::string_view line = listed.Text();
   const std::string& label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
   const std::string prefix = label.empty() ? "" : label + ":";
   FUZZ_CHECK(line.rfind(prefix, 0) == 0);

@@ -8,6 +8,7 @@
 
 #include "Checks.h"
 #include "io/Error.h"
+#include "report/ReportWriter.h"
 
 namespace quillon {
 namespace {
@@ -70,13 +71,13 @@ TEST_F(ListingTest, ListsEachInstructionWithItsColumnsAndLabels) {
       {0x4000, {0xF8}, "4000 F8          RET  ", 0x4001},
       {0x4000, {0xCF, 0x71, 0x80}, "4000 CF 71 80    LDw  HL, [SP+#80H]", 0x4003},
   };
+  ListingLine line;  // each line replaces the one before
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);
     image.Clear();
     Load(c.address, c.bytes);
-    std::string line = "previous line";
     EXPECT_EQ(DisassembleLine(Cpu(), c.address, line), c.next);
-    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(line.Text(), c.line);
   }
 }
 
@@ -139,7 +140,7 @@ struct FailureCase {
   const char* message;
 };
 
-TEST_F(ListingTest, ReadsBeyondTheImageFailAndLeaveTheLine) {
+TEST_F(ListingTest, ReadsBeyondTheImageFailAndAppendNothing) {
   labels.Set(0x0000, "ZERO");
   labels.Set(0xFFFF, "TOP");
   const FailureCase cases[] = {
@@ -156,9 +157,11 @@ TEST_F(ListingTest, ReadsBeyondTheImageFailAndLeaveTheLine) {
     SCOPED_TRACE(c.message);
     image.Clear();
     Load(c.address, c.bytes);
-    std::string line = "previous line";
-    EXPECT_EQ(testing::ErrorOf([&] { DisassembleLine(Cpu(), c.address, line); }), c.message);
-    EXPECT_EQ(line, "previous line");
+    Report report;
+    report.Append("previous line");
+    ReportWriter writer(report, image);
+    EXPECT_EQ(testing::ErrorOf([&] { writer.AddListingLine(Cpu(), c.address); }), c.message);
+    EXPECT_EQ(testing::Lines(report), std::vector<std::string>{"previous line"});
   }
 }
 
@@ -174,14 +177,22 @@ TEST_F(ListingTest, LabelsOfAnyLengthStandWholeOnTheLineAndInOperands) {
     labels.Set(0x2000, own);
     labels.Set(0x3000, target);
     labels.Set(0x2013, target);
-    std::string line;
+    ListingLine line;
     EXPECT_EQ(DisassembleLine(Cpu(), 0x2000, line), 0x2004);
-    EXPECT_EQ(line, own + ":2000 CE D0 00 30 LD   A, [" + target + "]");
+    EXPECT_EQ(line.Text(), own + ":2000 CE D0 00 30 LD   A, [" + target + "]");
     EXPECT_EQ(DisassembleLine(Cpu(), 0x2004, line), 0x2006);
-    EXPECT_EQ(line, "2004 F1 0E       JRS  " + target);
+    EXPECT_EQ(line.Text(), "2004 F1 0E       JRS  " + target);
     labels.Set(0x2004, own);
     DisassembleLine(Cpu(), 0x2004, line);
-    EXPECT_EQ(line, own + ":2004 F1 0E       JRS  " + target);
+    EXPECT_EQ(line.Text(), own + ":2004 F1 0E       JRS  " + target);
+    // Appended to a report, built in place at its end or moved into a string of its own.
+    Report report;
+    ReportWriter writer(report, image);
+    writer.AddListingLine(Cpu(), 0x2000);
+    writer.AddListingLine(Cpu(), 0x2004);
+    EXPECT_EQ(testing::Lines(report),
+              (std::vector<std::string>{own + ":2000 CE D0 00 30 LD   A, [" + target + "]",
+                                        own + ":2004 F1 0E       JRS  " + target}));
     labels.Set(0x2004, "");
   }
 }
@@ -189,9 +200,9 @@ TEST_F(ListingTest, LabelsOfAnyLengthStandWholeOnTheLineAndInOperands) {
 TEST_F(ListingTest, ListsTheLastInstructionOfTheImage) {
   Load(0xFFFF, {0xFF});
   labels.Set(0xFFFF, "TOP");
-  std::string line;
+  ListingLine line;
   EXPECT_EQ(DisassembleLine(Cpu(), 0xFFFF, line), 0x10000);
-  EXPECT_EQ(line, "TOP:FFFF FF          NOP  ");
+  EXPECT_EQ(line.Text(), "TOP:FFFF FF          NOP  ");
 }
 
 }  // namespace

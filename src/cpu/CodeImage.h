@@ -25,10 +25,17 @@ class CodeImage {
     return bytes_[static_cast<std::size_t>(address)];
   }
   // Low byte at `address`, high byte at `address` + 1 (not reduced modulo 65536).
-  std::int32_t ReadImageWord(std::int32_t address) const;
+  std::int32_t ReadImageWord(std::int32_t address) const {
+    return ReadImageByte(address) + 256 * ReadImageByte(address + 1);
+  }
   // The instruction index 0..767 of the instruction starting at `address`: the opcode itself,
   // 256 + the byte after a 0xCE prefix, or 512 + the byte after a 0xCF prefix.
-  std::int32_t OpcodeIndex(std::int32_t address) const;
+  std::int32_t OpcodeIndex(std::int32_t address) const {
+    const std::int32_t opcode = ReadImageByte(address);
+    if (opcode == 0xCE) return 256 + ReadImageByte(address + 1);
+    if (opcode == 0xCF) return 512 + ReadImageByte(address + 1);
+    return opcode;
+  }
 
  private:
   [[noreturn]] static void InvalidAddress(std::int32_t address);

@@ -18,11 +18,6 @@ bool IsBlankOrControl(char c) {
 
 }  // namespace
 
-const std::string& LabelTable::None() {
-  static const std::string none;
-  return none;
-}
-
 void LabelTable::Set(std::uint16_t address, std::string name) {
   labelled_[address] = !name.empty();
   if (name.empty()) {

@@ -14,7 +14,7 @@ class LabelTable {
  public:
   // Asked for every listed instruction and target, so an unlabelled address costs one bit test.
   const std::string& Lookup(std::uint16_t address) const {
-    return labelled_[address] ? names_.find(address)->second : None();
+    return labelled_[address] ? names_.find(address)->second : kNone;
   }
   // Sets the label of `address`; the empty text removes it.
   void Set(std::uint16_t address, std::string name);
@@ -28,7 +28,7 @@ class LabelTable {
   bool ReadEntry(const std::string& line);
 
  private:
-  static const std::string& None();
+  static inline const std::string kNone;
 
   std::unordered_map<std::uint16_t, std::string> names_;
   std::bitset<65536> labelled_;  // spares the listing a hash lookup for unlabelled addresses

@@ -11,80 +11,7 @@ namespace quillon {
 
 namespace {
 
-// A listing of a whole code block makes some 45,000 lines, so a line is built in one pass into a
-// buffer on the stack and handed over with a single copy. The fixed pieces of a line (address,
-// bytes, mnemonic, operand templates and numbers) take at most kFixed characters between two
-// labels; only a label can be longer, and a label that would crowd them out moves what the buffer
-// holds into a string first.
-class LineText {
- public:
-  void Put(char c) { buffer_[size_++] = c; }
-  void Put(std::string_view text) {
-    for (const char c : text) buffer_[size_++] = c;
-  }
-  // A short piece held in 16 bytes, of which `size` count: copied whole, so the copy has no loop.
-  void PutPiece(const char* piece, std::size_t size) {
-    std::memcpy(buffer_.data() + size_, piece, 16);
-    size_ += size;
-  }
-  void PutLabel(std::string_view label) {
-    if (size_ + label.size() > kCapacity - kFixed) {
-      Spill();
-      if (label.size() > kCapacity - kFixed) {
-        spilled_.append(label);
-        return;
-      }
-    }
-    Put(label);
-  }
-  void Blanks(std::size_t count) {
-    for (; count > 0; --count) buffer_[size_++] = ' ';
-  }
-  // `value` as exactly `digits` upper-case hexadecimal digits.
-  void Hex(std::uint32_t value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-      buffer_[size_++] = kDigits[(value >> shift) & 15];
-    }
-  }
-  std::size_t Size() const { return spilled_.size() + size_; }
-  // The address the last address operand named, or -1, and where its text lies in the line.
-  std::int32_t named = -1;
-  std::size_t namedStart = 0;
-  std::size_t namedSize = 0;
-  void ShrinkTo(std::size_t size) {
-    if (size >= spilled_.size()) {
-      size_ = size - spilled_.size();
-    } else {
-      spilled_.resize(size);
-      size_ = 0;
-    }
-  }
-
-  void MoveTo(std::string& line) {
-    if (spilled_.empty()) {
-      line.assign(buffer_.data(), size_);
-    } else {
-      Spill();
-      line.swap(spilled_);
-    }
-  }
-
- private:
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  static constexpr std::size_t kCapacity = 256;
-  static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
-
-  void Spill() {
-    spilled_.append(buffer_.data(), size_);
-    size_ = 0;
-  }
-
-  std::array<char, kCapacity> buffer_;
-  std::size_t size_ = 0;
-  std::string spilled_;
-};
-
-// A short text in the 16 bytes that LineText::PutPiece copies at once.
+// A short text in the 16 bytes that ListingLine::PutPiece copies at once.
 struct Piece {
   char text[16] = {};
   std::size_t size = 0;
@@ -165,7 +92,7 @@ bool IsRelativeBranch(TCPUOperation operation) {
 }
 
 // An address as its label, or as four hexadecimal digits and "H".
-void PutAddress(LineText& out, const LabelTable& labels, std::uint16_t address) {
+void PutAddress(ListingLine& out, const LabelTable& labels, std::uint16_t address) {
   out.named = address;
   out.namedStart = out.Size();
   const std::string& label = labels.Lookup(address);
@@ -178,8 +105,8 @@ void PutAddress(LineText& out, const LabelTable& labels, std::uint16_t address) 
   out.namedSize = out.Size() - out.namedStart;
 }
 
-void PutOperand(LineText& out, const Disassembler& cpu, TCPUOperation operation, TCPUOperand kind,
-                std::int32_t address, std::int32_t offset) {
+void PutOperand(ListingLine& out, const Disassembler& cpu, TCPUOperation operation,
+                TCPUOperand kind, std::int32_t address, std::int32_t offset) {
   if (kind == cotNone) return;
   const OperandPieces& pieces = kOperandPieces[kind];
   if (pieces.width == 0) {
@@ -210,7 +137,7 @@ void PutOperand(LineText& out, const Disassembler& cpu, TCPUOperation operation,
 
 // "%-4s %s%s": the mnemonic in four columns, a blank, the first operand, and ", " and the second
 // when it is not empty.
-void PutInstruction(LineText& out, const Disassembler& cpu, const TCPUMicroCode& entry,
+void PutInstruction(ListingLine& out, const Disassembler& cpu, const TCPUMicroCode& entry,
                     std::int32_t address) {
   const Piece& mnemonic = kMnemonicFields[entry.Operation];
   out.PutPiece(mnemonic.text, mnemonic.size);
@@ -223,29 +150,56 @@ void PutInstruction(LineText& out, const Disassembler& cpu, const TCPUMicroCode&
 
 }  // namespace
 
+void ListingLine::PutLabel(std::string_view label) {
+  if (size_ + label.size() > kRoom - kFixed) {
+    Spill();
+    if (label.size() > kRoom - kFixed) {
+      spilled_.append(label);
+      return;
+    }
+  }
+  Put(label);
+}
+
+void ListingLine::ShrinkTo(std::size_t size) {
+  if (size >= spilled_.size()) {
+    size_ = size - spilled_.size();
+  } else {
+    spilled_.resize(size);
+    size_ = 0;
+  }
+}
+
+std::string_view ListingLine::Text() {
+  if (spilled_.empty()) return {room_, size_};
+  Spill();
+  return spilled_;
+}
+
+void ListingLine::Spill() {
+  spilled_.append(room_, size_);
+  size_ = 0;
+}
+
 std::string FormatOperand(const Disassembler& cpu, TCPUOperation operation, TCPUOperand kind,
                           std::int32_t address, std::int32_t offset) {
-  LineText out;
+  ListingLine out;
   PutOperand(out, cpu, operation, kind, address, offset);
-  std::string text;
-  out.MoveTo(text);
-  return text;
+  return std::string(out.Text());
 }
 
 std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entry,
                               std::int32_t address) {
-  LineText out;
+  ListingLine out;
   PutInstruction(out, cpu, entry, address);
-  std::string text;
-  out.MoveTo(text);
-  return text;
+  return std::string(out.Text());
 }
 
-std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std::string& line,
+std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& out,
                              ListingParts* parts) {
   // The opcode read checks the address before the label table is looked at.
   const TCPUMicroCode& entry = cpu.table[cpu.image.OpcodeIndex(address)];
-  LineText out;
+  out.Clear();
   const std::string& label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
   if (!label.empty()) {
     out.PutLabel(label);
@@ -274,8 +228,6 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std:
               out.namedStart,
               out.namedSize};
   }
-  // Only a complete line replaces the caller's: a failed read above leaves it as it was.
-  out.MoveTo(line);
   return address + entry.Size;
 }
 

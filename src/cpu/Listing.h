@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cpu/CodeImage.h"
 #include "cpu/InstructionTable.h"
@@ -32,9 +35,73 @@ struct ListingParts {
   std::size_t targetSize = 0;
 };
 
-// Replaces `line` with the listing line of the instruction at `address`; returns the address of
-// the next instruction, not reduced modulo 65536. `parts`, when given, learns the line's pieces.
-std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, std::string& line,
+// A listing line as it is built. A listing of a whole code block makes some 45,000 lines, so a
+// line is built in one pass straight into room that the caller gives, such as the end of the
+// report's output buffer, or else into room of its own. The fixed pieces of a line (address,
+// bytes, mnemonic, operand templates and numbers) take at most kFixed characters between two
+// labels; only a label can be longer, and a label that would crowd them out moves the line into a
+// string of its own first.
+class ListingLine {
+ public:
+  static constexpr std::size_t kRoom = 256;
+
+  ListingLine() : room_(own_) {}
+  // A line built in the `kRoom` bytes at `room`.
+  explicit ListingLine(char* room) : room_(room) {}
+  ListingLine(const ListingLine&) = delete;
+  ListingLine& operator=(const ListingLine&) = delete;
+
+  void Clear() {
+    size_ = 0;
+    spilled_.clear();
+    named = -1;
+  }
+  void Put(char c) { room_[size_++] = c; }
+  void Put(std::string_view text) {
+    for (const char c : text) room_[size_++] = c;
+  }
+  // A short piece held in 16 bytes, of which `size` count: copied whole, so the copy has no loop.
+  void PutPiece(const char* piece, std::size_t size) {
+    std::memcpy(room_ + size_, piece, 16);
+    size_ += size;
+  }
+  void PutLabel(std::string_view label);
+  void Blanks(std::size_t count) {
+    for (; count > 0; --count) room_[size_++] = ' ';
+  }
+  // `value` as exactly `digits` upper-case hexadecimal digits.
+  void Hex(std::uint32_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+      room_[size_++] = "0123456789ABCDEF"[(value >> shift) & 15];
+    }
+  }
+  std::size_t Size() const { return spilled_.size() + size_; }
+  void ShrinkTo(std::size_t size);
+
+  // Whether the whole line lies in the room it was given, from its start.
+  bool InRoom() const { return spilled_.empty(); }
+  std::string_view Text();
+
+  // The address the last address operand named, or -1, and where its text lies in the line.
+  std::int32_t named = -1;
+  std::size_t namedStart = 0;
+  std::size_t namedSize = 0;
+
+ private:
+  static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
+
+  void Spill();
+
+  char own_[kRoom];
+  char* room_;
+  std::size_t size_ = 0;
+  std::string spilled_;
+};
+
+// Builds in `line` the listing line of the instruction at `address`; returns the address of the
+// next instruction, not reduced modulo 65536. `parts`, when given, learns the line's pieces. An
+// instruction that needs a byte outside the image fails with the image's error.
+std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line,
                              ListingParts* parts = nullptr);
 
 }  // namespace quillon

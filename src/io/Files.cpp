@@ -10,7 +10,7 @@ namespace quillon {
 TFByte::TFByte(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
 
 void TFByte::Refill() {
-  filled_ = file_->Read(buffer_.data(), buffer_.size());
+  filled_ = file_->Read(buffer_.get(), kFileBufferSize);
   next_ = 0;
   if (filled_ == 0) throw Error("Read past end of file");
 }
@@ -20,7 +20,7 @@ TextFile::TextFile(std::unique_ptr<InputFile> file, std::uint64_t limit)
 
 bool TextFile::Fill() {
   if (next_ < filled_) return true;
-  filled_ = file_->Read(buffer_.data(), buffer_.size());
+  filled_ = file_->Read(buffer_.get(), kFileBufferSize);
   next_ = 0;
   if (filled_ > left_) throw Error("File too large");
   left_ -= filled_;
@@ -34,8 +34,8 @@ bool TextFile::AtEnd() {
 std::string TextFile::ReadLine() {
   std::string line;
   while (Fill()) {
-    const auto* begin = buffer_.data() + next_;
-    const auto* end = buffer_.data() + filled_;
+    const auto* begin = buffer_.get() + next_;
+    const auto* end = buffer_.get() + filled_;
     const auto* stop =
         std::find_if(begin, end, [](std::uint8_t c) { return c == '\r' || c == '\n'; });
     line.append(begin, stop);

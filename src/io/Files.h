@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "io/FileAccess.h"
 
 namespace quillon {
+
+// The bytes a reader takes from its file at once; left as they are until the file fills them.
+inline constexpr std::size_t kFileBufferSize = 65536;
+inline std::unique_ptr<std::uint8_t[]> NewFileBuffer() {
+  return std::make_unique_for_overwrite<std::uint8_t[]>(kFileBufferSize);
+}
 
 // A binary companion file read byte by byte from its start. Its position is the number of bytes
 // read so far; reading when no byte is left fails with "Read past end of file".
@@ -30,7 +35,7 @@ class TFByte {
   void Refill();
 
   std::unique_ptr<InputFile> file_;
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+  std::unique_ptr<std::uint8_t[]> buffer_ = NewFileBuffer();
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t position_ = 0;
@@ -51,7 +56,7 @@ class TextFile {
   bool Fill();
 
   std::unique_ptr<InputFile> file_;
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+  std::unique_ptr<std::uint8_t[]> buffer_ = NewFileBuffer();
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t left_;  // of the limit

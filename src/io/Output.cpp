@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -168,7 +169,7 @@ OutputStream::OutputStream(int descriptor, std::size_t capacity)
 
 void OutputStream::WriteLarge(std::string_view bytes) {
   const std::size_t room = capacity_ - used_;
-  std::memcpy(buffer_.get() + used_, bytes.data(), room);
+  std::copy_n(bytes.data(), room, buffer_.get() + used_);
   used_ = capacity_;
   bytes.remove_prefix(room);
   Drain();
@@ -176,7 +177,7 @@ void OutputStream::WriteLarge(std::string_view bytes) {
     WriteOut(bytes.data(), bytes.size());
     return;
   }
-  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), buffer_.get());
   used_ = bytes.size();
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,13 +25,20 @@ class OutputStream {
       WriteLarge(bytes);
       return;
     }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
     used_ += bytes.size();
   }
   void Put(char c) {
     if (used_ == capacity_) Drain();
     buffer_[used_++] = c;
   }
+  // Room for up to `size` bytes (at most the buffer's capacity) to be built in place; Commit then
+  // takes the `count` of them that were.
+  char* Room(std::size_t size) {
+    if (size > capacity_ - used_) Drain();
+    return buffer_.get() + used_;
+  }
+  void Commit(std::size_t count) { used_ += count; }
 
   // Hands what is gathered to the system; false once any write has failed. After a failure
   // nothing more is written.

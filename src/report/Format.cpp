@@ -3,12 +3,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace quillon {
 
 namespace {
 
-// Appends `value` in `base` with at least `digits` digits, leading zeros added.
-void AppendDigits(std::string& line, std::uint64_t value, unsigned base, int digits) {
+// Writes `value` in `base` with at least `digits` digits, leading zeros added, at `out`; returns
+// the end of what it wrote.
+char* PutDigits(char* out, std::uint64_t value, unsigned base, int digits) {
   char text[24];
   int count = 0;
   do {
@@ -16,18 +20,21 @@ void AppendDigits(std::string& line, std::uint64_t value, unsigned base, int dig
     value /= base;
   } while (value != 0);
   while (count < digits) text[count++] = '0';
-  while (count > 0) line += text[--count];
+  while (count > 0) *out++ = text[--count];
+  return out;
 }
 
-// The prefix shared by field and dump lines: "0x" + hex(position, 4) + " (" + decimal + ") : ".
-// A code block dump makes thousands of them, so it is written digit by digit.
-void AppendPositionPrefix(std::string& line, std::uint64_t position) {
-  line.reserve(64);
-  line += "0x";
-  AppendDigits(line, position, 16, 4);
-  line += " (";
-  AppendDigits(line, position, 10, 5);
-  line += ") : ";
+// The prefix shared by field and dump lines: "0x" + hex(position, 4) + " (" + decimal + ") : ",
+// at most 44 bytes. A code block dump makes thousands of them, so it is written digit by digit.
+char* PutPositionPrefix(char* out, std::uint64_t position) {
+  *out++ = '0';
+  *out++ = 'x';
+  out = PutDigits(out, position, 16, 4);
+  *out++ = ' ';
+  *out++ = '(';
+  out = PutDigits(out, position, 10, 5);
+  std::memcpy(out, ") : ", 4);
+  return out + 4;
 }
 
 }  // namespace
@@ -49,19 +56,23 @@ std::string PadLeft(std::string_view text, std::size_t width) {
 
 std::string FieldLine(std::uint64_t position, std::string_view name, unsigned value,
                       int valueDigits) {
-  std::string line;
-  AppendPositionPrefix(line, position);
+  char prefix[44];
+  std::string line(prefix, PutPositionPrefix(prefix, position));
   line += PadLeft(name, 40);
   fmt::format_to(std::back_inserter(line), " = {:>5} (0x{:0{}X})", value, value, valueDigits);
   return line;
 }
 
+std::size_t PutDumpLine(char* out, std::uint64_t position, std::string_view bytesText) {
+  char* end = PutPositionPrefix(out, position);
+  end = std::copy(bytesText.begin(), bytesText.end(), end);
+  if (bytesText.size() < 40) end = std::fill_n(end, 40 - bytesText.size(), ' ');
+  return static_cast<std::size_t>(end - out);
+}
+
 std::string DumpLine(std::uint64_t position, std::string_view bytesText) {
-  std::string line;
-  AppendPositionPrefix(line, position);
-  line += bytesText;
-  if (bytesText.size() < 40) line.append(40 - bytesText.size(), ' ');
-  return line;
+  char line[kDumpLineRoom];
+  return std::string(line, PutDumpLine(line, position, bytesText));
 }
 
 std::string AbsoluteAddressLine(std::uint32_t address) {

@@ -25,6 +25,10 @@ std::string FieldLine(std::uint64_t position, std::string_view name, unsigned va
 
 // "0x" + hex(position, 4) + " (" + PadNumber(position, 5) + ") : " + bytes text in 40 columns.
 std::string DumpLine(std::uint64_t position, std::string_view bytesText);
+// The same line written at `out`, which has room for kDumpLineRoom bytes, for a bytes text of at
+// most 48 bytes (sixteen bytes); returns its length.
+inline constexpr std::size_t kDumpLineRoom = 96;
+std::size_t PutDumpLine(char* out, std::uint64_t position, std::string_view bytesText);
 
 // 41 blanks + "Absolute address = " + address in 5 columns + " (0x" + hex(address, 4) + ")".
 std::string AbsoluteAddressLine(std::uint32_t address);

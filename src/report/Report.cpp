@@ -5,15 +5,14 @@
 
 namespace quillon {
 
+void Report::AddBlock(std::size_t size) {
+  const std::size_t capacity = std::max(kBlockSize, size);
+  blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
+}
+
 void Report::Store(std::string_view line) {
-  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < line.size()) {
-    blocks_.emplace_back().reserve(std::max(kBlockSize, line.size()));
-  }
-  std::string& block = blocks_.back();
-  const std::size_t start = block.size();
-  block.append(line);  // within the reserved capacity: the block's characters stay where they are
-  lines_.emplace_back(block.data() + start, line.size());
-  characters_ += line.size();
+  std::copy(line.begin(), line.end(), LineRoom(line.size()));
+  AppendBuilt(line.size());
 }
 
 void Report::Clear() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,30 @@ class Report {
     stream_->Write(line);
     stream_->Put('\n');
   }
+  // Room at the report's end for a line of up to `size` bytes, built there in place and then
+  // appended with AppendBuilt, before anything else is appended.
+  char* LineRoom(std::size_t size) {
+    if (stream_ != nullptr) return stream_->Room(size);
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < size) AddBlock(size);
+    Block& block = blocks_.back();
+    return block.bytes.get() + block.size;
+  }
+  // Appends the line of `size` bytes built in the room of LineRoom; returns where it lies, until
+  // the next append.
+  std::string_view AppendBuilt(std::size_t size) {
+    if (stream_ != nullptr) {
+      const std::string_view line(stream_->Room(size), size);  // the room already there
+      stream_->Commit(size);
+      stream_->Put('\n');
+      return line;
+    }
+    Block& block = blocks_.back();
+    const std::string_view line(block.bytes.get() + block.size, size);
+    block.size += size;
+    lines_.push_back(line);
+    characters_ += size;
+    return line;
+  }
   void Clear();
 
   // From now on each line goes to `out`, followed by LF, as it is appended and is not kept: for a
@@ -40,11 +65,19 @@ class Report {
   void WriteTo(OutputStream& out, std::string_view lineEnd) const;
 
  private:
+  // Lines are kept one after another in blocks that never move.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+    std::size_t capacity;
+  };
+
   void Store(std::string_view line);
+  void AddBlock(std::size_t size);
 
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  std::vector<std::string> blocks_;  // each filled only up to the capacity it was given
+  std::vector<Block> blocks_;
   std::deque<std::string_view> lines_;
   std::size_t characters_ = 0;
   OutputStream* stream_ = nullptr;

@@ -48,16 +48,17 @@ void ReportWriter::ReadBlock(TFByte& file, std::int32_t address, std::uint16_t c
   std::uint64_t linePosition = file.Position();
   char digits[16 * 2];  // the same bytes without blanks, for the record
   const auto addLine = [&] {
-    Append(DumpLine(linePosition, std::string_view(pending, length)), RecordKind::Dump,
-           [&](Record& record) {
-             std::size_t size = 0;
-             for (std::size_t i = 0; i < length; i += 3) {
-               digits[size++] = pending[i];
-               digits[size++] = pending[i + 1];
-             }
-             record.offset = linePosition;
-             record.bytes = std::string_view(digits, size);
-           });
+    const std::size_t size = PutDumpLine(report_.LineRoom(kDumpLineRoom), linePosition,
+                                         std::string_view(pending, length));
+    Tell(report_.AppendBuilt(size), RecordKind::Dump, [&](Record& record) {
+      std::size_t size = 0;
+      for (std::size_t i = 0; i < length; i += 3) {
+        digits[size++] = pending[i];
+        digits[size++] = pending[i + 1];
+      }
+      record.offset = linePosition;
+      record.bytes = std::string_view(digits, size);
+    });
   };
   for (unsigned i = 0; i < count; ++i) {
     const std::uint8_t value = file.ReadByte();
@@ -143,24 +144,28 @@ void ReportWriter::AddFileHeader(std::string_view path, std::uint64_t size) {
   Append(FileSizeLine(size), RecordKind::Size, [size](Record& record) { record.fileSize = size; });
 }
 
-std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t address,
-                                          std::string& line) {
-  if (listener_ == nullptr) {
-    const std::int32_t next = DisassembleLine(cpu, address, line);
-    report_.Append(line);
-    return next;
-  }
+std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t address) {
+  // Nothing is appended until the line is whole: an instruction that cannot be read leaves the
+  // report as it was.
+  ListingLine line(report_.LineRoom(ListingLine::kRoom));
   ListingParts parts;
-  const std::int32_t next = DisassembleLine(cpu, address, line, &parts);
+  const std::int32_t next =
+      DisassembleLine(cpu, address, line, listener_ == nullptr ? nullptr : &parts);
+  std::string_view text;
+  if (line.InRoom()) {
+    text = report_.AppendBuilt(line.Size());
+  } else {
+    text = line.Text();  // long labels moved the line into a string of its own
+    report_.Append(text);
+  }
   char digits[4 * 2];
-  Append(line, RecordKind::Listing, [&](Record& record) {
+  Tell(text, RecordKind::Listing, [&](Record& record) {
     std::size_t size = 0;
     for (std::int32_t i = 0; i < parts.entry->Size; ++i) {
       const auto value = static_cast<unsigned>(cpu.image.ReadImageByte(address + i));
       digits[size++] = kDigits[value >> 4];
       digits[size++] = kDigits[value & 15];
     }
-    const std::string_view text = line;
     record.address = static_cast<std::uint32_t>(address);
     record.bytes = std::string_view(digits, size);
     record.mnemonic = Mnemonics[parts.entry->Operation];

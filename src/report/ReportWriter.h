@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cpu/CodeImage.h"
 #include "cpu/Listing.h"
@@ -56,9 +57,9 @@ class ReportWriter {
   // Opens the section of a companion file: its name line and its size line.
   void AddFileHeader(std::string_view path, std::uint64_t size);
 
-  // Appends the listing line of the instruction at `address`, built in `line`; returns the
-  // address of the next instruction (see DisassembleLine).
-  std::int32_t AddListingLine(const Disassembler& cpu, std::int32_t address, std::string& line);
+  // Appends the listing line of the instruction at `address`, built in place at the report's end;
+  // returns the address of the next instruction (see DisassembleLine).
+  std::int32_t AddListingLine(const Disassembler& cpu, std::int32_t address);
 
  private:
   void ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show);
@@ -68,6 +69,11 @@ class ReportWriter {
   template <class Fill>
   void Append(std::string_view text, RecordKind kind, Fill&& fill) {
     report_.Append(text);
+    Tell(text, kind, std::forward<Fill>(fill));
+  }
+  // Tells the listener, when there is one, the line just appended.
+  template <class Fill>
+  void Tell(std::string_view text, RecordKind kind, Fill&& fill) {
     if (listener_ == nullptr) return;
     Record record;
     record.kind = kind;
