@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TempDir.h"
+#include "analysis/wristapp/Database.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -67,10 +70,20 @@ TEST_F(CliTest, UsageErrors) {
 TEST_F(CliTest, HelpAndVersion) {
   const Result help = Report("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--db-structure"), std::string::npos);
+  // Every line fits a terminal of 80 columns, and values are named as the manual names them.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    for (const char* generic : {"TEXT", "INT", "UINT", "FLOAT"}) {
+      EXPECT_EQ(line.find(generic), std::string::npos) << line;
+    }
+  }
+  for (const char* option : {"--db-structure N ", "--labels FILE ", "--output FILE "}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   const Result version = Report("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "quillon-report 1.3.0\n");
+  EXPECT_EQ(version.out, "quillon-report 1.4.0\n");
 }
 
 TEST_F(CliTest, DatabaseStructureByNumberOrName) {
@@ -456,6 +469,62 @@ TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
   const Result second = Report("--no-code-block --output second.txt T.tsk");
   EXPECT_EQ(TempDir::Read(dir / "both.txt"),
             TempDir::Read(dir / "first.txt") + TempDir::Read(dir / "second.txt"));
+
+// The bash completion offers what quillon-report takes: every option that --help names, the
+// structures of the table after --db-structure, any file after --labels and --output, and
+// otherwise descriptors (in either case) and folders.
+TEST_F(CliTest, BashCompletion) {
+  const auto complete = [this](const std::string& words) {
+    dir.Write("complete.sh", "source '" QUILLON_SOURCE_DIR
+                             "/packaging/quillon-report.bash-completion'\n"
+                             "COMP_WORDS=(quillon-report " +
+                                 words +
+                                 ")\n"
+                                 "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                                 "_quillon_report\n"
+                                 "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    const Result run = Shell("bash complete.sh");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::set<std::string> offers;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) offers.insert(line);
+    }
+    return offers;
+  };
+
+  const std::string help = Report("--help").out;
+  std::set<std::string> options;
+  const std::regex option("(^|[ ,])(--?[a-z][a-z-]*)");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    options.insert((*it)[2]);
+  }
+  EXPECT_TRUE(options.count("--db-structure"));
+  EXPECT_EQ(complete("-"), options);
+
+  std::set<std::string> structures;
+  std::set<std::string> startingWithF;
+  for (const DatabaseStructure& structure : DatabaseStructures()) {
+    structures.insert(std::to_string(structure.number));
+    structures.insert(std::string(structure.name));
+    if (structure.name.starts_with("f")) startingWithF.insert(std::string(structure.name));
+  }
+  EXPECT_EQ(complete("--db-structure ''"), structures);
+  EXPECT_EQ(complete("--db-structure = f"), startingWithF);
+  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl"}));
+
+  std::filesystem::create_directory(dir / "sub");
+  for (const char* name : {"A.app", "b.TSK", "c.txt", "sub/x.app"}) dir.Write(name, "");
+  const std::set<std::string> descriptors = {"A.app", "b.TSK", "sub"};
+  EXPECT_EQ(complete("''"), descriptors);
+  EXPECT_EQ(complete("--no-disassembly A.app ''"), descriptors);
+  EXPECT_EQ(complete("sub/"), std::set<std::string>{"sub/x.app"});
+  for (const char* words : {"--labels ''", "--output = ''"}) {
+    const std::set<std::string> files = complete(words);
+    EXPECT_TRUE(files.count("c.txt") && files.count("A.app") && files.count("sub")) << words;
+  }
+  EXPECT_EQ(complete("--version ''"), std::set<std::string>{});
 }
 
 }  // namespace

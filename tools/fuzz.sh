@@ -17,6 +17,11 @@ else
   mapfile -t targets < <(ls fuzz/corpus)
 fi
 
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ not found. Install it with: apt-get install clang libclang-rt-14-dev llvm" \
+    "(tools/setup.sh --all installs it)" >&2
+  exit 1
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

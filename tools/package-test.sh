@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package in build/package, installs it with apt-get, and checks the installed
-# files: quillon-report from the package makes byte for byte the report of the build tree's on the
-# bundled examples, the version is the project's everywhere, the desktop entry validates, the
-# manual pages render without warnings, and the window starts.
-# Needs root or sudo, and the packages that tools/setup.sh installs.
+# Builds the Debian package (tools/build-deb.sh) and checks it: lintian finds no error and no
+# warning; a second build of the same sources in another folder, by a normal user, gives the same
+# bytes; that user's `cmake --install --prefix` puts every file under the prefix, the same files
+# as the package. Then installs the package with apt-get and checks the installed files:
+# quillon-report from the package makes byte for byte the report of the build tree's on the
+# bundled examples, the version is the project's everywhere, the desktop entry and the metainfo
+# validate, the manual pages render without warnings, the bash completion loads, and the window
+# starts.
+# Needs root or sudo, git, and the packages that `tools/setup.sh --all` installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$root/build/package
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -18,23 +21,68 @@ fail() {
   exit 1
 }
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF
-cmake --build "$build" -j8
-rm -f "$build"/quillon_*.deb
-(cd "$build" && cpack -G DEB)
-debs=("$build"/quillon_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one quillon_*.deb in $build"
-deb=${debs[0]}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+deb=$(tools/build-deb.sh)
+build=$root/build/package
 echo "== $(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Depends
+
+echo "== lintian --display-info --fail-on error,warning"
+status=0
+lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+grep -v '^running with root privileges is not recommended!$' "$work/lintian.txt" || true
+[ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
+echo "lintian: no error, no warning"
+
+# The same sources (this tree's files as they are, committed or not) in another folder, built
+# and installed by a normal user: root builds as nobody.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(runuser -u nobody --)
+fi
+tree=$work/other/quillon
+mkdir -p "$tree" "$work/home"
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$tree"
+[ "$(id -u)" -ne 0 ] || chown -R nobody "$work/other" "$work/home"
+user_run() { "${as_user[@]}" env HOME="$work/home" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" "$@"; }
+second=$(user_run "$tree/tools/build-deb.sh" 2>"$work/second-build.log") ||
+  { tail -n 40 "$work/second-build.log"; fail "the second build failed"; }
+echo "== the second build, in $tree"
+sha256sum "$deb" "$second"
+if ! cmp "$deb" "$second"; then
+  dpkg-deb -R "$deb" "$work/unpacked/first"
+  dpkg-deb -R "$second" "$work/unpacked/second"
+  diff -r "$work/unpacked/first" "$work/unpacked/second" || true
+  fail "two builds of the same sources give different packages"
+fi
+echo "reproducible: the two packages are identical"
+
+prefix=$work/other/prefix
+user_run mkdir "$prefix"
+user_run cmake --install "$tree/build/package" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install --prefix fails as a normal user"; }
+manifest=$tree/build/package/install_manifest.txt
+[ -s "$manifest" ] || fail "cmake --install wrote no install_manifest.txt"
+outside=$(grep -v "^$prefix/" "$manifest" || true)
+[ -z "$outside" ] || fail "cmake --install --prefix put files outside the prefix: $outside"
+(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/installed-files"
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | sort >"$work/package-files"
+diff -u "$work/package-files" "$work/installed-files" ||
+  fail "cmake --install --prefix installs other files than the package"
+echo "cmake --install --prefix: $(wc -l <"$work/installed-files") files, all under the prefix, as in the package"
 
 # --reinstall: a package of the same version from an earlier run must not stay in place.
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --reinstall "$deb"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
-[ "$(dpkg-query -W -f='${Version}' quillon)" = "$version" ] || fail "package version is not $version"
+[ "$(dpkg-query -W -f='${Version}' quillon)" = "$version-1" ] ||
+  fail "package version is not $version-1"
 [ "$(/usr/bin/quillon-report --version)" = "quillon-report $version" ] ||
   fail "quillon-report --version does not say $version"
 
@@ -44,8 +92,6 @@ examples=/usr/share/quillon/examples
 diff -r "$root/examples/wristapp" "$examples/wristapp"
 diff -r "$root/examples/task" "$examples/task"
 cmp "$root/examples/labels.cfg" "$examples/labels.cfg"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 report() { (cd "$1" && "$2" wristapp/WATCH.app task/TICK.tsk); }
 report "$root/examples" "$build/src/quillon-report" >"$work/build-tree.txt"
 report "$examples" /usr/bin/quillon-report >"$work/installed.txt"
@@ -55,7 +101,7 @@ cmp "$work/build-tree.txt" "$work/installed.txt" ||
 echo "report: $(wc -l <"$work/installed.txt") lines, identical"
 
 for page in quillon-report quillon; do
-  file=/usr/share/man/man1/$page.1
+  file=/usr/share/man/man1/$page.1.gz
   [ -f "$file" ] || fail "$file is not installed"
   MANWIDTH=80 man --warnings -l "$file" >"$work/$page.txt" 2>"$work/$page.warnings"
   [ ! -s "$work/$page.warnings" ] || fail "$page.1 renders with warnings: $(cat "$work/$page.warnings")"
@@ -63,9 +109,22 @@ for page in quillon-report quillon; do
 done
 echo "manual pages: render"
 
-desktop-file-validate /usr/share/applications/quillon.desktop
-[ -f /usr/share/icons/hicolor/scalable/apps/quillon.svg ] || fail "the icon is not installed"
+desktop-file-validate /usr/share/applications/io.github.quillon.Quillon.desktop
 echo "desktop entry: valid"
+echo "== appstreamcli validate --no-net"
+appstreamcli validate --no-net /usr/share/metainfo/io.github.quillon.Quillon.metainfo.xml
+for size in 16 32 48 64 128 256; do
+  icon=/usr/share/icons/hicolor/${size}x$size/apps/quillon.png
+  file "$icon" | grep -q "PNG image data, $size x $size," || fail "$icon is not a $size pixel PNG"
+done
+[ -f /usr/share/icons/hicolor/scalable/apps/quillon.svg ] || fail "the SVG icon is not installed"
+echo "icons: SVG and PNGs of 16 to 256 pixels"
+
+completion=/usr/share/bash-completion/completions/quillon-report
+offers=$(bash -c "source $completion; COMP_WORDS=(quillon-report --db-structure ''); COMP_CWORD=2;
+  _quillon_report; echo \"\${COMPREPLY[*]}\"")
+[[ $offers == *fixed* ]] || fail "the installed bash completion does not offer the structures"
+echo "bash completion: loads"
 
 # The window, on a virtual X display as on a desktop: started where labels.cfg lies, it must
 # still be running its event loop when the timeout ends it (exit status 124).

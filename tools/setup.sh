@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian 12 packages that building, testing and benchmarking Quillon need, when any
-# of them is missing. Runs apt-get as root (through sudo when not root).
+# Installs the Debian 12 packages that Quillon needs, when any of them is missing, with apt-get as
+# root (through sudo when not root).
+#
+#   tools/setup.sh         what building the programs and running the tests need
+#   tools/setup.sh --all   also what the benchmarks, the fuzzers, the Debian package and its
+#                          checks, and .ci/run need
 set -euo pipefail
 
+# Building and testing: compiler, CMake, the libraries, the window's Qt and its icons drawn from
+# SVG, the font its report view uses.
 packages=(
   build-essential cmake pkg-config
-  libfmt-dev libcli11-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-liberation xvfb xauth
-  hyperfine xxd time
-  clang libclang-rt-14-dev llvm
-  desktop-file-utils man-db dpkg-dev
+  libfmt-dev libcli11-dev nlohmann-json3-dev libdtl-dev
+  googletest libgtest-dev libgmock-dev
+  qt6-base-dev librsvg2-bin fonts-liberation
 )
+# Benchmarks (the bench preset), fuzzing (the fuzz preset, tools/fuzz.sh), the package
+# (tools/build-deb.sh, tools/package-test.sh) and the rest of .ci/run.
+all_packages=(
+  libbenchmark-dev hyperfine xxd time
+  clang libclang-rt-14-dev llvm
+  git dpkg-dev file lintian appstream desktop-file-utils man-db xvfb xauth
+)
+
+case "${1:-}" in
+  "") ;;
+  --all) packages+=("${all_packages[@]}") ;;
+  *)
+    echo "usage: tools/setup.sh [--all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,7 +43,14 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "tools/setup.sh: run it as root, or install sudo" >&2
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
   "${as_root[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
 fi

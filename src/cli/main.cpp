@@ -23,6 +23,46 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// --help fits 80 columns: option names in the first 24, their descriptions wrapped beside them.
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::size_t kHelpColumn = 24;
+
+// The text with its words wrapped into lines of at most `width` characters (a longer word keeps a
+// line to itself); its own line breaks stay, and a number stays with the word after it.
+std::string Wrap(const std::string& text, std::size_t width) {
+  std::string wrapped;
+  std::istringstream paragraphs(text);
+  for (std::string paragraph; std::getline(paragraphs, paragraph);) {
+    if (!wrapped.empty()) wrapped += '\n';
+    std::istringstream words(paragraph);
+    std::size_t lineLength = 0;
+    for (std::string word; words >> word;) {
+      std::string next;
+      if (word.find_first_not_of("0123456789") == std::string::npos && words >> next)
+        word += ' ' + next;
+      if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+        wrapped += '\n';
+        lineLength = 0;
+      } else if (lineLength > 0) {
+        wrapped += ' ';
+        ++lineLength;
+      }
+      wrapped += word;
+      lineLength += word.size();
+    }
+  }
+  return wrapped;
+}
+
+class HelpFormatter : public CLI::Formatter {
+ public:
+  HelpFormatter() { column_width(kHelpColumn); }
+
+  std::string make_option_desc(const CLI::Option* option) const override {
+    return Wrap(CLI::Formatter::make_option_desc(option), kHelpWidth - kHelpColumn);
+  }
+};
+
 // What --db-structure accepts: each structure's number, then each one's name.
 std::vector<std::string> StructureValues() {
   std::vector<std::string> values;
@@ -103,6 +143,7 @@ int main(int argc, char** argv) {
       "code blocks and a disassembly listing named from a label file. Several FILEs\n"
       "are analysed in order as successive loads of one session.",
       "quillon-report"};
+  app.formatter(std::make_shared<HelpFormatter>());
   bool noDisassembly = false;
   bool noCodeBlock = false;
   std::string structure = std::to_string(quillon::Options().dbStructure);
@@ -114,16 +155,22 @@ int main(int argc, char** argv) {
   app.add_flag("--no-disassembly", noDisassembly, "Leave out the disassembly listings");
   app.add_flag("--no-code-block", noCodeBlock, "Leave out the hex dumps of the code blocks");
   app.add_option("--db-structure", structure, StructureHelp())
-      ->check(CLI::IsMember(StructureValues()));
-  app.add_option("--labels", labelsPath, "Label file (default: labels.cfg in this directory)");
+      ->type_name("N")
+      ->check(CLI::IsMember(StructureValues()).description(""));
+  app.add_option("--labels", labelsPath, "Label file (default: labels.cfg in this directory)")
+      ->type_name("FILE");
   app.add_option("--output", outputPath,
-                 "Write the report to FILE with CR LF line ends instead of standard output");
+                 "Write the report to FILE with CR LF line ends instead of standard output")
+      ->type_name("FILE");
   app.add_option("--format", format,
                  "Output format: text (default) or jsonl, one JSON object a line")
-      ->check(CLI::IsMember({"text", "jsonl"}));
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "jsonl"}).description(""));
   app.add_flag("--separate", separate,
                "Analyse each FILE in a fresh session, as if it were run alone");
-  app.add_option("FILE", descriptors, "Descriptors to analyse (.app or .tsk)")->required();
+  app.add_option("FILE", descriptors, "Descriptors to analyse (.app or .tsk)")
+      ->type_name("")
+      ->required();
   app.set_version_flag("--version", "quillon-report " QUILLON_VERSION);
   app.footer(
       "Report sections, for each FILE in turn:\n"
