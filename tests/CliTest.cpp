@@ -469,6 +469,7 @@ TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
   const Result second = Report("--no-code-block --output second.txt T.tsk");
   EXPECT_EQ(TempDir::Read(dir / "both.txt"),
             TempDir::Read(dir / "first.txt") + TempDir::Read(dir / "second.txt"));
+}
 
 // The bash completion offers what quillon-report takes: every option that --help names, the
 // structures of the table after --db-structure, any file after --labels and --output, and

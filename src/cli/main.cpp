@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
   const auto usageError = [](const std::string& message) {
     std::cerr << "quillon-report: " << message << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
-                 "                      [--labels FILE] [--output FILE] FILE...\n"
+                 "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
+                 "                      [--separate] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
   };
