@@ -55,6 +55,7 @@ second=$(user_run "$tree/tools/build-deb.sh" 2>"$work/second-build.log") ||
 echo "== the second build, in $tree"
 sha256sum "$deb" "$second"
 if ! cmp "$deb" "$second"; then
+  mkdir -p "$work/unpacked"
   dpkg-deb -R "$deb" "$work/unpacked/first"
   dpkg-deb -R "$second" "$work/unpacked/second"
   diff -r "$work/unpacked/first" "$work/unpacked/second" || true
