@@ -3,8 +3,9 @@
 //
 //   quillon-make-examples OUTDIR
 //
-// writes OUTDIR/labels.cfg, the wristapp OUTDIR/wristapp/WATCH.* and the periodic task
-// OUTDIR/task/TICK.*. This file is their source: the code blocks below are written one
+// writes OUTDIR/labels.cfg, the wristapp OUTDIR/wristapp/WATCH.*, the periodic task
+// OUTDIR/task/TICK.* and OUTDIR/wristapp-nop/WATCH.*, the wristapp built again with one NOP more
+// in its COMMON block: the example of two builds for quillon-report --compare. This file is their source: the code blocks below are written one
 // instruction per line, its bytes followed by its assembly text, and jump targets are labels whose
 // displacements are worked out from the label positions when the blocks are assembled. Text files
 // get CR LF line ends, as the watch's build environment writes them.
@@ -619,6 +620,26 @@ void WriteFile(const std::filesystem::path& path, const Bytes& content) {
   WriteFile(path, std::string(content.begin(), content.end()));
 }
 
+// The wristapp WATCH in `folder`, from its assembled COMMON block and its two state blocks.
+void WriteWatch(const std::filesystem::path& folder, const Assembled& common,
+                const Assembled& stopped, const Assembled& running) {
+  const Bytes db = Database();
+  const int codeHeap =
+      static_cast<int>(common.code.size() + std::max(stopped.code.size(), running.code.size()));
+  WriteFile(folder / "WATCH.app", TextFile(kWatchDescriptor));
+  WriteFile(folder / "WATCH.scr", TextFile(WatchSettings()));
+  WriteFile(folder / "WATCH.PAR", ParameterBlock(codeHeap));
+  WriteFile(folder / "WATCH.COD",
+            WristAppCode(common.code, {stopped.code, running.code}, static_cast<int>(db.size())));
+  WriteFile(folder / "WATCH.DB", db);
+}
+
+// `block` with a NOP before its line `at`.
+Block WithNop(Block block, std::size_t at) {
+  block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{0xFF});
+  return block;
+}
+
 void WriteExamples(const std::filesystem::path& dir) {
   std::vector<Symbol> data = kSystemVectors;
   data.insert(data.end(), kWatchRam.begin(), kWatchRam.end());
@@ -628,16 +649,13 @@ void WriteExamples(const std::filesystem::path& dir) {
   const Assembled& common = code[0];
   const Assembled& stopped = code[1];
   const Assembled& running = code[2];
+  WriteWatch(dir / "wristapp", common, stopped, running);
 
-  const Bytes db = Database();
-  const int codeHeap =
-      static_cast<int>(common.code.size() + std::max(stopped.code.size(), running.code.size()));
-  WriteFile(dir / "wristapp" / "WATCH.app", TextFile(kWatchDescriptor));
-  WriteFile(dir / "wristapp" / "WATCH.scr", TextFile(WatchSettings()));
-  WriteFile(dir / "wristapp" / "WATCH.PAR", ParameterBlock(codeHeap));
-  WriteFile(dir / "wristapp" / "WATCH.COD",
-            WristAppCode(common.code, {stopped.code, running.code}, static_cast<int>(db.size())));
-  WriteFile(dir / "wristapp" / "WATCH.DB", db);
+  // After the INC A of the background handler: the code behind it moves up by one byte, and with
+  // it the targets of the branches into it, from the COMMON block and from the states.
+  const Block commonWithNop = WithNop(kCommon, 6);
+  const std::vector<Assembled> withNop = Assemble({&commonWithNop, &kStopped, &kRunning}, data);
+  WriteWatch(dir / "wristapp-nop", withNop[0], withNop[1], withNop[2]);
 
   WriteFile(dir / "task" / "TICK.tsk", TextFile(kTickDescriptor));
   WriteFile(dir / "task" / "TICK.psc", TextFile(kTickSettings));

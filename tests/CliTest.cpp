@@ -528,5 +528,64 @@ TEST_F(CliTest, BashCompletion) {
   EXPECT_EQ(complete("--version ''"), std::set<std::string>{});
 }
 
+TEST_F(CliTest, CompareExitsAsDiffDoes) {
+  const Result copy =
+      Shell("cp -R \"" QUILLON_SOURCE_DIR "/examples/wristapp\" old && cp -R \"" QUILLON_SOURCE_DIR
+            "/examples/wristapp-nop\" nop && cp -R old cut && cp \"" QUILLON_SOURCE_DIR
+            "/examples/labels.cfg\" . && head -c 40 old/WATCH.COD >cut/WATCH.COD");
+  ASSERT_EQ(copy.status, 0) << copy.err;
+
+  const Result same = Report("--compare old/WATCH.app old/WATCH.app");
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out, "");
+  EXPECT_EQ(same.err, "");
+
+  const Result nop = Report("--compare old/WATCH.app nop/WATCH.app");
+  EXPECT_EQ(nop.status, 1) << nop.err;
+  EXPECT_NE(nop.out.find("\nWATCH.COD: COMMON: inserted: 100D \u2192 100D NOP\n"),
+            std::string::npos)
+      << nop.out;
+  EXPECT_EQ(std::count(nop.out.begin(), nop.out.end(), '\n'), 8);
+
+  const Result cut = Report("--compare old/WATCH.app cut/WATCH.app");
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.out, "WATCH.COD: File size in bytes: 159 \u2192 40\n");
+  EXPECT_EQ(cut.err, "cut/WATCH.app: cut/WATCH.COD: Read past end of file.\n");
+
+  const Result missing = Report("--compare old/WATCH.app nosuch.app");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "nosuch.app: File not found.\n");
+
+  for (const char* files : {"old/WATCH.app", "old/WATCH.app nop/WATCH.app cut/WATCH.app"}) {
+    const Result usage = Report(std::string("--compare ") + files);
+    EXPECT_EQ(usage.status, 2) << files;
+    EXPECT_TRUE(usage.err.starts_with("quillon-report: --compare takes two FILEs")) << usage.err;
+  }
+
+  // As JSON Lines: one record per difference, and the error after them.
+  const Result json = Report("--format jsonl --compare old/WATCH.app cut/WATCH.app");
+  EXPECT_EQ(json.status, 2);
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(json.out);
+  for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(records.size(), 2u) << json.out;
+  EXPECT_EQ(records[0], nlohmann::json::parse(R"({"kind": "difference", "change": "changed",
+      "item": "file size", "section": "WATCH.COD", "name": "File size in bytes", "old": 159,
+      "new": 40, "text": "WATCH.COD: File size in bytes: 159 \u2192 40"})"));
+  EXPECT_EQ(records[1], nlohmann::json::parse(R"({"file": "cut/WATCH.app", "kind": "error",
+      "message": "Read past end of file.", "companion": "cut/WATCH.COD"})"));
+
+  const Result jsonNop = Report("--format jsonl --compare old/WATCH.app nop/WATCH.app");
+  const nlohmann::json inserted = nlohmann::json::parse(R"({"kind": "difference",
+      "change": "inserted", "item": "instruction", "section": "WATCH.COD", "block": "COMMON",
+      "old": {"address": 4109}, "new": {"address": 4109, "mnemonic": "NOP", "operands": "",
+      "bytes": "FF"}, "text": "WATCH.COD: COMMON: inserted: 100D \u2192 100D NOP"})");
+  std::istringstream nopLines(jsonNop.out);
+  bool found = false;
+  for (std::string line; std::getline(nopLines, line);)
+    found = found || nlohmann::json::parse(line) == inserted;
+  EXPECT_TRUE(found) << jsonNop.out;
+}
+
 }  // namespace
 }  // namespace quillon

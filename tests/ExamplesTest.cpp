@@ -41,7 +41,7 @@ TEST(ExamplesTest, GeneratorWritesExactlyTheCommittedFiles) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   std::set<std::string> committed;
-  for (const std::string folder : {"wristapp", "task"})
+  for (const std::string folder : {"wristapp", "wristapp-nop", "task"})
     for (const std::string& file : FilesBelow(kExamples / folder))
       committed.insert(folder + "/" + file);
   if (fs::exists(kExamples / "labels.cfg")) committed.insert("labels.cfg");

@@ -173,9 +173,11 @@ TEST(RecordTest, EveryKindCarriesItsMembers) {
       Named(RecordKind::Setting, "15           Numbers of type of source file = 5",
             "Numbers of type of source file", "5", 15),
       Named(RecordKind::Summary, "Banner line 1=COUNTER", "Banner line 1", "COUNTER"),
-      Of(RecordKind::Title, "** Wristapp analysis **"),
-      Of(RecordKind::Rule, "-- COMMON code block -------------------------------------------"),
-      Of(RecordKind::Rule, "-- Record Data 002 ---------------------------------------------"),
+      Named(RecordKind::Title, "** Wristapp analysis **", "Wristapp analysis", ""),
+      Named(RecordKind::Rule, "-- COMMON code block -------------------------------------------",
+            "COMMON code block", ""),
+      Named(RecordKind::Rule, "-- Record Data 002 ---------------------------------------------",
+            "Record Data 002", ""),
       Of(RecordKind::Blank, ""),
   };
   for (const Kept& record : expected) {

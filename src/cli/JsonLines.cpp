@@ -3,21 +3,6 @@
 
 namespace quillon::cli {
 
-std::string Latin1ToUtf8(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      result.push_back(c);
-    } else {
-      result.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      result.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return result;
-}
-
 void JsonOutput::Add(const nlohmann::ordered_json& object) {
   const std::string line = object.dump();
   if (stream_ != nullptr) {
@@ -32,7 +17,7 @@ void JsonOutput::Add(const nlohmann::ordered_json& object) {
 void JsonLines::OnRecord(const Record& record) {
   nlohmann::ordered_json& o = object_;
   o = nlohmann::ordered_json::object();
-  o["file"] = file_;
+  o["file"] = fileText_;
   o["line"] = ++line_;
   o["kind"] = KindName(record.kind);
   o["text"] = Latin1ToUtf8(record.text);
@@ -83,12 +68,17 @@ void JsonLines::OnRecord(const Record& record) {
 }
 
 void JsonLines::AddError(const std::string& message, const std::optional<std::string>& companion) {
+  out_.Add(ErrorJson(file_, message, companion));
+}
+
+nlohmann::ordered_json ErrorJson(const std::string& file, const std::string& message,
+                                 const std::optional<std::string>& companion) {
   nlohmann::ordered_json o;
-  o["file"] = file_;
+  o["file"] = Latin1ToUtf8(file);
   o["kind"] = "error";
   o["message"] = Latin1ToUtf8(message);
   if (companion) o["companion"] = Latin1ToUtf8(*companion);
-  out_.Add(o);
+  return o;
 }
 
 }  // namespace quillon::cli

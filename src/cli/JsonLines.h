@@ -9,13 +9,15 @@
 #include <nlohmann/json.hpp>
 
 #include "io/Output.h"
+#include "report/Format.h"
 #include "report/Record.h"
 
 namespace quillon::cli {
 
-// `text` with each byte taken as the character of the same code (Latin-1), in UTF-8: how the
-// report's 8-bit text goes into JSON.
-std::string Latin1ToUtf8(std::string_view text);
+// The record of an error that ended the analysis of `file`; `companion` is the companion file it
+// names, if any.
+nlohmann::ordered_json ErrorJson(const std::string& file, const std::string& message,
+                                 const std::optional<std::string>& companion);
 
 // Where JSON Lines go: a stream, or else a text that gathers them.
 class JsonOutput {
@@ -35,7 +37,10 @@ class JsonLines final : public RecordListener {
   JsonLines(OutputStream* stream, std::string& text) : out_(stream, text) {}
 
   // The FILE, as given, that the next records belong to.
-  void StartFile(const std::string& file) { file_ = Latin1ToUtf8(file); }
+  void StartFile(const std::string& file) {
+    file_ = file;
+    fileText_ = Latin1ToUtf8(file);
+  }
   void OnRecord(const Record& record) override;
   // The record of an error that ended the FILE's analysis; `companion` is the companion file it
   // names, if any.
@@ -44,6 +49,7 @@ class JsonLines final : public RecordListener {
  private:
   JsonOutput out_;
   std::string file_;
+  std::string fileText_;    // in UTF-8
   std::uint64_t line_ = 0;  // of the whole run's report
   nlohmann::ordered_json object_;
 };

@@ -14,6 +14,8 @@
 
 #include "analysis/Session.h"
 #include "analysis/wristapp/Database.h"
+#include "cli/AnalyseFile.h"
+#include "cli/Compare.h"
 #include "cli/JsonLines.h"
 #include "io/Error.h"
 #include "io/Output.h"
@@ -93,36 +95,6 @@ int StructureNumber(const std::string& value) {
   return quillon::Options().dbStructure;  // not reached: the option admits only StructureValues
 }
 
-// The message of an error that ended an analysis, after the companion file it names, if any. A
-// NUL byte in the companion's name shows as a blank.
-std::string FailureText(const quillon::Error& error) {
-  std::string text;
-  if (const std::optional<std::string>& companion = error.companion()) {
-    text = *companion;
-    std::replace(text.begin(), text.end(), '\0', ' ');
-    text += ": ";
-  }
-  return text + quillon::WithFullStop(error.what());
-}
-
-// Why a FILE is refused before its analysis: there is nothing at its name, or a directory. The
-// message is the one opening it gives.
-std::optional<std::string> RefusalOf(const quillon::FileSystem& files, const std::string& path) {
-  switch (files.Kind(path)) {
-    case quillon::FileKind::Directory:
-      return "Is a directory";
-    case quillon::FileKind::Missing:
-      try {
-        files.Open(path);
-      } catch (const quillon::Error& e) {
-        return e.what();
-      }
-      return std::nullopt;  // it has just been made
-    default:
-      return std::nullopt;
-  }
-}
-
 // Writes out what the standard output holds. A closed pipe ends the program quietly, as the
 // reader wanted no more; any other failure with its message. Returns whether all went out.
 bool FlushStandardOutput(int& status) {
@@ -152,6 +124,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> descriptors;
   std::string format = "text";
   bool separate = false;
+  bool compare = false;
   app.add_flag("--no-disassembly", noDisassembly, "Leave out the disassembly listings");
   app.add_flag("--no-code-block", noCodeBlock, "Leave out the hex dumps of the code blocks");
   app.add_option("--db-structure", structure, StructureHelp())
@@ -168,6 +141,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"text", "jsonl"}).description(""));
   app.add_flag("--separate", separate,
                "Analyse each FILE in a fresh session, as if it were run alone");
+  app.add_flag("--compare", compare,
+               "Compare two descriptors, OLD and NEW, by structure and print what differs");
   app.add_option("FILE", descriptors, "Descriptors to analyse (.app or .tsk)")
       ->type_name("")
       ->required();
@@ -188,6 +163,7 @@ int main(int argc, char** argv) {
       "  1  an analysis failed, a FILE was missing, a directory or neither .app nor\n"
       "     .tsk, or the report could not be written\n"
       "  2  usage error, or the label file given with --labels cannot be opened\n"
+      "With --compare: 0 the two are the same, 1 they differ, 2 an error.\n"
       "\n"
       "The manual page quillon-report(1) tells more.");
 
@@ -195,7 +171,7 @@ int main(int argc, char** argv) {
     std::cerr << "quillon-report: " << message << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
-                 "                      [--separate] FILE...\n"
+                 "                      [--separate] [--compare] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
   };
@@ -251,11 +227,30 @@ int main(int argc, char** argv) {
   };
 
   const bool jsonLines = format == "jsonl";
+  const bool toStandardOutput = outputPath.empty() || outputPath == "-";
+  if (compare) {
+    if (descriptors.size() != 2) return usageError("--compare takes two FILEs, OLD and NEW");
+    std::string differences;
+    int status = quillon::cli::RunCompare(freshSession, descriptors[0], descriptors[1], jsonLines,
+                                          differences);
+    if (toStandardOutput) {
+      quillon::StandardOutput().Write(differences);
+      if (!FlushStandardOutput(status)) return kExitUsage;
+      return status;
+    }
+    try {
+      quillon::SaveFile(outputPath,
+                        [&differences](quillon::OutputStream& out) { out.Write(differences); });
+    } catch (const quillon::Error& e) {
+      std::cerr << "quillon-report: " << e.what() << "\n";
+      return kExitUsage;
+    }
+    return status;
+  }
   // On standard output the report streams as it grows, through one large buffer written out after
   // each FILE, so the lines of a failed analysis are out before its message. JSON Lines go the
   // same way, and the report's own lines are then dropped after each FILE; for --output they
   // gather until the end.
-  const bool toStandardOutput = outputPath.empty() || outputPath == "-";
   std::string savedJson;
   quillon::cli::JsonLines json(toStandardOutput ? &quillon::StandardOutput() : nullptr, savedJson);
   const auto attach = [&](quillon::Session& target) {
@@ -270,14 +265,6 @@ int main(int argc, char** argv) {
   int status = 0;
   for (std::size_t i = 0; i < descriptors.size(); ++i) {
     const std::string& descriptor = descriptors[i];
-    // A descriptor that is not there is refused before anything of its analysis is appended.
-    const bool descriptorName = quillon::AnalysisFor(descriptor) != nullptr;
-    if (const auto refusal =
-            descriptorName ? RefusalOf(session->Files(), descriptor) : std::nullopt) {
-      std::cerr << descriptor << ": " << quillon::WithFullStop(*refusal) << "\n";
-      status = kExitFailure;
-      continue;
-    }
     if (separate && i > 0) {
       finished.push_back(std::move(session));
       if (toStandardOutput || jsonLines) finished.clear();
@@ -285,29 +272,14 @@ int main(int argc, char** argv) {
       attach(*session);
     }
     json.StartFile(descriptor);
-    bool analysed = true;
-    std::optional<std::string> failure;
-    try {
-      analysed = session->Load(descriptor);
-    } catch (const quillon::Error& e) {
-      failure = FailureText(e);
-      if (jsonLines) json.AddError(quillon::WithFullStop(e.what()), e.companion());
-    } catch (const std::exception& e) {
-      failure = quillon::WithFullStop(e.what());
-      if (jsonLines) json.AddError(*failure, std::nullopt);
-    }
-    static const std::string kNotADescriptor =
-        "not a wristapp (.app) or periodic task (.tsk) descriptor";
+    const quillon::cli::Outcome outcome = quillon::cli::AnalyseFile(*session, descriptor);
     if (jsonLines) {
-      if (!analysed) json.AddError(kNotADescriptor, std::nullopt);
+      if (!outcome.done) json.AddError(outcome.message, outcome.companion);
       session->report.Clear();
     }
     if (toStandardOutput && !FlushStandardOutput(status)) return status;
-    if (!analysed) {
-      std::cerr << descriptor << ": " << kNotADescriptor << "\n";
-      status = kExitFailure;
-    } else if (failure) {
-      std::cerr << descriptor << ": " << *failure << "\n";
+    if (!outcome.done) {
+      std::cerr << descriptor << ": " << outcome.line << "\n";
       status = kExitFailure;
     }
   }

@@ -123,6 +123,21 @@ std::string SummaryLine(std::string_view label, std::string_view value) {
   return line;
 }
 
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      result.push_back(c);
+    } else {
+      result.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      result.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return result;
+}
+
 std::string FileNameLine(std::string_view path) {
   std::string line = "==[FILENAME: ";
   line += path;

@@ -59,6 +59,10 @@ std::string TitleLine(std::string_view title);
 // label + "=" + value: one line of a descriptor's summary.
 std::string SummaryLine(std::string_view label, std::string_view value);
 
+// `text` with each byte taken as the character of the same code (Latin-1), in UTF-8: the
+// report's 8-bit text where UTF-8 is wanted.
+std::string Latin1ToUtf8(std::string_view text);
+
 // The two lines that open every file section.
 std::string FileNameLine(std::string_view path);
 std::string FileSizeLine(std::uint64_t size);

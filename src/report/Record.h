@@ -32,7 +32,7 @@ struct Record {
   std::string_view text;  // the line exactly as appended
 
   std::uint64_t offset = 0;  // Field, Dump: the position in the file of the first byte
-  std::string_view name;     // Field, Setting, Summary
+  std::string_view name;     // Field, Setting, Summary; Title, Rule: the title
   std::uint32_t value = 0;   // Field
   int size = 0;              // Field: 1 or 2 bytes
   std::string_view bytes;    // Dump, Listing: the bytes as hex digits, "CED011"

@@ -121,11 +121,11 @@ void ReportWriter::AddBlankLine() {
 }
 
 void ReportWriter::AddTitle(std::string_view title) {
-  Append(TitleLine(title), RecordKind::Title);
+  Append(TitleLine(title), RecordKind::Title, [title](Record& record) { record.name = title; });
 }
 
 void ReportWriter::AddRule(const Rule& rule) {
-  Append(RuleLine(rule), RecordKind::Rule);
+  Append(RuleLine(rule), RecordKind::Rule, [&rule](Record& record) { record.name = rule.title; });
 }
 
 void ReportWriter::AddSummaryLine(std::string_view label, std::string_view value) {

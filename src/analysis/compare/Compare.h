@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "report/Record.h"
+
+// Two builds of a watch program compared by the structure of their reports rather than by text:
+// values by name, code as instruction sequences, database records by number.
+namespace quillon {
+
+// A named value of a section: a summary line, a setting, a field or the file size.
+struct BuildItem {
+  enum class Category { Summary, Setting, Field, FileSize };
+  Category category;
+  std::string name;
+  std::size_t occurrence;  // among the section's items of this category and name, from 0
+  std::string text;        // the value as shown
+  std::optional<std::uint32_t> number;
+  int size = 0;  // Field: 1 or 2 bytes
+};
+
+// The bytes dumped under one rule outside a code block, e.g. a database record.
+struct BuildGroup {
+  std::string title;
+  std::size_t occurrence;
+  std::string bytes;  // hex digits
+};
+
+struct BuildInstruction {
+  std::uint32_t address;
+  std::string label;
+  std::string_view mnemonic;  // from the instruction table, which lives as long as the program
+  std::string operands;
+  std::string bytes;
+  std::int32_t target;                  // -1 when no operand names an address
+  std::size_t targetStart, targetSize;  // where `operands` name it
+};
+
+// A code block: its size field, its dump and its listing, as far as the options showed them.
+struct BuildBlock {
+  std::string name;  // COMMON, STATE 0, SECOND, ...
+  std::size_t occurrence;
+  std::uint32_t size;
+  bool hasRule = false;
+  std::string bytes;
+  std::vector<BuildInstruction> instructions;
+};
+
+// The part of a report from one file name line (or a line that stands for a missing file) to
+// the next.
+struct BuildSection {
+  std::string name;  // the file's name without its directory, or the line
+  std::vector<BuildItem> items;
+  std::vector<BuildGroup> groups;
+  std::vector<BuildBlock> blocks;
+};
+
+// The records of one analysis, gathered by structure: listen to a session with it.
+class BuildRecords final : public RecordListener {
+ public:
+  void OnRecord(const Record& record) override;
+
+  // The analysis ended with an error: what it did not reach is unknown, not absent.
+  bool failed = false;
+  std::vector<BuildSection> sections;
+
+ private:
+  BuildSection& Current();
+  // How many parts of `kind` and `name` the section had before this one.
+  std::size_t Occurrence(char kind, std::string_view name);
+  void AddItem(BuildItem::Category category, std::string_view name, std::string text,
+               std::optional<std::uint32_t> number, int size);
+
+  BuildBlock* block_ = nullptr;  // the code block being read
+  BuildGroup* group_ = nullptr;  // the rule whose dump lines are being read
+  std::unordered_map<std::string, std::size_t> occurrences_;  // of the current section
+};
+
+struct InstructionSide {
+  std::uint32_t address;
+  std::string label;
+  std::string_view mnemonic;
+  std::string operands;
+  std::string bytes;
+};
+
+// One difference between the old and the new build.
+struct Difference {
+  enum class Change { Changed, Inserted, Removed };  // inserted: only in the new build
+  enum class Item { Section, Summary, Setting, Field, FileSize, Record, Block, Instruction };
+  Change change;
+  Item item;
+  std::string section;
+  std::string block;  // Block, Instruction: the code block
+  std::string name;   // Summary, Setting, Field, FileSize: its name; Record: its rule's title
+  std::optional<std::string> oldValue, newValue;      // as shown
+  std::optional<std::uint32_t> oldNumber, newNumber;  // Field, FileSize; Block: the size
+  std::optional<InstructionSide> oldInstruction, newInstruction;
+  std::uint32_t oldAddress = 0, newAddress = 0;  // Instruction: where it is or would be
+  // Block: the instructions inserted, removed and changed.
+  std::size_t inserted = 0, removed = 0, changed = 0;
+  std::string text;  // the line that tells it, in UTF-8
+};
+
+// The name of a change and of an item, as machine-readable output spells them.
+std::string_view ChangeName(Difference::Change change);
+std::string_view ItemName(Difference::Item item);
+
+// What differs between `before` and `after`, section by section in report order. The work of the
+// instruction diffs is bounded, so unrelated builds compare in bounded time.
+std::vector<Difference> CompareBuilds(const BuildRecords& before, const BuildRecords& after);
+
+}  // namespace quillon

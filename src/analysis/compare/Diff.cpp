@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "analysis/compare/Diff.h"
+
+#include <optional>
+
+namespace quillon {
+
+namespace {
+
+// A snake of the middle of a shortest path: from (x, y) to (u, v) along equal elements.
+struct Snake {
+  std::size_t x, y, u, v;
+};
+
+class Differ {
+ public:
+  Differ(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b, std::uint64_t budget)
+      : a_(a), b_(b), budget_(budget) {}
+
+  std::vector<Edit> Run() {
+    Compare(0, a_.size(), 0, b_.size());
+    return std::move(edits_);
+  }
+
+ private:
+  void Compare(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+    while (a0 < a1 && b0 < b1 && a_[a0] == b_[b0]) edits_.push_back({Edit::Kind::Keep, a0++, b0++});
+    std::size_t suffix = 0;
+    while (a1 - suffix > a0 && b1 - suffix > b0 && a_[a1 - suffix - 1] == b_[b1 - suffix - 1])
+      ++suffix;
+    const std::size_t ae = a1 - suffix;
+    const std::size_t be = b1 - suffix;
+    if (a0 == ae || b0 == be) {
+      Replace(a0, ae, b0, be);
+    } else if (const std::optional<Snake> snake = MiddleSnake(a0, ae, b0, be)) {
+      Compare(a0, snake->x, b0, snake->y);
+      for (std::size_t i = 0; i < snake->u - snake->x; ++i)
+        edits_.push_back({Edit::Kind::Keep, snake->x + i, snake->y + i});
+      Compare(snake->u, ae, snake->v, be);
+    } else {
+      Replace(a0, ae, b0, be);
+    }
+    for (std::size_t i = 0; i < suffix; ++i) edits_.push_back({Edit::Kind::Keep, ae + i, be + i});
+  }
+
+  void Replace(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+    for (std::size_t i = a0; i < a1; ++i) edits_.push_back({Edit::Kind::Remove, i, b0});
+    for (std::size_t j = b0; j < b1; ++j) edits_.push_back({Edit::Kind::Insert, a1, j});
+  }
+
+  // The middle snake of a shortest path through a[a0, a1) and b[b0, b1), both not empty and
+  // without a common first or last element; none when the budget runs out first.
+  std::optional<Snake> MiddleSnake(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+    const auto n = static_cast<std::int64_t>(a1 - a0);
+    const auto m = static_cast<std::int64_t>(b1 - b0);
+    const std::int64_t delta = n - m;
+    const bool odd = (delta & 1) != 0;
+    const std::int64_t most = (n + m + 1) / 2;
+    const std::int64_t offset = most + 1;
+    // forward[k]: the furthest x on diagonal k = x - y from the start; backward[k]: the furthest
+    // distance from the end on diagonal k of the reversed sequences.
+    forward_.assign(static_cast<std::size_t>(2 * offset + 1), 0);
+    backward_.assign(static_cast<std::size_t>(2 * offset + 1), 0);
+    const auto at = [offset](std::vector<std::int64_t>& v, std::int64_t k) -> std::int64_t& {
+      return v[static_cast<std::size_t>(k + offset)];
+    };
+    const auto equal = [&](std::int64_t x, std::int64_t y) {
+      return a_[a0 + static_cast<std::size_t>(x)] == b_[b0 + static_cast<std::size_t>(y)];
+    };
+    const auto snake = [&](std::int64_t x, std::int64_t y, std::int64_t u, std::int64_t v) {
+      return Snake{a0 + static_cast<std::size_t>(x), b0 + static_cast<std::size_t>(y),
+                   a0 + static_cast<std::size_t>(u), b0 + static_cast<std::size_t>(v)};
+    };
+    for (std::int64_t d = 0; d <= most; ++d) {
+      for (std::int64_t k = -d; k <= d; k += 2) {
+        std::int64_t x = (k == -d || (k != d && at(forward_, k - 1) < at(forward_, k + 1)))
+                             ? at(forward_, k + 1)
+                             : at(forward_, k - 1) + 1;
+        std::int64_t y = x - k;
+        const std::int64_t x0 = x;
+        const std::int64_t y0 = y;
+        while (x < n && y < m && equal(x, y)) ++x, ++y;
+        if (!Spend(1 + static_cast<std::uint64_t>(x - x0))) return std::nullopt;
+        at(forward_, k) = x;
+        if (odd && k - delta >= -(d - 1) && k - delta <= d - 1 &&
+            x + at(backward_, delta - k) >= n) {
+          return snake(x0, y0, x, y);
+        }
+      }
+      for (std::int64_t k = -d; k <= d; k += 2) {
+        std::int64_t x = (k == -d || (k != d && at(backward_, k - 1) < at(backward_, k + 1)))
+                             ? at(backward_, k + 1)
+                             : at(backward_, k - 1) + 1;
+        std::int64_t y = x - k;
+        const std::int64_t x0 = x;
+        const std::int64_t y0 = y;
+        while (x < n && y < m && equal(n - x - 1, m - y - 1)) ++x, ++y;
+        if (!Spend(1 + static_cast<std::uint64_t>(x - x0))) return std::nullopt;
+        at(backward_, k) = x;
+        if (!odd && delta - k >= -d && delta - k <= d && x + at(forward_, delta - k) >= n) {
+          return snake(n - x, m - y, n - x0, m - y0);
+        }
+      }
+    }
+    return std::nullopt;  // not reached: a path of at most n + m edits always meets
+  }
+
+  bool Spend(std::uint64_t steps) {
+    if (steps > budget_) {
+      budget_ = 0;
+      return false;
+    }
+    budget_ -= steps;
+    return true;
+  }
+
+  std::span<const std::uint32_t> a_;
+  std::span<const std::uint32_t> b_;
+  std::uint64_t budget_;
+  std::vector<Edit> edits_;
+  std::vector<std::int64_t> forward_;
+  std::vector<std::int64_t> backward_;
+};
+
+}  // namespace
+
+std::vector<Edit> DiffSequences(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
+                                std::uint64_t workLimit) {
+  return Differ(a, b, workLimit).Run();
+}
+
+}  // namespace quillon

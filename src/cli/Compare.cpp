@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "cli/Compare.h"
+
+#include <iostream>
+
+#include "analysis/compare/Compare.h"
+#include "cli/AnalyseFile.h"
+#include "cli/JsonLines.h"
+
+namespace quillon::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json InstructionJson(const std::optional<InstructionSide>& side, std::uint32_t address) {
+  Json o;
+  o["address"] = address;
+  if (!side) return o;
+  if (!side->label.empty()) o["label"] = Latin1ToUtf8(side->label);
+  o["mnemonic"] = side->mnemonic;
+  o["operands"] = Latin1ToUtf8(side->operands);
+  o["bytes"] = side->bytes;
+  return o;
+}
+
+// One side of a difference: a number, a text, an instruction or null when it is not there.
+Json SideJson(const Difference& d, bool old) {
+  if (d.item == Difference::Item::Instruction)
+    return InstructionJson(old ? d.oldInstruction : d.newInstruction,
+                           old ? d.oldAddress : d.newAddress);
+  if (const std::optional<std::uint32_t>& number = old ? d.oldNumber : d.newNumber) {
+    if (d.item == Difference::Item::Block) return Json{{"size", *number}};
+    return *number;
+  }
+  if (const std::optional<std::string>& value = old ? d.oldValue : d.newValue)
+    return Latin1ToUtf8(*value);
+  return nullptr;
+}
+
+Json DifferenceJson(const Difference& d) {
+  Json o;
+  o["kind"] = "difference";
+  o["change"] = ChangeName(d.change);
+  o["item"] = ItemName(d.item);
+  o["section"] = Latin1ToUtf8(d.section);
+  if (!d.block.empty()) o["block"] = Latin1ToUtf8(d.block);
+  if (!d.name.empty()) o["name"] = Latin1ToUtf8(d.name);
+  o["old"] = SideJson(d, true);
+  o["new"] = SideJson(d, false);
+  if (d.item == Difference::Item::Block && d.change == Difference::Change::Changed) {
+    o["inserted"] = d.inserted;
+    o["removed"] = d.removed;
+    o["changed"] = d.changed;
+  }
+  o["text"] = d.text;
+  return o;
+}
+
+}  // namespace
+
+int RunCompare(const std::function<std::unique_ptr<Session>()>& freshSession,
+               const std::string& oldPath, const std::string& newPath, bool jsonLines,
+               std::string& out) {
+  BuildRecords builds[2];
+  Outcome outcomes[2];
+  const std::string* paths[2] = {&oldPath, &newPath};
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<Session> session = freshSession();
+    session->SetRecordListener(&builds[i]);
+    outcomes[i] = AnalyseFile(*session, *paths[i]);
+    builds[i].failed = !outcomes[i].done;
+  }
+  const std::vector<Difference> differences = CompareBuilds(builds[0], builds[1]);
+  JsonOutput json(nullptr, out);
+  for (const Difference& d : differences) {
+    if (jsonLines) {
+      json.Add(DifferenceJson(d));
+    } else {
+      out += d.text;
+      out += '\n';
+    }
+  }
+  int status = differences.empty() ? 0 : 1;
+  for (int i = 0; i < 2; ++i) {
+    if (outcomes[i].done) continue;
+    std::cerr << *paths[i] << ": " << outcomes[i].line << "\n";
+    if (jsonLines) json.Add(ErrorJson(*paths[i], outcomes[i].message, outcomes[i].companion));
+    status = 2;
+  }
+  return status;
+}
+
+}  // namespace quillon::cli
