@@ -196,6 +196,8 @@ void TFrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TFrmMain::FocusReport() {
+  // The window takes the keyboard back from the dialog or box that had it.
+  activateWindow();
   ui_->Memo->setFocus(Qt::OtherFocusReason);
 }
 

@@ -808,6 +808,10 @@ void ReportView::ShowMatch(std::size_t index) {
   const Match& match = matches_[index];
   const Position from{match.line, match.column};
   const Position to{match.line, match.column + static_cast<std::size_t>(findText_.size())};
+  // A match out of sight comes to a third of the way down, with the lines around it in sight.
+  const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
+  if (match.line < top || match.line >= top + static_cast<std::size_t>(VisibleRows()))
+    ShowLine(match.line);
   EnsureVisible(to);
   Select(from, to);
   SetStatus(tr("%1 of %2").arg(index + 1).arg(matches_.size()));
