@@ -834,6 +834,16 @@ TEST_F(WorkbenchTest, FindBarFloatsOverTheReportAndFindsInTheListing) {
   QTest::keyClicks(text, QStringLiteral("appflags"));
   EXPECT_EQ(status->text(), "1 of 5");
   EXPECT_EQ(memo_->SelectedText(), "AppFlags");
+  // Ctrl+G and Ctrl+F also open the bar from a control of the panel.
+  QTest::keyClick(text, Qt::Key_Escape);
+  Find<QCheckBox>(*window_, "CBDispDis")->setFocus();
+  Keys(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(window_->focusWidget(), text);
+  QTest::keyClick(text, Qt::Key_Escape);
+  Find<QCheckBox>(*window_, "CBDispDis")->setFocus();
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(text->text(), "appflags");
   for (int i = 0; i < controls.size(); ++i)
     if (!bar->isAncestorOf(controls[i]) && controls[i] != bar) {
       EXPECT_EQ(controls[i]->geometry(), before[static_cast<std::size_t>(i)])
