@@ -29,81 +29,16 @@ target=1.5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
+. "$here/common.sh"
 
-# n bytes of a linear congruential generator (x = 69069 x + 1 mod 2^32, top eight bits), exact
-# in awk's doubles.
-random_bytes() {
-  LC_ALL=C awk -v n="$1" 'BEGIN {
-    x = 20240601
-    for (i = 0; i < n; i++) {
-      x = (x * 69069 + 1) % 4294967296
-      printf "%c", int(x / 16777216)
-    }
-  }'
-}
-
-# Little-endian words and single bytes, written as octal escapes for a portable printf.
-word() { printf "\\$(printf %03o $(($1 % 256)))\\$(printf %03o $(($1 / 256)))"; }
-byte() { printf "\\$(printf %03o "$1")"; }
-
-cat > "$work/BENCH.app" <<'EOF'
-[WristApp]
-Name=Bench
-PAR=BENCH.PAR
-CODE=BENCH.COD
-EOF
-# Parameter block: 22 bytes of fields, state manager address, background address 0, banner.
-{ head -c 22 /dev/zero; word 0; word 0; word 0; } > "$work/BENCH.PAR"
-# Code file: allocation and database size, header size 2, one record, the COMMON address, then
-# the record of size 65,535: size word, reserved byte and 65,532 code bytes.
-{
-  word 65535; word 0; byte 2; word 1; word 0
-  word 65535; byte 0; random_bytes 65532
-} > "$work/BENCH.COD"
+maximal_wristapp "$work"
 random_bytes 65536 > "$work/block.bin"
 
 "$report" --labels "$labels" "$work/BENCH.app" > "$work/report.txt"
 echo "report: $(wc -l < "$work/report.txt") lines, $(wc -c < "$work/report.txt") bytes"
 
-# Runs the two commands (their fields joined by the unit separator) alternately, which one goes
-# first changing every pair, after three runs of each to warm up; prints the median wall time of
-# each in seconds.
-cat > "$work/pairwise.pl" <<'EOF'
-use strict;
-use warnings;
-use Time::HiRes qw(time);
-
-my ($runs, @commands) = @ARGV;
-my @programs = map { [split /\x1f/] } @commands;
-my @times = ([], []);
-
-sub once {
-  my ($program) = @_;
-  my $start = time;
-  open(my $out, "-|", @$program) or die "cannot run $program->[0]: $!\n";
-  my $buffer;
-  while (sysread($out, $buffer, 65536)) {}
-  close($out);
-  die "$program->[0] failed\n" if $? != 0;
-  return time - $start;
-}
-
-sub median {
-  my @sorted = sort { $a <=> $b } @_;
-  return $sorted[$#sorted / 2];
-}
-
-for my $round (1 .. 3) { once($_) for @programs; }
-for my $round (1 .. $runs) {
-  my @order = $round % 2 ? (0, 1) : (1, 0);
-  push @{$times[$_]}, once($programs[$_]) for @order;
-}
-printf "%.6f %.6f\n", median(@{$times[0]}), median(@{$times[1]});
-EOF
-
-# Fields of a command, one after another with the unit separator between.
-report_command=$(printf '%s\037%s\037%s\037%s' "$report" --labels "$labels" "$work/BENCH.app")
-xxd_command=$(printf '%s\037%s' xxd "$work/block.bin")
+report_command=$(fields "$report" --labels "$labels" "$work/BENCH.app")
+xxd_command=$(fields xxd "$work/block.bin")
 
 failed=0
 for setting in all 2 1; do
@@ -112,8 +47,8 @@ for setting in all 2 1; do
     2) pin="taskset -c 0,1" name="2 cores" ;;
     1) pin="taskset -c 0" name="1 core" ;;
   esac
-  # shellcheck disable=SC2086
-  set -- $($pin perl "$work/pairwise.pl" "$runs" "$report_command" "$xxd_command")
+  # shellcheck disable=SC2046
+  set -- $(pairwise 0 "$runs" "$report_command" "$xxd_command")
   awk -v r="$1" -v x="$2" -v t="$target" -v name="$name" -v n="$runs" 'BEGIN {
     ratio = r / x
     printf "%s, %d runs each, alternating: median quillon-report %.2f ms, xxd %.2f ms, ratio %.2f: %s (target at most %.1f)\n",
@@ -122,7 +57,6 @@ for setting in all 2 1; do
   }' || failed=1
 done
 
-peak_kib() { /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }
 report_peak=$(peak_kib "$report" --labels "$labels" "$work/BENCH.app")
 xxd_peak=$(peak_kib xxd "$work/block.bin")
 awk -v rp="$report_peak" -v xp="$xxd_peak" 'BEGIN {

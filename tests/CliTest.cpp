@@ -352,6 +352,7 @@ std::string Latin1Of(const std::string& utf8) {
 
 TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
   WriteDescriptor("A.app", std::string("Caf\xE9", 4));
+  WriteDescriptor("B.app", "a \"quote\", a back\\slash, a\ttab and \x01");
   dir.Write("labels.cfg",
             "Entr\xE9"
             "e=1000\n");
@@ -362,8 +363,8 @@ TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
   } cases[] = {
       {examples + "wristapp/WATCH.app\" " + examples + "task/TICK.tsk\"", {}},
       {"--no-code-block --db-structure 1 " + examples + "wristapp/WATCH.app\"", {}},
-      {"A.app notes.txt " + examples + "wristapp/WATCH.app\"",
-       {"A.app|File not found.|missing.PAR",
+      {"A.app B.app notes.txt " + examples + "wristapp/WATCH.app\"",
+       {"A.app|File not found.|missing.PAR", "B.app|File not found.|missing.PAR",
         "notes.txt|not a wristapp (.app) or periodic task (.tsk) descriptor|"}},
   };
   for (const auto& c : cases) {

@@ -34,6 +34,7 @@ struct Kept {
   std::string mnemonic, operands, label;
   std::int32_t target = -1;
   std::string targetText;
+  bool targetRelative = false;
   std::string path;
   std::uint64_t fileSize = 0;
   std::int64_t number = 0;
@@ -57,8 +58,8 @@ class Collector final : public RecordListener {
     records.push_back(Kept{r.kind, std::string(r.text), r.offset, std::string(r.name), r.value,
                            r.size, std::string(r.bytes), r.address, std::string(r.mnemonic),
                            std::string(r.operands), std::string(r.label), r.target,
-                           std::string(r.targetText), std::string(r.path), r.fileSize, r.number,
-                           std::string(r.valueText)});
+                           std::string(r.targetText), r.targetRelative, std::string(r.path),
+                           r.fileSize, r.number, std::string(r.valueText)});
   }
   std::vector<Kept> records;
 };
@@ -115,6 +116,7 @@ Kept Listing(std::string text, std::uint32_t address, std::string bytes, std::st
   r.label = std::move(label);
   r.target = target;
   r.targetText = std::move(targetText);
+  r.targetRelative = r.mnemonic == "JRS";
   return r;
 }
 

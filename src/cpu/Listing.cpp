@@ -127,6 +127,7 @@ void PutOperand(ListingLine& out, const Disassembler& cpu, TCPUOperation operati
     }
     // A two-byte value wraps like a signed 16-bit displacement; the target stays in 64 KiB.
     PutAddress(out, cpu.labels, static_cast<std::uint16_t>(address + value + pieces.width));
+    out.namedRelative = true;
   } else {
     out.Put('#');
     out.Hex(static_cast<std::uint32_t>(value), 2 * pieces.width);
@@ -226,7 +227,8 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
               &entry,
               out.named,
               out.namedStart,
-              out.namedSize};
+              out.namedSize,
+              out.namedRelative};
   }
   return address + entry.Size;
 }

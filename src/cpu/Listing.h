@@ -33,6 +33,7 @@ struct ListingParts {
   std::int32_t target = -1;     // the address a jump, call or absolute memory operand names, or -1
   std::size_t targetStart = 0;  // where the target's text (label or "nnnnH") lies in the line
   std::size_t targetSize = 0;
+  bool targetRelative = false;  // reached by a displacement from the instruction
 };
 
 // A listing line as it is built. A listing of a whole code block makes some 45,000 lines, so a
@@ -55,6 +56,7 @@ class ListingLine {
     size_ = 0;
     spilled_.clear();
     named = -1;
+    namedRelative = false;
   }
   void Put(char c) { room_[size_++] = c; }
   void Put(std::string_view text) {
@@ -82,8 +84,10 @@ class ListingLine {
   bool InRoom() const { return spilled_.empty(); }
   std::string_view Text();
 
-  // The address the last address operand named, or -1, and where its text lies in the line.
+  // The address the last address operand named, or -1, and where its text lies in the line;
+  // whether it is a branch's displacement from the instruction rather than the address itself.
   std::int32_t named = -1;
+  bool namedRelative = false;
   std::size_t namedStart = 0;
   std::size_t namedSize = 0;
 

@@ -43,6 +43,7 @@ struct Record {
   std::string_view label;       // Listing: the label that starts the line, or empty
   std::int32_t target = -1;     // Listing: the address an operand names, or -1
   std::string_view targetText;  // Listing: where the operands name it, a part of `operands`
+  bool targetRelative = false;  // Listing: the target is a displacement from the instruction
 
   std::string_view path;       // FileName
   std::uint64_t fileSize = 0;  // Size

@@ -173,6 +173,7 @@ std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t 
     record.label = text.substr(0, parts.labelSize);
     record.target = parts.target;
     record.targetText = text.substr(parts.targetStart, parts.targetSize);
+    record.targetRelative = parts.targetRelative;
   });
   return next;
 }

@@ -36,9 +36,9 @@ std::string InstructionText(const InstructionSide& side) {
   return text;
 }
 
-InstructionSide SideOf(const BuildInstruction& instruction) {
-  return {instruction.address, instruction.label, instruction.mnemonic, instruction.operands,
-          instruction.bytes};
+InstructionSide SideOf(const BuildBlock& block, const BuildInstruction& instruction) {
+  return {instruction.address, std::string(block.Label(instruction)), instruction.mnemonic,
+          std::string(block.Operands(instruction)), std::string(block.Bytes(instruction))};
 }
 
 // The bytes of a dump group, spaced as the dump shows them, or their count when there are many.
@@ -224,11 +224,6 @@ class Comparer {
     std::uint32_t start = 0, end = 0;                            // the old listing's addresses
   };
 
-  static std::uint32_t EndOf(const std::vector<BuildInstruction>& listing) {
-    if (listing.empty()) return 0;
-    return listing.back().address + static_cast<std::uint32_t>(listing.back().bytes.size() / 2);
-  }
-
   void CompareBlocks(const std::vector<BuildBlock>& a, const std::vector<BuildBlock>& b, bool aCut,
                      bool bCut) {
     const auto key = [](const BuildBlock& block) {
@@ -256,10 +251,10 @@ class Comparer {
 
   // The key of an instruction for the diff: mnemonic and operands, with the address an operand
   // names left out, so that a branch whose target moved with the code still matches.
-  std::uint32_t KeyOf(const BuildInstruction& instruction) {
+  std::uint32_t KeyOf(const BuildBlock& block, const BuildInstruction& instruction) {
     std::string key(instruction.mnemonic);
     key += '\x1F';
-    key += instruction.operands;
+    key += block.Operands(instruction);
     if (instruction.target >= 0)
       key.replace(instruction.mnemonic.size() + 1 + instruction.targetStart, instruction.targetSize,
                   "\x1E");
@@ -267,17 +262,15 @@ class Comparer {
   }
 
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) {
-    BlockPair pair{&x,
-                   &y,
-                   {},
-                   {},
-                   x.instructions.empty() ? 0 : x.instructions.front().address,
-                   EndOf(x.instructions)};
+    BlockPair pair{&x,     &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
+                   x.End()};
     std::vector<std::uint32_t> keysA, keysB;
     keysA.reserve(x.instructions.size());
     keysB.reserve(y.instructions.size());
-    for (const BuildInstruction& instruction : x.instructions) keysA.push_back(KeyOf(instruction));
-    for (const BuildInstruction& instruction : y.instructions) keysB.push_back(KeyOf(instruction));
+    for (const BuildInstruction& instruction : x.instructions)
+      keysA.push_back(KeyOf(x, instruction));
+    for (const BuildInstruction& instruction : y.instructions)
+      keysB.push_back(KeyOf(y, instruction));
     pair.edits = DiffSequences(keysA, keysB, kDiffWork);
     for (const Edit& edit : pair.edits)
       if (edit.kind == Edit::Kind::Keep)
@@ -338,14 +331,14 @@ class Comparer {
     const std::vector<BuildInstruction>& a = pair.a->instructions;
     const std::vector<BuildInstruction>& b = pair.b->instructions;
     const auto oldPlace = [&](std::size_t index) {
-      return index < a.size() ? a[index].address : EndOf(a);
+      return index < a.size() ? a[index].address : pair.a->End();
     };
     const auto newPlace = [&](std::size_t index) {
-      return index < b.size() ? b[index].address : EndOf(b);
+      return index < b.size() ? b[index].address : pair.b->End();
     };
     const auto tell = [&](Difference::Change change, const BuildInstruction* old,
                           const BuildInstruction* now, std::uint32_t oldAddress,
-                          std::uint32_t newAddress) {
+                          std::uint32_t newAddress, const std::string& note = {}) {
       Difference d = Make(change, Difference::Item::Instruction, section_);
       d.block = block_;
       d.oldAddress = oldAddress;
@@ -353,14 +346,14 @@ class Comparer {
       std::string oldText = Hex(oldAddress, 4);
       std::string newText = Hex(newAddress, 4);
       if (old != nullptr) {
-        d.oldInstruction = SideOf(*old);
+        d.oldInstruction = SideOf(*pair.a, *old);
         oldText = InstructionText(*d.oldInstruction);
       }
       if (now != nullptr) {
-        d.newInstruction = SideOf(*now);
+        d.newInstruction = SideOf(*pair.b, *now);
         newText = InstructionText(*d.newInstruction);
       }
-      Tell(std::move(d), block_ + ": " + std::string(ChangeName(change)), oldText, newText);
+      Tell(std::move(d), block_ + ": " + std::string(ChangeName(change)), oldText, newText + note);
     };
 
     const std::vector<Edit>& edits = pair.edits;
@@ -368,9 +361,14 @@ class Comparer {
       if (edits[i].kind == Edit::Kind::Keep) {
         const BuildInstruction& x = a[edits[i].oldIndex];
         const BuildInstruction& y = b[edits[i].newIndex];
-        if (x.target >= 0 && MovedTarget(x.target, pair, pairs) != y.target) {
+        // A branch must reach where its target went; an address operand may also stay, as it
+        // may name data outside the code.
+        const std::int64_t moved = x.target >= 0 ? MovedTarget(x.target, pair, pairs) : -1;
+        if (moved != y.target && (x.relative || x.target != y.target)) {
           ++changed;
-          tell(Difference::Change::Changed, &x, &y, x.address, y.address);
+          tell(Difference::Change::Changed, &x, &y, x.address, y.address,
+               " (the code at " + Hex(static_cast<std::uint64_t>(x.target), 4) + " moved to " +
+                   Hex(static_cast<std::uint64_t>(moved), 4) + ")");
         }
         ++i;
         continue;
@@ -463,7 +461,7 @@ void BuildRecords::OnRecord(const Record& record) {
       if (record.name.ends_with(kBlockSizeSuffix)) {
         BuildSection& section = Current();
         const std::string name(record.name.substr(0, record.name.size() - kBlockSizeSuffix.size()));
-        section.blocks.push_back({name, Occurrence('b', name), record.value, false, {}, {}});
+        section.blocks.push_back({name, Occurrence('b', name), record.value, false, {}, {}, {}});
         block_ = &section.blocks.back();
       }
       break;
@@ -493,12 +491,20 @@ void BuildRecords::OnRecord(const Record& record) {
       break;
     case RecordKind::Listing:
       if (block_ != nullptr) {
-        const auto start =
-            static_cast<std::size_t>(record.targetText.data() - record.operands.data());
-        block_->instructions.push_back({record.address, std::string(record.label), record.mnemonic,
-                                        std::string(record.operands), std::string(record.bytes),
-                                        record.target, record.target >= 0 ? start : 0,
-                                        record.targetText.size()});
+        std::string& texts = block_->texts;
+        const auto start = static_cast<std::uint32_t>(texts.size());
+        texts += record.label;
+        texts += record.operands;
+        texts += record.bytes;
+        const auto targetStart =
+            record.target >= 0 ? record.targetText.data() - record.operands.data() : 0;
+        block_->instructions.push_back({record.address, record.target, start,
+                                        static_cast<std::uint32_t>(record.label.size()),
+                                        static_cast<std::uint32_t>(record.operands.size()),
+                                        static_cast<std::uint32_t>(record.bytes.size()),
+                                        static_cast<std::uint32_t>(targetStart),
+                                        static_cast<std::uint32_t>(record.targetText.size()),
+                                        record.targetRelative, record.mnemonic});
       }
       break;
     case RecordKind::Address:

@@ -33,14 +33,15 @@ struct BuildGroup {
   std::string bytes;  // hex digits
 };
 
+// One listing line. Its texts lie in its block's `texts`, one after another from `start`.
 struct BuildInstruction {
   std::uint32_t address;
-  std::string label;
-  std::string_view mnemonic;  // from the instruction table, which lives as long as the program
-  std::string operands;
-  std::string bytes;
-  std::int32_t target;                  // -1 when no operand names an address
-  std::size_t targetStart, targetSize;  // where `operands` name it
+  std::int32_t target;  // -1 when no operand names an address
+  std::uint32_t start;
+  std::uint32_t labelSize, operandsSize, bytesSize;
+  std::uint32_t targetStart, targetSize;  // where the operands name the target
+  bool relative;                          // the target is a displacement from the instruction
+  std::string_view mnemonic;              // from the instruction table, which lives as long
 };
 
 // A code block: its size field, its dump and its listing, as far as the options showed them.
@@ -51,6 +52,22 @@ struct BuildBlock {
   bool hasRule = false;
   std::string bytes;
   std::vector<BuildInstruction> instructions;
+  std::string texts;  // of the instructions: label, operands and bytes (hex digits) of each
+
+  std::string_view Label(const BuildInstruction& i) const {
+    return std::string_view(texts).substr(i.start, i.labelSize);
+  }
+  std::string_view Operands(const BuildInstruction& i) const {
+    return std::string_view(texts).substr(i.start + i.labelSize, i.operandsSize);
+  }
+  std::string_view Bytes(const BuildInstruction& i) const {
+    return std::string_view(texts).substr(i.start + i.labelSize + i.operandsSize, i.bytesSize);
+  }
+  // The address after the last instruction listed, or 0.
+  std::uint32_t End() const {
+    return instructions.empty() ? 0
+                                : instructions.back().address + instructions.back().bytesSize / 2;
+  }
 };
 
 // The part of a report from one file name line (or a line that stands for a missing file) to

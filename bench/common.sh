@@ -1,0 +1,89 @@
+# SPDX-License-Identifier: MIT
+# What the benchmark scripts share, to be sourced: the largest wristapp there can be, a pairwise
+# timing loop and a peak memory probe. The sourcing script sets `work`, a scratch directory.
+
+# n bytes of a linear congruential generator (x = 69069 x + 1 mod 2^32, top eight bits) started
+# at `seed` (default 20240601), exact in awk's doubles.
+random_bytes() {
+  LC_ALL=C awk -v n="$1" -v x="${2:-20240601}" 'BEGIN {
+    for (i = 0; i < n; i++) {
+      x = (x * 69069 + 1) % 4294967296
+      printf "%c", int(x / 16777216)
+    }
+  }'
+}
+
+# Little-endian words and single bytes, written as octal escapes for a portable printf.
+word() { printf "\\$(printf %03o $(($1 % 256)))\\$(printf %03o $(($1 / 256)))"; }
+byte() { printf "\\$(printf %03o "$1")"; }
+
+# maximal_wristapp DIR [CODE]: the wristapp DIR/BENCH.app with one COMMON block of 65,532 code
+# bytes loaded at 0x0000, taken from the file CODE (default: random_bytes 65532). Since the
+# listing stops before 65,532, its last instruction ends at 0xFFFE at the latest and the report
+# runs to its end.
+maximal_wristapp() {
+  mkdir -p "$1"
+  printf '[WristApp]\nName=Bench\nPAR=BENCH.PAR\nCODE=BENCH.COD\n' > "$1/BENCH.app"
+  # Parameter block: 22 bytes of fields, state manager address, background address 0, banner.
+  { head -c 22 /dev/zero; word 0; word 0; word 0; } > "$1/BENCH.PAR"
+  # Code file: allocation and database size, header size 2, one record, the COMMON address, then
+  # the record of size 65,535: size word, reserved byte and 65,532 code bytes.
+  {
+    word 65535; word 0; byte 2; word 1; word 0
+    word 65535; byte 0
+    if [ $# -ge 2 ]; then head -c 65532 "$2"; else random_bytes 65532; fi
+  } > "$1/BENCH.COD"
+}
+
+# pairwise MOST RUNS COMMAND1 COMMAND2: runs the two commands (their fields joined by the unit
+# separator, see fields) alternately, each writing into a pipe that is read to its end, which one
+# goes first changing every pair, after three runs of each to warm up; prints the median wall
+# time of each in seconds. An exit status above MOST stops it (compare exits 1 when the builds
+# differ). A command in `pin` (e.g. "taskset -c 0") runs the loop and both programs.
+pairwise() {
+  [ -f "$work/pairwise.pl" ] || cat > "$work/pairwise.pl" <<'PERL'
+use strict;
+use warnings;
+use Time::HiRes qw(time);
+
+my ($most, $runs, @commands) = @ARGV;
+my @programs = map { [split /\x1f/] } @commands;
+my @times = ([], []);
+
+sub once {
+  my ($program) = @_;
+  my $start = time;
+  open(my $out, "-|", @$program) or die "cannot run $program->[0]: $!\n";
+  my $buffer;
+  while (sysread($out, $buffer, 65536)) {}
+  close($out);
+  die "$program->[0] failed\n" if ($? >> 8) > $most || ($? & 127) != 0;
+  return time - $start;
+}
+
+sub median {
+  my @sorted = sort { $a <=> $b } @_;
+  return $sorted[$#sorted / 2];
+}
+
+for my $round (1 .. 3) { once($_) for @programs; }
+for my $round (1 .. $runs) {
+  my @order = $round % 2 ? (0, 1) : (1, 0);
+  push @{$times[$_]}, once($programs[$_]) for @order;
+}
+printf "%.6f %.6f\n", median(@{$times[0]}), median(@{$times[1]});
+PERL
+  # shellcheck disable=SC2086
+  ${pin:-} perl "$work/pairwise.pl" "$@"
+}
+
+# The arguments joined by the unit separator: one command for pairwise.
+fields() {
+  out=$1
+  shift
+  for field in "$@"; do out=$(printf '%s\037%s' "$out" "$field"); done
+  printf '%s' "$out"
+}
+
+# The peak resident memory of a command in KiB.
+peak_kib() { /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }

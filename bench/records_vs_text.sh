@@ -1,0 +1,74 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Times the machine-readable report and the comparison of two builds against the text report, on
+# the largest wristapp there can be (see common.sh):
+#   - --format jsonl against the text report of the same wristapp (target: at most 3 times);
+#   - --compare of the wristapp and a copy with one byte inserted into its code (the last byte
+#     falls off the end) against the text report of both in one run (target: at most 3 times);
+#   - --compare of two unrelated wristapps of the same size (target: under 2 s and 64 MiB).
+#
+# Usage: bench/records_vs_text.sh [QUILLON_REPORT [LABELS]]
+#   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
+#   LABELS          the label file it reads (default: examples/labels.cfg)
+# Needs perl (with Time::HiRes) and GNU time (/usr/bin/time). Each pair of commands runs
+# alternately, RUNS times each (default 31, at least 31), and the medians are compared. Exits 1
+# when any verdict fails.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+report=${1:-$here/../build/default/src/quillon-report}
+labels=${2:-$here/../examples/labels.cfg}
+runs=${RUNS:-31}
+[ "$runs" -ge 31 ] || { echo "RUNS must be at least 31" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+. "$here/common.sh"
+
+random_bytes 65532 > "$work/code.bin"
+{ head -c 1000 "$work/code.bin"; byte 0xFF; tail -c +1001 "$work/code.bin"; } > "$work/inserted.bin"
+random_bytes 65532 19700101 > "$work/unrelated.bin"
+maximal_wristapp "$work/old" "$work/code.bin"
+maximal_wristapp "$work/inserted" "$work/inserted.bin"
+maximal_wristapp "$work/unrelated" "$work/unrelated.bin"
+old=$work/old/BENCH.app
+inserted=$work/inserted/BENCH.app
+unrelated=$work/unrelated/BENCH.app
+
+"$report" --labels "$labels" --compare "$old" "$inserted" > "$work/inserted.txt" || true
+"$report" --labels "$labels" --compare "$old" "$unrelated" > "$work/unrelated.txt" || true
+echo "one byte inserted: $(wc -l < "$work/inserted.txt") lines of differences;" \
+     "unrelated: $(wc -l < "$work/unrelated.txt") lines"
+
+failed=0
+# verdict NAME MEDIAN1 MEDIAN2 TARGET: the ratio of the two medians against the target.
+verdict() {
+  awk -v name="$1" -v a="$2" -v b="$3" -v t="$4" -v n="$runs" 'BEGIN {
+    ratio = a / b
+    printf "%s, %d runs each, alternating: medians %.2f ms and %.2f ms, ratio %.2f: %s (target at most %.1f)\n",
+           name, n, a * 1000, b * 1000, ratio, ratio <= t ? "PASS" : "FAIL", t
+    exit ratio <= t ? 0 : 1
+  }' || failed=1
+}
+
+# shellcheck disable=SC2046
+set -- $(pairwise 0 "$runs" "$(fields "$report" --labels "$labels" --format jsonl "$old")" \
+  "$(fields "$report" --labels "$labels" "$old")")
+verdict "JSON Lines against text" "$1" "$2" 3
+
+# shellcheck disable=SC2046
+set -- $(pairwise 1 "$runs" "$(fields "$report" --labels "$labels" --compare "$old" "$inserted")" \
+  "$(fields "$report" --labels "$labels" "$old" "$inserted")")
+verdict "compare, one byte inserted, against the text of both" "$1" "$2" 3
+
+# shellcheck disable=SC2046
+set -- $(pairwise 1 "$runs" "$(fields "$report" --labels "$labels" --compare "$old" "$unrelated")" \
+  "$(fields "$report" --labels "$labels" "$old" "$unrelated")")
+peak=$(peak_kib "$report" --labels "$labels" --compare "$old" "$unrelated")
+awk -v t="$1" -v text="$2" -v peak="$peak" -v n="$runs" 'BEGIN {
+  ok = t < 2 && peak < 64 * 1024
+  printf "compare, unrelated, %d runs: median %.1f ms (text of both %.1f ms), peak memory %.1f MiB: %s (target under 2 s and 64 MiB)\n",
+         n, t * 1000, text * 1000, peak / 1024, ok ? "PASS" : "FAIL"
+  exit ok ? 0 : 1
+}' || failed=1
+exit $failed
