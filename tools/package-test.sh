@@ -110,6 +110,18 @@ for page in quillon-report quillon; do
 done
 echo "manual pages: render"
 
+# The installed README's and user guide's links to other files lead to installed files (the
+# licence is the copyright file there).
+docs=/usr/share/doc/quillon
+for page in "$docs/README.md" "$docs/docs/user-guide.md"; do
+  for link in $(grep -o '](\([^)#]*\)' "$page" | sed 's/^](//'); do
+    [[ $link == *://* || $link == LICENSE ]] || [ -e "$(dirname "$page")/$link" ] ||
+      fail "$page links to $link, which is not installed"
+  done
+done
+[ -f "$docs/copyright" ] || fail "$docs/copyright is not installed"
+echo "documents: their links hold"
+
 desktop-file-validate /usr/share/applications/io.github.quillon.Quillon.desktop
 echo "desktop entry: valid"
 echo "== appstreamcli validate --no-net"
