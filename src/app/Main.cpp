@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QStringDecoder>
+#include <QTimer>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -123,8 +124,12 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->SetListing(&listing_, &session_.labels);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
-  setWindowIcon(
-      QIcon::fromTheme(QStringLiteral("quillon"), QIcon(QStringLiteral(":/icons/quillon.png"))));
+  // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
+  // need not wait for.
+  QTimer::singleShot(0, this, [this] {
+    setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("quillon"), QIcon(QStringLiteral(":/icons/quillon.png"))));
+  });
   setAcceptDrops(true);
 
   // The group box's own margins would come on top of its layout's, which place Memo. Qt works

@@ -88,35 +88,6 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
 
   autoScroll_.setInterval(40);
   connect(&autoScroll_, &QTimer::timeout, this, &ReportView::AutoScrollStep);
-
-  // The bar floats over the view's top right corner, hidden until asked for: the window's layout
-  // does not change.
-  bar_ = new QFrame(this);
-  bar_->setObjectName(QStringLiteral("ReportBar"));
-  bar_->setFrameShape(QFrame::StyledPanel);
-  bar_->setAutoFillBackground(true);
-  bar_->setCursor(Qt::ArrowCursor);
-  auto* layout = new QHBoxLayout(bar_);
-  layout->setContentsMargins(4, 2, 4, 2);
-  layout->setSpacing(6);
-  barCaption_ = new QLabel(bar_);
-  barText_ = new QLineEdit(bar_);
-  barText_->setObjectName(QStringLiteral("ReportBarText"));
-  barText_->setMinimumWidth(120);
-  barCase_ = new QCheckBox(tr("Match case"), bar_);
-  barCase_->setObjectName(QStringLiteral("ReportBarCase"));
-  barCase_->setFocusPolicy(Qt::NoFocus);
-  barStatus_ = new QLabel(bar_);
-  barStatus_->setObjectName(QStringLiteral("ReportBarStatus"));
-  barStatus_->setMinimumWidth(70);
-  layout->addWidget(barCaption_);
-  layout->addWidget(barText_);
-  layout->addWidget(barCase_);
-  layout->addWidget(barStatus_);
-  bar_->hide();
-  barText_->installEventFilter(this);
-  connect(barText_, &QLineEdit::textEdited, this, &ReportView::BarEdited);
-  connect(barCase_, &QCheckBox::toggled, this, &ReportView::BarEdited);
 }
 
 void ReportView::SetReport(const Report* report) {
@@ -437,7 +408,7 @@ void ReportView::paintEvent(QPaintEvent* event) {
   const std::size_t columns = static_cast<std::size_t>(viewport()->width() / charWidth_) + 2;
   const auto [begin, end] = std::minmax(anchor_, cursor_);
   const bool selection = HasSelection();
-  const bool showMatches = bar_->isVisible() && barMode_ == BarMode::Find && !matchesStale_;
+  const bool showMatches = BarShown() && barMode_ == BarMode::Find && !matchesStale_;
   const QColor matchColour(255, 230, 120);
 
   const QRect area = event->rect();
@@ -554,7 +525,7 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
       FollowAt(cursor_);
       return;
     case Qt::Key_Escape:
-      if (bar_->isVisible()) CloseBar();
+      if (BarShown()) CloseBar();
       return;
     default:
       break;
@@ -712,10 +683,46 @@ void ReportView::contextMenuEvent(QContextMenuEvent* event) {
 // The bar
 
 void ReportView::PlaceBar() {
+  if (bar_ == nullptr) return;
   const QRect area = viewport()->geometry();
   const QSize size = bar_->sizeHint();
   bar_->resize(std::min(size.width(), area.width()), size.height());
   bar_->move(std::max(area.left(), area.right() + 1 - bar_->width()), area.top());
+}
+
+bool ReportView::BarShown() const {
+  return bar_ != nullptr && bar_->isVisible();
+}
+
+void ReportView::MakeBar() {
+  // The bar floats over the view's top right corner: the window's layout does not change. It is
+  // made when first asked for, so that start-up does not pay for it.
+  bar_ = new QFrame(this);
+  bar_->setObjectName(QStringLiteral("ReportBar"));
+  bar_->setFrameShape(QFrame::StyledPanel);
+  bar_->setAutoFillBackground(true);
+  bar_->setCursor(Qt::ArrowCursor);
+  auto* layout = new QHBoxLayout(bar_);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->setSpacing(6);
+  barCaption_ = new QLabel(bar_);
+  barText_ = new QLineEdit(bar_);
+  barText_->setObjectName(QStringLiteral("ReportBarText"));
+  barText_->setMinimumWidth(120);
+  barCase_ = new QCheckBox(tr("Match case"), bar_);
+  barCase_->setObjectName(QStringLiteral("ReportBarCase"));
+  barCase_->setFocusPolicy(Qt::NoFocus);
+  barStatus_ = new QLabel(bar_);
+  barStatus_->setObjectName(QStringLiteral("ReportBarStatus"));
+  barStatus_->setMinimumWidth(70);
+  layout->addWidget(barCaption_);
+  layout->addWidget(barText_);
+  layout->addWidget(barCase_);
+  layout->addWidget(barStatus_);
+  bar_->hide();
+  barText_->installEventFilter(this);
+  connect(barText_, &QLineEdit::textEdited, this, &ReportView::BarEdited);
+  connect(barCase_, &QCheckBox::toggled, this, &ReportView::BarEdited);
 }
 
 void ReportView::OpenFind() {
@@ -727,6 +734,7 @@ void ReportView::OpenGoTo() {
 }
 
 void ReportView::OpenBar(BarMode mode) {
+  if (bar_ == nullptr) MakeBar();
   barMode_ = mode;
   const bool find = mode == BarMode::Find;
   barCaption_->setText(find ? tr("Find:") : tr("Go to:"));

@@ -126,6 +126,8 @@ class ReportView : public QAbstractScrollArea {
   std::optional<std::size_t> LineOfAddress(std::uint16_t address) const;
   void UpdateMetrics();
   void UpdateScrollBars();
+  bool BarShown() const;
+  void MakeBar();
   void PlaceBar();
   void OpenBar(BarMode mode);
   void CloseBar();

@@ -20,11 +20,11 @@ bool IsBlankOrControl(char c) {
 
 void LabelTable::Set(std::uint16_t address, std::string name) {
   labelled_[address] = !name.empty();
-  if (name.empty()) {
-    names_.erase(address);
-  } else {
-    names_[address] = std::move(name);
+  if (names_.empty()) {
+    if (name.empty()) return;
+    names_.resize(65536);
   }
+  names_[address] = std::move(name);
 }
 
 bool LabelTable::ReadEntry(const std::string& line) {

@@ -4,17 +4,18 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace quillon {
 
-// One name per watch address; the empty text means the address has no label. Only labelled
-// addresses take room: a label file names a few hundred of the 65,536.
+// One name per watch address; the empty text means the address has no label. A table without
+// labels takes no room; the first label makes room for all 65,536, so that a label file of any
+// size is read without a memory allocation per entry (names up to 15 characters).
 class LabelTable {
  public:
   // Asked for every listed instruction and target, so an unlabelled address costs one bit test.
   const std::string& Lookup(std::uint16_t address) const {
-    return labelled_[address] ? names_.find(address)->second : kNone;
+    return labelled_[address] ? names_[address] : kNone;
   }
   // Sets the label of `address`; the empty text removes it.
   void Set(std::uint16_t address, std::string name);
@@ -30,8 +31,8 @@ class LabelTable {
  private:
   static inline const std::string kNone;
 
-  std::unordered_map<std::uint16_t, std::string> names_;
-  std::bitset<65536> labelled_;  // spares the listing a hash lookup for unlabelled addresses
+  std::vector<std::string> names_;  // empty, or one per address
+  std::bitset<65536> labelled_;     // spares the listing a hash lookup for unlabelled addresses
 };
 
 }  // namespace quillon

@@ -291,7 +291,8 @@ TEST_F(WindowTest, LayoutHasTheControlsNamesCaptionsItemsGeometryAndStates) {
 
   // The file dialogs are made when first used.
   EXPECT_TRUE(window->findChildren<QFileDialog*>().isEmpty());
-  EXPECT_FALSE(window->windowIcon().isNull());
+  // The icon comes once the window is up.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowIcon().isNull(); }, 5000));
 
   // Panel1 keeps to the top edge, GroupBox1 and Memo take the rest.
   window->resize(1000, 800);
