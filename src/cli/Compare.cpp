@@ -68,6 +68,7 @@ int RunCompare(const std::function<std::unique_ptr<Session>()>& freshSession,
   for (int i = 0; i < 2; ++i) {
     std::unique_ptr<Session> session = freshSession();
     session->SetRecordListener(&builds[i]);
+    session->report.StreamTo(&NoOutput());
     outcomes[i] = AnalyseFile(*session, *paths[i]);
     builds[i].failed = !outcomes[i].done;
   }

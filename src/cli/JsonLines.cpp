@@ -2,6 +2,7 @@
 #include "cli/JsonLines.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace quillon::cli {
@@ -20,46 +21,38 @@ void JsonOutput::AddLine(std::string_view line) {
   }
 }
 
-void JsonLine::Key(std::string_view key) {
-  if (line_.size() > 1) line_ += ',';
-  line_ += '"';
-  line_ += key;
-  line_ += "\":";
-}
+namespace {
 
-void JsonLine::Text(std::string_view key, std::string_view text) {
-  Key(key);
-  // Printable ASCII other than the quote and the backslash stands for itself in a JSON string,
-  // and most of a report is made of it: such a text is copied as it is. Any other goes through
-  // the JSON library, which does all escaping.
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  });
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+}  // namespace
+
+bool JsonLine::Text(std::string_view key, std::string_view text, bool plain) {
+  Put(key);
+  // Plain text, most of a report, is copied as it is; any other goes through the JSON library,
+  // which does all escaping.
+  plain = plain || std::all_of(text.begin(), text.end(),
+                               [](char c) { return kPlain[static_cast<unsigned char>(c)]; });
   if (plain) {
-    line_ += '"';
-    line_ += text;
-    line_ += '"';
-    return;
+    Put("\"");
+    Put(text);
+    Put("\"");
+    return true;
   }
   text_.get_ref<std::string&>() = Latin1ToUtf8(text);
-  line_ += text_.dump();
-}
-
-void JsonLine::Json(std::string_view key, std::string_view json) {
-  Key(key);
-  line_ += json;
+  Put(text_.dump());
+  return false;
 }
 
 void JsonLine::Number(std::string_view key, std::int64_t value) {
-  Key(key);
+  Put(key);
   char digits[24];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  line_.append(digits, end);
-}
-
-std::string_view JsonLine::End() {
-  line_ += "}\n";
-  return line_;
+  Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 void JsonLines::StartFile(const std::string& file) {
@@ -70,46 +63,47 @@ void JsonLines::StartFile(const std::string& file) {
 void JsonLines::OnRecord(const Record& record) {
   JsonLine& o = json_;
   o.Begin();
-  o.Json("file", fileJson_);
-  o.Number("line", static_cast<std::int64_t>(++line_));
-  o.Text("kind", KindName(record.kind));
-  o.Text("text", record.text);
+  o.Json(R"("file":)", fileJson_);
+  o.Number(R"(,"line":)", static_cast<std::int64_t>(++line_));
+  o.Text(R"(,"kind":)", KindName(record.kind));
+  const bool plain = o.Text(R"(,"text":)", record.text);
   switch (record.kind) {
     case RecordKind::Field:
-      o.Number("offset", static_cast<std::int64_t>(record.offset));
-      o.Text("name", record.name);
-      o.Number("value", record.value);
-      o.Number("size", record.size);
+      o.Number(R"(,"offset":)", static_cast<std::int64_t>(record.offset));
+      o.Text(R"(,"name":)", record.name);
+      o.Number(R"(,"value":)", record.value);
+      o.Number(R"(,"size":)", record.size);
       break;
     case RecordKind::Dump:
-      o.Number("offset", static_cast<std::int64_t>(record.offset));
-      o.Text("bytes", record.bytes);
+      o.Number(R"(,"offset":)", static_cast<std::int64_t>(record.offset));
+      o.Text(R"(,"bytes":)", record.bytes);
       break;
     case RecordKind::Listing:
-      o.Number("address", record.address);
-      o.Text("bytes", record.bytes);
-      o.Text("mnemonic", record.mnemonic);
-      o.Text("operands", record.operands);
-      if (!record.label.empty()) o.Text("label", record.label);
-      if (record.target >= 0) o.Number("target", record.target);
+      o.Number(R"(,"address":)", record.address);
+      o.Text(R"(,"bytes":)", record.bytes);
+      o.Text(R"(,"mnemonic":)", record.mnemonic);
+      // The operands and the label are parts of the line's text.
+      o.Text(R"(,"operands":)", record.operands, plain);
+      if (!record.label.empty()) o.Text(R"(,"label":)", record.label, plain);
+      if (record.target >= 0) o.Number(R"(,"target":)", record.target);
       break;
     case RecordKind::Address:
-      o.Number("address", record.address);
+      o.Number(R"(,"address":)", record.address);
       break;
     case RecordKind::FileName:
-      o.Text("path", record.path);
+      o.Text(R"(,"path":)", record.path);
       break;
     case RecordKind::Size:
-      o.Number("bytes", static_cast<std::int64_t>(record.fileSize));
+      o.Number(R"(,"bytes":)", static_cast<std::int64_t>(record.fileSize));
       break;
     case RecordKind::Setting:
-      o.Number("number", record.number);
-      o.Text("name", record.name);
-      o.Text("value", record.valueText);
+      o.Number(R"(,"number":)", record.number);
+      o.Text(R"(,"name":)", record.name);
+      o.Text(R"(,"value":)", record.valueText);
       break;
     case RecordKind::Summary:
-      o.Text("name", record.name);
-      o.Text("value", record.valueText);
+      o.Text(R"(,"name":)", record.name);
+      o.Text(R"(,"value":)", record.valueText);
       break;
     case RecordKind::Title:
     case RecordKind::Rule:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,24 +35,41 @@ class JsonOutput {
   std::string& text_;
 };
 
-// One JSON object written member by member into a line of text, for the report's many lines:
-// the keys are the caller's own constant names, and every text value is escaped by the JSON
-// library.
+// One JSON object written member by member into a line of text, for the report's many lines.
+// Each member's `key` is the caller's constant text of its name, quoted, with the colon and,
+// after the first member, the comma before it: `,"text":`. Every text value is escaped by the
+// JSON library.
 class JsonLine {
  public:
-  void Begin() { line_.assign(1, '{'); }
-  // `text` is 8-bit report text, read as Latin-1.
-  void Text(std::string_view key, std::string_view text);
+  void Begin() {
+    size_ = 0;
+    Put("{");
+  }
+  // `text` is 8-bit report text, read as Latin-1. Returns whether it was plain: printable ASCII
+  // without a quote or a backslash, which stands for itself in JSON. `plain` tells that it is
+  // known to be so (a part of a plain text), which spares looking.
+  bool Text(std::string_view key, std::string_view text, bool plain = false);
   // `json` is a value the JSON library has written already.
-  void Json(std::string_view key, std::string_view json);
+  void Json(std::string_view key, std::string_view json) {
+    Put(key);
+    Put(json);
+  }
   void Number(std::string_view key, std::int64_t value);
   // The object, closed and followed by a line feed.
-  std::string_view End();
+  std::string_view End() {
+    Put("}\n");
+    return {buffer_.data(), size_};
+  }
 
  private:
-  void Key(std::string_view key);
+  void Put(std::string_view text) {
+    if (buffer_.size() - size_ < text.size()) buffer_.resize(2 * (size_ + text.size()));
+    std::memcpy(buffer_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
 
-  std::string line_;
+  std::vector<char> buffer_ = std::vector<char>(256);
+  std::size_t size_ = 0;
   nlohmann::json text_ = std::string();
 };
 
@@ -73,7 +91,6 @@ class JsonLines final : public RecordListener {
   std::string fileJson_;    // as the JSON library writes it
   std::uint64_t line_ = 0;  // of the whole run's report
   JsonLine json_;
-  std::vector<std::string> mnemonics_;  // as written, by operation, when first used
 };
 
 }  // namespace quillon::cli

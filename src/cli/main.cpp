@@ -249,13 +249,13 @@ int main(int argc, char** argv) {
   }
   // On standard output the report streams as it grows, through one large buffer written out after
   // each FILE, so the lines of a failed analysis are out before its message. JSON Lines go the
-  // same way, and the report's own lines are then dropped after each FILE; for --output they
-  // gather until the end.
+  // same way (for --output they gather until the end), and the report's own lines are dropped.
   std::string savedJson;
   quillon::cli::JsonLines json(toStandardOutput ? &quillon::StandardOutput() : nullptr, savedJson);
   const auto attach = [&](quillon::Session& target) {
     if (jsonLines) {
       target.SetRecordListener(&json);
+      target.report.StreamTo(&quillon::NoOutput());
     } else if (toStandardOutput) {
       target.report.StreamTo(&quillon::StandardOutput());
     }
@@ -273,10 +273,7 @@ int main(int argc, char** argv) {
     }
     json.StartFile(descriptor);
     const quillon::cli::Outcome outcome = quillon::cli::AnalyseFile(*session, descriptor);
-    if (jsonLines) {
-      if (!outcome.done) json.AddError(outcome.message, outcome.companion);
-      session->report.Clear();
-    }
+    if (jsonLines && !outcome.done) json.AddError(outcome.message, outcome.companion);
     if (toStandardOutput && !FlushStandardOutput(status)) return status;
     if (!outcome.done) {
       std::cerr << descriptor << ": " << outcome.line << "\n";

@@ -187,6 +187,7 @@ void OutputStream::Drain() {
 }
 
 void OutputStream::WriteOut(const char* bytes, std::size_t count) {
+  if (descriptor_ < 0) return;  // the stream that keeps nothing
   while (count > 0 && error_ == 0) {
     const long written = WriteSome(descriptor_, bytes, count);
     if (written < 0) {
@@ -209,6 +210,11 @@ bool OutputStream::PipeClosed() const {
 
 std::string OutputStream::FailureText() const {
   return std::strerror(error_);
+}
+
+OutputStream& NoOutput() {
+  static OutputStream out(-1);
+  return out;
 }
 
 OutputStream& StandardOutput() {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +63,9 @@ class OutputStream {
 
 // The program's standard output, taken byte for byte (no line end translation).
 OutputStream& StandardOutput();
+// A stream that drops whatever is written to it: for a report whose lines are wanted only as
+// they are made.
+OutputStream& NoOutput();
 
 // Saves the bytes that `content` writes as the file at `path`. A symbolic link is followed to the
 // file it names, and the link stays. A regular file with a single name, or a new file, is replaced
