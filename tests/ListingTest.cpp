@@ -160,7 +160,8 @@ TEST_F(ListingTest, ReadsBeyondTheImageFailAndAppendNothing) {
     Report report;
     report.Append("previous line");
     ReportWriter writer(report, image);
-    EXPECT_EQ(testing::ErrorOf([&] { writer.AddListingLine(Cpu(), c.address); }), c.message);
+    ListingLine line;
+    EXPECT_EQ(testing::ErrorOf([&] { writer.AddListingLine(Cpu(), c.address, line); }), c.message);
     EXPECT_EQ(testing::Lines(report), std::vector<std::string>{"previous line"});
   }
 }
@@ -188,8 +189,8 @@ TEST_F(ListingTest, LabelsOfAnyLengthStandWholeOnTheLineAndInOperands) {
     // Appended to a report, built in place at its end or moved into a string of its own.
     Report report;
     ReportWriter writer(report, image);
-    writer.AddListingLine(Cpu(), 0x2000);
-    writer.AddListingLine(Cpu(), 0x2004);
+    writer.AddListingLine(Cpu(), 0x2000, line);
+    writer.AddListingLine(Cpu(), 0x2004, line);
     EXPECT_EQ(testing::Lines(report),
               (std::vector<std::string>{own + ":2000 CE D0 00 30 LD   A, [" + target + "]",
                                         own + ":2004 F1 0E       JRS  " + target}));

@@ -16,7 +16,10 @@ void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize)
   ReportWriter writer = session.Writer();
   // Not reduced to 16 bits: a block reaching past 0xFFFF lists until the image's end fails.
   const std::int64_t end = std::int64_t{load} + recordSize - 3;
-  for (std::int32_t address = load; address < end;) address = writer.AddListingLine(cpu, address);
+  ListingLine line;
+  for (std::int32_t address = load; address < end;) {
+    address = writer.AddListingLine(cpu, address, line);
+  }
 }
 
 }  // namespace

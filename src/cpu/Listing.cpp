@@ -144,7 +144,8 @@ void PutInstruction(ListingLine& out, const Disassembler& cpu, const TCPUMicroCo
   out.PutPiece(mnemonic.text, mnemonic.size);
   PutOperand(out, cpu, entry.Operation, entry.Operand1, address, entry.Offset1);
   const std::size_t beforeSecond = out.Size();
-  out.Put(", ");
+  static constexpr Piece kComma = MakePiece(", ");
+  out.PutPiece(kComma.text, kComma.size);
   PutOperand(out, cpu, entry.Operation, entry.Operand2, address, entry.Offset2);
   if (out.Size() == beforeSecond + 2) out.ShrinkTo(beforeSecond);
 }
@@ -208,10 +209,7 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
   }
   // "%4x %-12s%s": the address in four columns without leading zeros (it has at most four
   // digits), a blank, the bytes column in twelve columns, the instruction.
-  int digits = 1;
-  while (digits < 4 && (address >> (4 * digits)) != 0) ++digits;
-  out.Blanks(static_cast<std::size_t>(4 - digits));
-  out.Hex(static_cast<std::uint32_t>(address), digits);
+  out.HexInFourColumns(static_cast<std::uint32_t>(address));
   out.Put(' ');
   for (std::int32_t i = 0; i < entry.Size; ++i) {
     const Piece& byte = kBytePieces[static_cast<std::size_t>(cpu.image.ReadImageByte(address + i))];

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,20 +49,23 @@ class ListingLine {
   static constexpr std::size_t kRoom = 256;
 
   ListingLine() : room_(own_) {}
-  // A line built in the `kRoom` bytes at `room`.
-  explicit ListingLine(char* room) : room_(room) {}
   ListingLine(const ListingLine&) = delete;
   ListingLine& operator=(const ListingLine&) = delete;
 
+  // The next line is built in the `kRoom` bytes at `room`.
+  void BuildIn(char* room) { room_ = room; }
   void Clear() {
     size_ = 0;
     spilled_.clear();
     named = -1;
+    namedStart = 0;
+    namedSize = 0;
     namedRelative = false;
   }
   void Put(char c) { room_[size_++] = c; }
   void Put(std::string_view text) {
-    for (const char c : text) room_[size_++] = c;
+    std::copy(text.begin(), text.end(), room_ + size_);
+    size_ += text.size();
   }
   // A short piece held in 16 bytes, of which `size` count: copied whole, so the copy has no loop.
   void PutPiece(const char* piece, std::size_t size) {
@@ -68,14 +73,17 @@ class ListingLine {
     size_ += size;
   }
   void PutLabel(std::string_view label);
-  void Blanks(std::size_t count) {
-    for (; count > 0; --count) room_[size_++] = ' ';
-  }
-  // `value` as exactly `digits` upper-case hexadecimal digits.
+  // `value` as exactly `digits` (2 or 4) upper-case hexadecimal digits.
   void Hex(std::uint32_t value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-      room_[size_++] = "0123456789ABCDEF"[(value >> shift) & 15];
-    }
+    if (digits == 4) PutHexPair(value >> 8);
+    PutHexPair(value & 255);
+  }
+  // `value` below 65536 in four columns: its hexadecimal digits without leading zeros, and blanks
+  // in front.
+  void HexInFourColumns(std::uint32_t value) {
+    char* const start = room_ + size_;
+    Hex(value, 4);
+    for (int i = 0; i < 3 && start[i] == '0'; ++i) start[i] = ' ';
   }
   std::size_t Size() const { return spilled_.size() + size_; }
   void ShrinkTo(std::size_t size);
@@ -95,6 +103,20 @@ class ListingLine {
   static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
 
   void Spill();
+  void PutHexPair(std::uint32_t byte) {
+    std::memcpy(room_ + size_, &kHexPairs[2 * byte], 2);
+    size_ += 2;
+  }
+
+  // Each byte value as its two hexadecimal digits.
+  static constexpr std::array<char, 512> kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (std::size_t value = 0; value < 256; ++value) {
+      pairs[2 * value] = "0123456789ABCDEF"[value >> 4];
+      pairs[2 * value + 1] = "0123456789ABCDEF"[value & 15];
+    }
+    return pairs;
+  }();
 
   char own_[kRoom];
   char* room_;

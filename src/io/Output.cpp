@@ -222,7 +222,7 @@ OutputStream& StandardOutput() {
   static const int binary = _setmode(_fileno(stdout), _O_BINARY);
   (void)binary;
 #endif
-  static OutputStream out(1);
+  static OutputStream out(1, std::size_t{1} << 16);
   return out;
 }
 

@@ -32,12 +32,13 @@ class OutputStream {
     if (used_ == capacity_) Drain();
     buffer_[used_++] = c;
   }
-  // Room for up to `size` bytes (at most the buffer's capacity) to be built in place; Commit then
-  // takes the `count` of them that were.
+  // Room for up to `size` bytes (at most the buffer's capacity) to be built in place, at End();
+  // Commit then takes the `count` of them that were.
   char* Room(std::size_t size) {
     if (size > capacity_ - used_) Drain();
-    return buffer_.get() + used_;
+    return End();
   }
+  char* End() { return buffer_.get() + used_; }
   void Commit(std::size_t count) { used_ += count; }
 
   // Hands what is gathered to the system; false once any write has failed. After a failure

@@ -10,14 +10,15 @@ namespace quillon {
 
 namespace {
 
-// Writes `value` in `base` with at least `digits` digits, leading zeros added, at `out`; returns
-// the end of what it wrote.
-char* PutDigits(char* out, std::uint64_t value, unsigned base, int digits) {
+// Writes `value` in `Base` with at least `digits` digits, leading zeros added, at `out`; returns
+// the end of what it wrote. The base is a constant, so that dividing by it is cheap.
+template <unsigned Base>
+char* PutDigits(char* out, std::uint64_t value, int digits) {
   char text[24];
   int count = 0;
   do {
-    text[count++] = "0123456789ABCDEF"[value % base];
-    value /= base;
+    text[count++] = "0123456789ABCDEF"[value % Base];
+    value /= Base;
   } while (value != 0);
   while (count < digits) text[count++] = '0';
   while (count > 0) *out++ = text[--count];
@@ -29,10 +30,10 @@ char* PutDigits(char* out, std::uint64_t value, unsigned base, int digits) {
 char* PutPositionPrefix(char* out, std::uint64_t position) {
   *out++ = '0';
   *out++ = 'x';
-  out = PutDigits(out, position, 16, 4);
+  out = PutDigits<16>(out, position, 4);
   *out++ = ' ';
   *out++ = '(';
-  out = PutDigits(out, position, 10, 5);
+  out = PutDigits<10>(out, position, 5);
   std::memcpy(out, ") : ", 4);
   return out + 4;
 }

@@ -28,7 +28,7 @@ class Report {
   // Room at the report's end for a line of up to `size` bytes, built there in place and then
   // appended with AppendBuilt, before anything else is appended.
   char* LineRoom(std::size_t size) {
-    if (stream_ != nullptr) return stream_->Room(size);
+    if (stream_ != nullptr) return stream_->Room(size + 1);  // and its LF
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < size) AddBlock(size);
     Block& block = blocks_.back();
     return block.bytes.get() + block.size;
@@ -37,10 +37,10 @@ class Report {
   // the next append.
   std::string_view AppendBuilt(std::size_t size) {
     if (stream_ != nullptr) {
-      const std::string_view line(stream_->Room(size), size);  // the room already there
-      stream_->Commit(size);
-      stream_->Put('\n');
-      return line;
+      char* const line = stream_->End();
+      line[size] = '\n';
+      stream_->Commit(size + 1);
+      return {line, size};
     }
     Block& block = blocks_.back();
     const std::string_view line(block.bytes.get() + block.size, size);

@@ -144,10 +144,11 @@ void ReportWriter::AddFileHeader(std::string_view path, std::uint64_t size) {
   Append(FileSizeLine(size), RecordKind::Size, [size](Record& record) { record.fileSize = size; });
 }
 
-std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t address) {
+std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t address,
+                                          ListingLine& line) {
   // Nothing is appended until the line is whole: an instruction that cannot be read leaves the
   // report as it was.
-  ListingLine line(report_.LineRoom(ListingLine::kRoom));
+  line.BuildIn(report_.LineRoom(ListingLine::kRoom));
   ListingParts parts;
   const std::int32_t next =
       DisassembleLine(cpu, address, line, listener_ == nullptr ? nullptr : &parts);

@@ -57,9 +57,9 @@ class ReportWriter {
   // Opens the section of a companion file: its name line and its size line.
   void AddFileHeader(std::string_view path, std::uint64_t size);
 
-  // Appends the listing line of the instruction at `address`, built in place at the report's end;
-  // returns the address of the next instruction (see DisassembleLine).
-  std::int32_t AddListingLine(const Disassembler& cpu, std::int32_t address);
+  // Appends the listing line of the instruction at `address`, built by `line` in place at the
+  // report's end; returns the address of the next instruction (see DisassembleLine).
+  std::int32_t AddListingLine(const Disassembler& cpu, std::int32_t address, ListingLine& line);
 
  private:
   void ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show);
