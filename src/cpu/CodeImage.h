@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quillon {
@@ -16,6 +18,14 @@ class CodeImage {
   // Stores `value` at `address` when the address lies inside the image; anything else is dropped.
   void Store(std::int64_t address, std::uint8_t value) {
     if (address >= 0 && address < kSize) bytes_[static_cast<std::size_t>(address)] = value;
+  }
+
+  // Stores `count` bytes from `address` (at least 0) on; those whose place would lie above 65535
+  // are dropped.
+  void StoreBytes(std::int64_t address, const std::uint8_t* bytes, std::size_t count) {
+    if (address >= kSize) return;
+    const auto room = static_cast<std::size_t>(kSize - address);
+    std::copy_n(bytes, std::min(count, room), bytes_.begin() + address);
   }
 
   // The byte at `address`; fails with "Invalid address requested for write (XXXXXXXX)" outside

@@ -105,14 +105,10 @@ void PutAddress(ListingLine& out, const LabelTable& labels, std::uint16_t addres
   out.namedSize = out.Size() - out.namedStart;
 }
 
-void PutOperand(ListingLine& out, const Disassembler& cpu, TCPUOperation operation,
-                TCPUOperand kind, std::int32_t address, std::int32_t offset) {
-  if (kind == cotNone) return;
+// The value of an operand whose template has a placeholder, and the template's rest.
+void PutOperandValue(ListingLine& out, const Disassembler& cpu, TCPUOperation operation,
+                     TCPUOperand kind, std::int32_t address, std::int32_t offset) {
   const OperandPieces& pieces = kOperandPieces[kind];
-  if (pieces.width == 0) {
-    out.PutPiece(pieces.before.text, pieces.before.size);
-    return;
-  }
   std::int32_t value = pieces.width == 2 ? cpu.image.ReadImageWord(address + offset)
                                          : cpu.image.ReadImageByte(address + offset);
   out.PutPiece(pieces.before.text, pieces.before.size);
@@ -136,6 +132,18 @@ void PutOperand(ListingLine& out, const Disassembler& cpu, TCPUOperation operati
   out.PutPiece(pieces.after.text, pieces.after.size);
 }
 
+// Most operands are a register or a condition: their template alone, copied at once. (cotNone's
+// template is empty.)
+void PutOperand(ListingLine& out, const Disassembler& cpu, TCPUOperation operation,
+                TCPUOperand kind, std::int32_t address, std::int32_t offset) {
+  const OperandPieces& pieces = kOperandPieces[kind];
+  if (pieces.width == 0) {
+    out.PutPiece(pieces.before.text, pieces.before.size);
+  } else {
+    PutOperandValue(out, cpu, operation, kind, address, offset);
+  }
+}
+
 // "%-4s %s%s": the mnemonic in four columns, a blank, the first operand, and ", " and the second
 // when it is not empty.
 void PutInstruction(ListingLine& out, const Disassembler& cpu, const TCPUMicroCode& entry,
@@ -143,11 +151,11 @@ void PutInstruction(ListingLine& out, const Disassembler& cpu, const TCPUMicroCo
   const Piece& mnemonic = kMnemonicFields[entry.Operation];
   out.PutPiece(mnemonic.text, mnemonic.size);
   PutOperand(out, cpu, entry.Operation, entry.Operand1, address, entry.Offset1);
-  const std::size_t beforeSecond = out.Size();
+  const OperandPieces& second = kOperandPieces[entry.Operand2];
+  if (second.width == 0 && second.before.size == 0) return;  // an empty second operand
   static constexpr Piece kComma = MakePiece(", ");
   out.PutPiece(kComma.text, kComma.size);
   PutOperand(out, cpu, entry.Operation, entry.Operand2, address, entry.Offset2);
-  if (out.Size() == beforeSecond + 2) out.ShrinkTo(beforeSecond);
 }
 
 }  // namespace
@@ -161,15 +169,6 @@ void ListingLine::PutLabel(std::string_view label) {
     }
   }
   Put(label);
-}
-
-void ListingLine::ShrinkTo(std::size_t size) {
-  if (size >= spilled_.size()) {
-    size_ = size - spilled_.size();
-  } else {
-    spilled_.resize(size);
-    size_ = 0;
-  }
 }
 
 std::string_view ListingLine::Text() {

@@ -86,7 +86,6 @@ class ListingLine {
     for (int i = 0; i < 3 && start[i] == '0'; ++i) start[i] = ' ';
   }
   std::size_t Size() const { return spilled_.size() + size_; }
-  void ShrinkTo(std::size_t size);
 
   // Whether the whole line lies in the room it was given, from its start.
   bool InRoom() const { return spilled_.empty(); }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +29,16 @@ class TFByte {
     if (next_ == filled_) Refill();
     ++position_;
     return buffer_[next_++];
+  }
+  // Reads between 1 and `count` (at least 1) bytes into `bytes`, as many as are at hand; returns
+  // how many. Fails as ReadByte does when no byte is left.
+  std::size_t ReadSome(std::uint8_t* bytes, std::size_t count) {
+    if (next_ == filled_) Refill();
+    const std::size_t got = std::min(count, filled_ - next_);
+    std::copy_n(buffer_.get() + next_, got, bytes);
+    next_ += got;
+    position_ += got;
+    return got;
   }
 
  private:

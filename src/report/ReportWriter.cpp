@@ -43,37 +43,40 @@ std::uint16_t ReportWriter::ReadWordField(TFByte& file, std::string_view name) {
 
 void ReportWriter::ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show) {
   const bool stored = address >= 0 && address < CodeImage::kSize;
-  char pending[16 * 3];  // the bytes text of the line being filled
-  std::size_t length = 0;
-  std::uint64_t linePosition = file.Position();
-  char digits[16 * 2];  // the same bytes without blanks, for the record
-  const auto addLine = [&] {
-    const std::size_t size = PutDumpLine(report_.LineRoom(kDumpLineRoom), linePosition,
-                                         std::string_view(pending, length));
-    Tell(report_.AppendBuilt(size), RecordKind::Dump, [&](Record& record) {
-      std::size_t size = 0;
-      for (std::size_t i = 0; i < length; i += 3) {
-        digits[size++] = pending[i];
-        digits[size++] = pending[i + 1];
-      }
-      record.offset = linePosition;
-      record.bytes = std::string_view(digits, size);
-    });
-  };
-  for (unsigned i = 0; i < count; ++i) {
-    const std::uint8_t value = file.ReadByte();
-    if (stored) image_.Store(static_cast<std::int64_t>(address) + i, value);
-    if (!show) continue;
-    pending[length++] = kDigits[value >> 4];
-    pending[length++] = kDigits[value & 15];
-    pending[length++] = ' ';
-    if (length == sizeof pending) {
-      addLine();
-      length = 0;
-      linePosition = file.Position();
+  std::uint8_t bytes[16];  // the bytes of one dump line
+  for (unsigned done = 0; done < count;) {
+    const std::uint64_t linePosition = file.Position();
+    const unsigned wanted = std::min(16U, count - done);
+    // Each byte is stored as soon as it is read: a read that fails keeps those before it, and
+    // only a whole line is shown.
+    for (unsigned got = 0; got < wanted;) {
+      const std::size_t n = file.ReadSome(bytes + got, wanted - got);
+      if (stored) image_.StoreBytes(std::int64_t{address} + done + got, bytes + got, n);
+      got += static_cast<unsigned>(n);
     }
+    done += wanted;
+    if (show) AddDumpLine(linePosition, bytes, wanted);
   }
-  if (length > 0) addLine();
+}
+
+void ReportWriter::AddDumpLine(std::uint64_t position, const std::uint8_t* bytes, unsigned count) {
+  char text[16 * 3];  // each byte as two digits and a blank
+  for (unsigned i = 0; i < count; ++i) {
+    text[3 * i] = kDigits[bytes[i] >> 4];
+    text[3 * i + 1] = kDigits[bytes[i] & 15];
+    text[3 * i + 2] = ' ';
+  }
+  const std::size_t size =
+      PutDumpLine(report_.LineRoom(kDumpLineRoom), position, std::string_view(text, 3 * count));
+  Tell(report_.AppendBuilt(size), RecordKind::Dump, [&](Record& record) {
+    char digits[16 * 2];  // the same bytes without blanks
+    for (unsigned i = 0; i < count; ++i) {
+      digits[2 * i] = text[3 * i];
+      digits[2 * i + 1] = text[3 * i + 1];
+    }
+    record.offset = position;
+    record.bytes = std::string_view(digits, 2 * count);
+  });
 }
 
 void ReportWriter::DumpBytes(TFByte& file, std::int32_t address, std::uint16_t count) {

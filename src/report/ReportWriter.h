@@ -63,6 +63,7 @@ class ReportWriter {
 
  private:
   void ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show);
+  void AddDumpLine(std::uint64_t position, const std::uint8_t* bytes, unsigned count);
   void AddSetting(std::int32_t number, std::string_view name, std::string_view text);
   // Appends `text` and, when there is a listener, tells it the line as a record of `kind` whose
   // members `fill` sets.
