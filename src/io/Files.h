@@ -12,7 +12,7 @@
 namespace quillon {
 
 // The bytes a reader takes from its file at once; left as they are until the file fills them.
-inline constexpr std::size_t kFileBufferSize = 65536;
+inline constexpr std::size_t kFileBufferSize = 16384;
 inline std::unique_ptr<std::uint8_t[]> NewFileBuffer() {
   return std::make_unique_for_overwrite<std::uint8_t[]>(kFileBufferSize);
 }

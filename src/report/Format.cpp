@@ -14,15 +14,11 @@ namespace {
 // the end of what it wrote. The base is a constant, so that dividing by it is cheap.
 template <unsigned Base>
 char* PutDigits(char* out, std::uint64_t value, int digits) {
-  char text[24];
-  int count = 0;
-  do {
-    text[count++] = "0123456789ABCDEF"[value % Base];
-    value /= Base;
-  } while (value != 0);
-  while (count < digits) text[count++] = '0';
-  while (count > 0) *out++ = text[--count];
-  return out;
+  int count = 1;
+  for (std::uint64_t rest = value; rest >= Base; rest /= Base) ++count;
+  count = std::max(count, digits);
+  for (int i = count - 1; i >= 0; --i, value /= Base) out[i] = "0123456789ABCDEF"[value % Base];
+  return out + count;
 }
 
 // The prefix shared by field and dump lines: "0x" + hex(position, 4) + " (" + decimal + ") : ",

@@ -2,7 +2,9 @@
 #include "report/ReportWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 
 #include "io/Error.h"
 #include "report/Format.h"
@@ -60,12 +62,16 @@ void ReportWriter::ReadBlock(TFByte& file, std::int32_t address, std::uint16_t c
 }
 
 void ReportWriter::AddDumpLine(std::uint64_t position, const std::uint8_t* bytes, unsigned count) {
-  char text[16 * 3];  // each byte as two digits and a blank
-  for (unsigned i = 0; i < count; ++i) {
-    text[3 * i] = kDigits[bytes[i] >> 4];
-    text[3 * i + 1] = kDigits[bytes[i] & 15];
-    text[3 * i + 2] = ' ';
-  }
+  // Each byte as two digits and a blank, copied four bytes at a time from a table.
+  static constexpr auto kPieces = [] {
+    std::array<std::array<char, 4>, 256> pieces{};
+    for (std::size_t value = 0; value < pieces.size(); ++value) {
+      pieces[value] = {kDigits[value >> 4], kDigits[value & 15], ' ', ' '};
+    }
+    return pieces;
+  }();
+  char text[16 * 3 + 1];
+  for (unsigned i = 0; i < count; ++i) std::memcpy(text + 3 * i, kPieces[bytes[i]].data(), 4);
   const std::size_t size =
       PutDumpLine(report_.LineRoom(kDumpLineRoom), position, std::string_view(text, 3 * count));
   Tell(report_.AppendBuilt(size), RecordKind::Dump, [&](Record& record) {
