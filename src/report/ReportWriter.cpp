@@ -74,8 +74,8 @@ void ReportWriter::AddDumpLine(std::uint64_t position, const std::uint8_t* bytes
   for (unsigned i = 0; i < count; ++i) std::memcpy(text + 3 * i, kPieces[bytes[i]].data(), 4);
   const std::size_t size =
       PutDumpLine(report_.LineRoom(kDumpLineRoom), position, std::string_view(text, 3 * count));
+  char digits[16 * 2];  // the same bytes without blanks, for the record
   Tell(report_.AppendBuilt(size), RecordKind::Dump, [&](Record& record) {
-    char digits[16 * 2];  // the same bytes without blanks
     for (unsigned i = 0; i < count; ++i) {
       digits[2 * i] = text[3 * i];
       digits[2 * i + 1] = text[3 * i + 1];
