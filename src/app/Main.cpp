@@ -206,8 +206,12 @@ void TFrmMain::dropEvent(QDropEvent* event) {
   const QStringList paths = DroppedDescriptors(event->mimeData());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
-  for (const QString& path : paths) LoadFile(path);
-  FocusReport();
+  // The loads run once the drop has ended, so that an error box does not keep the program the
+  // files came from waiting.
+  QTimer::singleShot(0, this, [this, paths] {
+    for (const QString& path : paths) LoadFile(path);
+    FocusReport();
+  });
 }
 
 void TFrmMain::FocusReport() {

@@ -643,7 +643,26 @@ TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(memo->viewport(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Lines(*window) == reference->session().report.LineCount(); }, 5000));
   EXPECT_EQ(window->session().report.Text("\n"), expected);
+  EXPECT_EQ(window->focusWidget(), memo);
+
+  // A descriptor that fails shows the error box; after OK the next one loads.
+  Click(*window, "BtClear");
+  QMimeData failing;
+  failing.setUrls({QUrl::fromLocalFile(Path("NOPAR.app")), QUrl::fromLocalFile(Path("TICK.TSK"))});
+  BoxSeen box;
+  modals_.Next(Answer(QMessageBox::Ok, &box));
+  QDragEnterEvent secondEnter(point, Qt::CopyAction, &failing, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &secondEnter);
+  QDropEvent second(point, Qt::CopyAction, &failing, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &second);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Lines(*window) > 18; }, 5000));
+  EXPECT_EQ(box.text, "File not found." + kBoxTail);
+  EXPECT_EQ(Line(*window, 1), "** Wristapp analysis **");
+  EXPECT_EQ(Line(*window, 18), "** Periodic task analysis **");
 
   // A drop of nothing but other files is refused.
   QMimeData other;
