@@ -24,7 +24,7 @@ using testing::TempDir;
 const fs::path kExamples = fs::path(QUILLON_SOURCE_DIR) / "examples";
 
 // The length of a longest common subsequence, the slow and sure way.
-std::size_t CommonLength(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+std::size_t CommonLength(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
   std::vector<std::vector<std::size_t>> table(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
   for (std::size_t i = a.size(); i-- > 0;)
     for (std::size_t j = b.size(); j-- > 0;)
@@ -35,7 +35,7 @@ std::size_t CommonLength(const std::vector<std::uint32_t>& a, const std::vector<
 
 // Checks that `edits` is a script from `a` to `b`: kept elements are equal, and the old and the
 // new elements are each visited once in order.
-void ExpectScript(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+void ExpectScript(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b,
                   const std::vector<Edit>& edits) {
   std::size_t i = 0, j = 0;
   for (const Edit& edit : edits) {
@@ -62,7 +62,7 @@ std::size_t Kept(const std::vector<Edit>& edits) {
 
 TEST(DiffTest, ShortestScriptsOfSmallSequences) {
   const struct {
-    std::vector<std::uint32_t> a, b;
+    std::vector<std::uint64_t> a, b;
   } cases[] = {
       {{}, {}},
       {{1, 2, 3}, {}},
@@ -82,8 +82,8 @@ TEST(DiffTest, ShortestScriptsOfSmallSequences) {
   // Random sequences over small alphabets, where many matches compete.
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
-    std::vector<std::uint32_t> a(random() % 40), b(random() % 40);
-    const std::uint32_t letters = 1 + random() % 4;
+    std::vector<std::uint64_t> a(random() % 40), b(random() % 40);
+    const std::uint64_t letters = 1 + random() % 4;
     for (auto& x : a) x = random() % letters;
     for (auto& x : b) x = random() % letters;
     const std::vector<Edit> edits = DiffSequences(a, b, 1'000'000);
@@ -94,7 +94,7 @@ TEST(DiffTest, ShortestScriptsOfSmallSequences) {
 
 TEST(DiffTest, WorkLimitGivesAScriptStill) {
   std::mt19937 random(11);
-  std::vector<std::uint32_t> a(5000), b(5000);
+  std::vector<std::uint64_t> a(5000), b(5000);
   for (auto& x : a) x = random() % 50;
   for (auto& x : b) x = random() % 50;
   a[0] = b[0] = 99;  // a common start and end are found without search

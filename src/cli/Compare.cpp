@@ -59,17 +59,16 @@ Json DifferenceJson(const Difference& d) {
 
 }  // namespace
 
-int RunCompare(const std::function<std::unique_ptr<Session>()>& freshSession,
-               const std::string& oldPath, const std::string& newPath, bool jsonLines,
-               std::string& out) {
+int RunCompare(Session& oldSession, Session& newSession, const std::string& oldPath,
+               const std::string& newPath, bool jsonLines, std::string& out) {
   BuildRecords builds[2];
   Outcome outcomes[2];
+  Session* sessions[2] = {&oldSession, &newSession};
   const std::string* paths[2] = {&oldPath, &newPath};
   for (int i = 0; i < 2; ++i) {
-    std::unique_ptr<Session> session = freshSession();
-    session->SetRecordListener(&builds[i]);
-    session->report.StreamTo(&NoOutput());
-    outcomes[i] = AnalyseFile(*session, *paths[i]);
+    sessions[i]->SetRecordListener(&builds[i]);
+    sessions[i]->report.StreamTo(&NoOutput());
+    outcomes[i] = AnalyseFile(*sessions[i], *paths[i]);
     builds[i].failed = !outcomes[i].done;
   }
   const std::vector<Difference> differences = CompareBuilds(builds[0], builds[1]);

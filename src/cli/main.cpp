@@ -219,10 +219,12 @@ int main(int argc, char** argv) {
     }
     std::cerr << "warning: " << e.what() << "\n";
   }
-  // A fresh session, as a run of one FILE starts: only the labels are kept.
-  const auto freshSession = [&newSession, labels = session->labels] {
+  // A fresh session, as a run of one FILE starts: only the labels are kept. (A label table is
+  // large: it is copied only where a run needs a second session.)
+  const quillon::LabelTable labels = separate ? session->labels : quillon::LabelTable();
+  const auto freshSession = [&newSession](const quillon::LabelTable& from) {
     std::unique_ptr<quillon::Session> fresh = newSession();
-    fresh->labels = labels;
+    fresh->labels = from;
     return fresh;
   };
 
@@ -231,8 +233,9 @@ int main(int argc, char** argv) {
   if (compare) {
     if (descriptors.size() != 2) return usageError("--compare takes two FILEs, OLD and NEW");
     std::string differences;
-    int status = quillon::cli::RunCompare(freshSession, descriptors[0], descriptors[1], jsonLines,
-                                          differences);
+    const std::unique_ptr<quillon::Session> other = freshSession(session->labels);
+    int status = quillon::cli::RunCompare(*session, *other, descriptors[0], descriptors[1],
+                                          jsonLines, differences);
     if (toStandardOutput) {
       quillon::StandardOutput().Write(differences);
       if (!FlushStandardOutput(status)) return kExitUsage;
@@ -268,7 +271,7 @@ int main(int argc, char** argv) {
     if (separate && i > 0) {
       finished.push_back(std::move(session));
       if (toStandardOutput || jsonLines) finished.clear();
-      session = freshSession();
+      session = freshSession(labels);
       attach(*session);
     }
     json.StartFile(descriptor);

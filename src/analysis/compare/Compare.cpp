@@ -249,28 +249,48 @@ class Comparer {
     }
   }
 
-  // The key of an instruction for the diff: mnemonic and operands, with the address an operand
-  // names left out, so that a branch whose target moved with the code still matches.
-  std::uint32_t KeyOf(const BuildBlock& block, const BuildInstruction& instruction) {
-    std::string key(instruction.mnemonic);
-    key += '\x1F';
-    key += block.Operands(instruction);
-    if (instruction.target >= 0)
-      key.replace(instruction.mnemonic.size() + 1 + instruction.targetStart, instruction.targetSize,
-                  "\x1E");
-    return keys_.emplace(std::move(key), static_cast<std::uint32_t>(keys_.size())).first->second;
+  // What makes two instructions the same for the diff: mnemonic and operands, with the address
+  // an operand names left out, so that a branch whose target moved with the code still matches.
+  struct Key {
+    std::string_view mnemonic, before, after;  // the operands before and after the target
+    bool named;                                // whether there is a target between them
+    bool operator==(const Key&) const = default;
+  };
+
+  static Key KeyOf(const BuildBlock& block, const BuildInstruction& instruction) {
+    const std::string_view operands = block.Operands(instruction);
+    Key key{instruction.mnemonic, operands, {}, instruction.target >= 0};
+    if (key.named) {
+      key.before = operands.substr(0, instruction.targetStart);
+      key.after = operands.substr(instruction.targetStart + instruction.targetSize);
+    }
+    return key;
+  }
+
+  // The key as the diff compares it: a 64-bit FNV-1a hash. Two different keys with the same hash
+  // are told apart again when the diff has paired them.
+  static std::uint64_t HashOf(const Key& key) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&hash](std::string_view text, unsigned char end) {
+      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+      hash = (hash ^ end) * 1099511628211ULL;
+    };
+    add(key.mnemonic, 0);
+    add(key.before, key.named ? 1 : 2);
+    add(key.after, 0);
+    return hash;
   }
 
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) {
     BlockPair pair{&x,     &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
                    x.End()};
-    std::vector<std::uint32_t> keysA, keysB;
+    std::vector<std::uint64_t> keysA, keysB;
     keysA.reserve(x.instructions.size());
     keysB.reserve(y.instructions.size());
     for (const BuildInstruction& instruction : x.instructions)
-      keysA.push_back(KeyOf(x, instruction));
+      keysA.push_back(HashOf(KeyOf(x, instruction)));
     for (const BuildInstruction& instruction : y.instructions)
-      keysB.push_back(KeyOf(y, instruction));
+      keysB.push_back(HashOf(KeyOf(y, instruction)));
     pair.edits = DiffSequences(keysA, keysB, kDiffWork);
     for (const Edit& edit : pair.edits)
       if (edit.kind == Edit::Kind::Keep)
@@ -364,7 +384,10 @@ class Comparer {
         // A branch must reach where its target went; an address operand may also stay, as it
         // may name data outside the code.
         const std::int64_t moved = x.target >= 0 ? MovedTarget(x.target, pair, pairs) : -1;
-        if (moved != y.target && (x.relative || x.target != y.target)) {
+        if (KeyOf(*pair.a, x) != KeyOf(*pair.b, y)) {
+          ++changed;
+          tell(Difference::Change::Changed, &x, &y, x.address, y.address);
+        } else if (moved != y.target && (x.relative || x.target != y.target)) {
           ++changed;
           tell(Difference::Change::Changed, &x, &y, x.address, y.address,
                " (the code at " + Hex(static_cast<std::uint64_t>(x.target), 4) + " moved to " +
@@ -401,7 +424,6 @@ class Comparer {
   const BuildRecords& before_;
   const BuildRecords& after_;
   std::vector<Difference> differences_;
-  std::unordered_map<std::string, std::uint32_t> keys_;
   std::string section_;
   std::string block_;
 };
@@ -463,6 +485,10 @@ void BuildRecords::OnRecord(const Record& record) {
         const std::string name(record.name.substr(0, record.name.size() - kBlockSizeSuffix.size()));
         section.blocks.push_back({name, Occurrence('b', name), record.value, false, {}, {}, {}});
         block_ = &section.blocks.back();
+        // Room for the most the block can hold, so that it is never moved as it grows: pages not
+        // used are never touched.
+        block_->instructions.reserve(record.value);
+        block_->texts.reserve(std::size_t{record.value} * 16);
       }
       break;
     }

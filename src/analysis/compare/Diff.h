@@ -20,7 +20,7 @@ struct Edit {
 // space) while the work spent stays within `workLimit` steps. A part whose search would take
 // more is given up as all removed and then all inserted, so unrelated sequences still end in time
 // and memory stays linear.
-std::vector<Edit> DiffSequences(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
+std::vector<Edit> DiffSequences(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
                                 std::uint64_t workLimit);
 
 }  // namespace quillon
