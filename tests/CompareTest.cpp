@@ -132,7 +132,8 @@ struct Builds {
     }
     if (newFailed != nullptr) *newFailed = records[1].failed;
     std::vector<std::string> lines;
-    for (const Difference& d : CompareBuilds(records[0], records[1])) lines.push_back(d.text);
+    CompareBuilds(records[0], records[1],
+                  [&lines](const Difference& d) { lines.push_back(d.text); });
     return lines;
   }
 

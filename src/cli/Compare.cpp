@@ -71,17 +71,18 @@ int RunCompare(Session& oldSession, Session& newSession, const std::string& oldP
     outcomes[i] = AnalyseFile(*sessions[i], *paths[i]);
     builds[i].failed = !outcomes[i].done;
   }
-  const std::vector<Difference> differences = CompareBuilds(builds[0], builds[1]);
   JsonOutput json(nullptr, out);
-  for (const Difference& d : differences) {
+  bool differ = false;
+  CompareBuilds(builds[0], builds[1], [&](const Difference& d) {
+    differ = true;
     if (jsonLines) {
       json.Add(DifferenceJson(d));
     } else {
       out += d.text;
       out += '\n';
     }
-  }
-  int status = differences.empty() ? 0 : 1;
+  });
+  int status = differ ? 1 : 0;
   for (int i = 0; i < 2; ++i) {
     if (outcomes[i].done) continue;
     std::cerr << *paths[i] << ": " << outcomes[i].line << "\n";

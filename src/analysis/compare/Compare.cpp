@@ -54,10 +54,11 @@ std::string GroupText(const std::string& hex) {
 
 class Comparer {
  public:
-  Comparer(const BuildRecords& before, const BuildRecords& after)
-      : before_(before), after_(after) {}
+  Comparer(const BuildRecords& before, const BuildRecords& after,
+           const std::function<void(const Difference&)>& tell)
+      : before_(before), after_(after), tell_(tell) {}
 
-  std::vector<Difference> Run() {
+  void Run() {
     const std::size_t count = std::max(before_.sections.size(), after_.sections.size());
     for (std::size_t i = 0; i < count; ++i) {
       const bool inBefore = i < before_.sections.size();
@@ -78,7 +79,6 @@ class Comparer {
                      before_.failed && i + 1 == before_.sections.size(),
                      after_.failed && i + 1 == after_.sections.size());
     }
-    return std::move(differences_);
   }
 
  private:
@@ -98,7 +98,7 @@ class Comparer {
   void Tell(Difference d, const std::string& what, const std::string& old, const std::string& now) {
     d.text = Latin1ToUtf8(d.section + ": " + what + ": " + old) + std::string(kArrow) +
              Latin1ToUtf8(now);
-    differences_.push_back(std::move(d));
+    tell_(d);
   }
 
   void CompareSection(const BuildSection& a, const BuildSection& b, bool aCut, bool bCut) {
@@ -423,7 +423,7 @@ class Comparer {
 
   const BuildRecords& before_;
   const BuildRecords& after_;
-  std::vector<Difference> differences_;
+  const std::function<void(const Difference&)>& tell_;
   std::string section_;
   std::string block_;
 };
@@ -574,8 +574,9 @@ std::string_view ItemName(Difference::Item item) {
   return "instruction";
 }
 
-std::vector<Difference> CompareBuilds(const BuildRecords& before, const BuildRecords& after) {
-  return Comparer(before, after).Run();
+void CompareBuilds(const BuildRecords& before, const BuildRecords& after,
+                   const std::function<void(const Difference&)>& tell) {
+  Comparer(before, after, tell).Run();
 }
 
 }  // namespace quillon

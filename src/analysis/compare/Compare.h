@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,6 +133,9 @@ std::string_view ItemName(Difference::Item item);
 
 // What differs between `before` and `after`, section by section in report order. The work of the
 // instruction diffs is bounded, so unrelated builds compare in bounded time.
-std::vector<Difference> CompareBuilds(const BuildRecords& before, const BuildRecords& after);
+// Each is handed to `tell` as it is found, so that a comparison of unrelated builds does not hold
+// all of its differences.
+void CompareBuilds(const BuildRecords& before, const BuildRecords& after,
+                   const std::function<void(const Difference&)>& tell);
 
 }  // namespace quillon
