@@ -367,9 +367,13 @@ ReportView::Position ReportView::PositionOfOffset(std::uint64_t offset) const {
 
 void ReportView::NotifyCaret() const {
   if (!QAccessible::isActive()) return;
-  QAccessibleTextCursorEvent event(const_cast<ReportView*>(this),
-                                   static_cast<int>(OffsetOf(cursor_)));
-  QAccessible::updateAccessibility(&event);
+  auto* self = const_cast<ReportView*>(this);
+  const auto [begin, end] = std::minmax(anchor_, cursor_);
+  QAccessibleTextSelectionEvent selection(self, static_cast<int>(OffsetOf(begin)),
+                                          static_cast<int>(OffsetOf(end)));
+  QAccessible::updateAccessibility(&selection);
+  QAccessibleTextCursorEvent caret(self, static_cast<int>(OffsetOf(cursor_)));
+  QAccessible::updateAccessibility(&caret);
 }
 
 void ReportView::UpdateMetrics() {
