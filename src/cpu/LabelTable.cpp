@@ -20,11 +20,16 @@ bool IsBlankOrControl(char c) {
 
 void LabelTable::Set(std::uint16_t address, std::string name) {
   labelled_[address] = !name.empty();
-  if (names_.empty()) {
+  std::uint16_t& page = pageOf_[address >> 8];
+  if (page == 0) {
     if (name.empty()) return;
-    names_.resize(65536);
+    // Room for every page at once (taken from the system only as pages come), so that no page is
+    // ever moved.
+    pages_.reserve(256);
+    pages_.emplace_back();
+    page = static_cast<std::uint16_t>(pages_.size());
   }
-  names_[address] = std::move(name);
+  pages_[page - 1][address & 255] = std::move(name);
 }
 
 bool LabelTable::ReadEntry(const std::string& line) {

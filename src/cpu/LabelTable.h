@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -8,19 +9,21 @@
 
 namespace quillon {
 
-// One name per watch address; the empty text means the address has no label. A table without
-// labels takes no room; the first label makes room for all 65,536, so that a label file of any
-// size is read without a memory allocation per entry (names up to 15 characters).
+// One name per watch address; the empty text means the address has no label. The names are kept
+// in pages of 256 addresses, a page made when its first label comes: a table without labels takes
+// no room, a few hundred labels take a few pages, and a label file of any size is read without a
+// memory allocation per entry (names up to 15 characters).
 class LabelTable {
  public:
   // Asked for every listed instruction and target, so an unlabelled address costs one bit test.
   const std::string& Lookup(std::uint16_t address) const {
-    return labelled_[address] ? names_[address] : kNone;
+    return labelled_[address] ? pages_[pageOf_[address >> 8] - 1][address & 255] : kNone;
   }
   // Sets the label of `address`; the empty text removes it.
   void Set(std::uint16_t address, std::string name);
   void Clear() {
-    names_.clear();
+    pages_.clear();
+    pageOf_.fill(0);
     labelled_.reset();
   }
 
@@ -31,8 +34,11 @@ class LabelTable {
  private:
   static inline const std::string kNone;
 
-  std::vector<std::string> names_;  // empty, or one per address
-  std::bitset<65536> labelled_;     // spares the listing a hash lookup for unlabelled addresses
+  using Page = std::array<std::string, 256>;
+
+  std::vector<Page> pages_;
+  std::array<std::uint16_t, 256> pageOf_{};  // 1 + the index in pages_ of each page, or 0
+  std::bitset<65536> labelled_;              // spares the listing a look into the pages
 };
 
 }  // namespace quillon

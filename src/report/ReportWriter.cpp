@@ -158,16 +158,24 @@ std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t 
   // Nothing is appended until the line is whole: an instruction that cannot be read leaves the
   // report as it was.
   line.BuildIn(report_.LineRoom(ListingLine::kRoom));
+  if (listener_ != nullptr) return AddListingRecord(cpu, address, line);
+  const std::int32_t next = DisassembleLine(cpu, address, line);
+  AppendListingLine(line);
+  return next;
+}
+
+std::string_view ReportWriter::AppendListingLine(ListingLine& line) {
+  if (line.InRoom()) return report_.AppendBuilt(line.Size());
+  const std::string_view text = line.Text();  // long labels moved it into a string of its own
+  report_.Append(text);
+  return text;
+}
+
+std::int32_t ReportWriter::AddListingRecord(const Disassembler& cpu, std::int32_t address,
+                                            ListingLine& line) {
   ListingParts parts;
-  const std::int32_t next =
-      DisassembleLine(cpu, address, line, listener_ == nullptr ? nullptr : &parts);
-  std::string_view text;
-  if (line.InRoom()) {
-    text = report_.AppendBuilt(line.Size());
-  } else {
-    text = line.Text();  // long labels moved the line into a string of its own
-    report_.Append(text);
-  }
+  const std::int32_t next = DisassembleLine(cpu, address, line, &parts);
+  const std::string_view text = AppendListingLine(line);
   char digits[4 * 2];
   Tell(text, RecordKind::Listing, [&](Record& record) {
     std::size_t size = 0;

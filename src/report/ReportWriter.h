@@ -64,6 +64,10 @@ class ReportWriter {
  private:
   void ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show);
   void AddDumpLine(std::uint64_t position, const std::uint8_t* bytes, unsigned count);
+  // Appends the line `line` has built; returns where it lies.
+  std::string_view AppendListingLine(ListingLine& line);
+  // AddListingLine when a listener is told the line's record.
+  std::int32_t AddListingRecord(const Disassembler& cpu, std::int32_t address, ListingLine& line);
   void AddSetting(std::int32_t number, std::string_view name, std::string_view text);
   // Appends `text` and, when there is a listener, tells it the line as a record of `kind` whose
   // members `fill` sets.
