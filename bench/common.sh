@@ -1,6 +1,18 @@
 # SPDX-License-Identifier: MIT
-# What the benchmark scripts share, to be sourced: the largest wristapp there can be, a pairwise
-# timing loop and a peak memory probe. The sourcing script sets `work`, a scratch directory.
+# What the benchmark scripts share, to be sourced: their arguments, the largest wristapp there
+# can be, a pairwise timing loop and a peak memory probe.
+
+# setup [QUILLON_REPORT [LABELS]]: sets `report` (default build/default/src/quillon-report),
+# `labels` (default examples/labels.cfg), `runs` (RUNS, default 31, at least 31) and `work`, a
+# scratch directory removed at the end. `here` is the sourcing script's directory.
+setup() {
+  report=${1:-$here/../build/default/src/quillon-report}
+  labels=${2:-$here/../examples/labels.cfg}
+  runs=${RUNS:-31}
+  [ "$runs" -ge 31 ] || { echo "RUNS must be at least 31" >&2; exit 2; }
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT INT TERM
+}
 
 # n bytes of a linear congruential generator (x = 69069 x + 1 mod 2^32, top eight bits) started
 # at `seed` (default 20240601), exact in awk's doubles.

@@ -16,14 +16,9 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-report=${1:-$here/../build/default/src/quillon-report}
-labels=${2:-$here/../examples/labels.cfg}
-runs=${RUNS:-31}
-[ "$runs" -ge 31 ] || { echo "RUNS must be at least 31" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
 . "$here/common.sh"
+setup "$@"
+
 
 random_bytes 65532 > "$work/code.bin"
 { head -c 1000 "$work/code.bin"; byte 0xFF; tail -c +1001 "$work/code.bin"; } > "$work/inserted.bin"

@@ -21,15 +21,9 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-report=${1:-$here/../build/default/src/quillon-report}
-labels=${2:-$here/../examples/labels.cfg}
-runs=${RUNS:-31}
-[ "$runs" -ge 31 ] || { echo "RUNS must be at least 31" >&2; exit 2; }
-target=1.5
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
 . "$here/common.sh"
+setup "$@"
+target=1.5
 
 maximal_wristapp "$work"
 random_bytes 65536 > "$work/block.bin"

@@ -55,6 +55,20 @@ class CliTest : public ::testing::Test {
     dir.Write(name, "[WristApp]\r\nName=" + appName + "\r\nPAR=missing.PAR\r\n");
   }
 
+  // A wristapp A.app that loads 00 7F at F31A and a periodic task T.tsk that loads only B0 there,
+  // so that its listing of LD A, nn takes the value byte that the wristapp left when both run in
+  // one session; no labels.
+  void WriteOverlappingLoads() {
+    const std::string noCode("\x03\x00\x00", 3);
+    dir.Write("A.app", "[WristApp]\nPAR=A.PAR\nCODE=A.COD\n");
+    dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
+    dir.Write("A.COD", std::string("\0\0\0\0\x02\x01\0\0\0\x05\0\0\x00\x7F", 14));
+    dir.Write("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
+    dir.Write("T.COD", std::string(16, '\0') + std::string("\x04\x00\x00\xB0", 4) + noCode +
+                           noCode + noCode);
+    dir.Write("labels.cfg", "");
+  }
+
   TempDir dir;
 };
 
@@ -212,16 +226,7 @@ TEST_F(CliTest, LabelFileFromAPipe) {
 #endif
 
 TEST_F(CliTest, LoadsInOneRunShareTheCodeImage) {
-  // A wristapp loads 00 7F at F31A; the periodic task after it loads only B0 there, so its listing
-  // of LD A, nn takes the value byte that the wristapp left.
-  const std::string noCode("\x03\x00\x00", 3);
-  dir.Write("A.app", "[WristApp]\nPAR=A.PAR\nCODE=A.COD\n");
-  dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
-  dir.Write("A.COD", std::string("\0\0\0\0\x02\x01\0\0\0\x05\0\0\x00\x7F", 14));
-  dir.Write("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
-  dir.Write("T.COD",
-            std::string(16, '\0') + std::string("\x04\x00\x00\xB0", 4) + noCode + noCode + noCode);
-  dir.Write("labels.cfg", "");
+  WriteOverlappingLoads();
   const Result run = Report("--no-code-block A.app T.tsk");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\nF31A B0 7F       LD   A, #7FH\n"), std::string::npos) << run.out;
@@ -439,15 +444,8 @@ TEST_F(CliTest, JsonLinesRecordFieldsAndListingLines) {
 }
 
 TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
-  // As in LoadsInOneRunShareTheCodeImage, but the task no longer sees the wristapp's byte.
-  const std::string noCode("\x03\x00\x00", 3);
-  dir.Write("A.app", "[WristApp]\nPAR=A.PAR\nCODE=A.COD\n");
-  dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
-  dir.Write("A.COD", std::string("\0\0\0\0\x02\x01\0\0\0\x05\0\0\x00\x7F", 14));
-  dir.Write("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
-  dir.Write("T.COD",
-            std::string(16, '\0') + std::string("\x04\x00\x00\xB0", 4) + noCode + noCode + noCode);
-  dir.Write("labels.cfg", "");
+  // The task no longer sees the wristapp's byte.
+  WriteOverlappingLoads();
   for (const std::string format : {"text", "jsonl"}) {
     const std::string options = "--no-code-block --format " + format + " ";
     const Result both = Report(options + "--separate A.app T.tsk");

@@ -114,28 +114,29 @@ class Comparer {
     CompareBlocks(a.blocks, b.blocks, aCut, bCut);
   }
 
-  // Pairs the elements of `a` and `b` that have the same key: `same(x, y)` for each pair in the
-  // order of `a`, then `only(x, inBefore)` for each element without a partner. A side that was
-  // cut short (`aCut`, `bCut`) has no partner to miss, and its last element may be incomplete.
-  template <class T, class Key, class Same, class Only>
+  // Pairs the elements of `a` and `b` that have the same key and calls `tell(change, old, now)`
+  // for each pair that `differ`s and for each element without a partner (with a null partner). A
+  // side that was cut short (`aCut`, `bCut`) has no partner to miss, and its last element may be
+  // incomplete and is not compared.
+  template <class T, class Key, class Differ, class Told>
   static void Match(const std::vector<T>& a, const std::vector<T>& b, bool aCut, bool bCut, Key key,
-                    Same same, Only only) {
+                    Differ differ, Told tell) {
     std::map<decltype(key(a.front())), std::size_t> inB;
     for (std::size_t j = 0; j < b.size(); ++j) inB.emplace(key(b[j]), j);
     std::vector<bool> matched(b.size(), false);
     for (std::size_t i = 0; i < a.size(); ++i) {
       const auto found = inB.find(key(a[i]));
       if (found == inB.end()) {
-        if (!bCut) only(a[i], true);
+        if (!bCut) tell(Difference::Change::Removed, &a[i], nullptr);
         continue;
       }
-      matched[found->second] = true;
-      const bool incomplete =
-          (aCut && i + 1 == a.size()) || (bCut && found->second + 1 == b.size());
-      if (!incomplete) same(a[i], b[found->second]);
+      const std::size_t j = found->second;
+      matched[j] = true;
+      const bool incomplete = (aCut && i + 1 == a.size()) || (bCut && j + 1 == b.size());
+      if (!incomplete && differ(a[i], b[j])) tell(Difference::Change::Changed, &a[i], &b[j]);
     }
     for (std::size_t j = 0; j < b.size(); ++j)
-      if (!matched[j] && !aCut) only(b[j], false);
+      if (!matched[j] && !aCut) tell(Difference::Change::Inserted, nullptr, &b[j]);
   }
 
   static Difference::Item ItemOf(BuildItem::Category category) {
@@ -176,15 +177,7 @@ class Comparer {
     };
     Match(
         a, b, aCut, bCut, key,
-        [&](const BuildItem& x, const BuildItem& y) {
-          if (x.text != y.text) tell(Difference::Change::Changed, &x, &y);
-        },
-        [&](const BuildItem& x, bool inBefore) {
-          if (inBefore)
-            tell(Difference::Change::Removed, &x, nullptr);
-          else
-            tell(Difference::Change::Inserted, nullptr, &x);
-        });
+        [](const BuildItem& x, const BuildItem& y) { return x.text != y.text; }, tell);
   }
 
   void CompareGroups(const std::vector<BuildGroup>& a, const std::vector<BuildGroup>& b, bool aCut,
@@ -204,15 +197,7 @@ class Comparer {
     };
     Match(
         a, b, aCut, bCut, key,
-        [&](const BuildGroup& x, const BuildGroup& y) {
-          if (x.bytes != y.bytes) tell(Difference::Change::Changed, &x, &y);
-        },
-        [&](const BuildGroup& x, bool inBefore) {
-          if (inBefore)
-            tell(Difference::Change::Removed, &x, nullptr);
-          else
-            tell(Difference::Change::Inserted, nullptr, &x);
-        });
+        [](const BuildGroup& x, const BuildGroup& y) { return x.bytes != y.bytes; }, tell);
   }
 
   // The listing of a block against its namesake: the diff and where each kept instruction went.
@@ -234,9 +219,14 @@ class Comparer {
     std::vector<BlockPair> pairs;
     std::vector<std::pair<const BuildBlock*, bool>> alone;  // the block, whether in the old build
     Match(
-        a, b, aCut, bCut, key,
-        [&](const BuildBlock& x, const BuildBlock& y) { pairs.push_back(Pair(x, y)); },
-        [&](const BuildBlock& x, bool inBefore) { alone.emplace_back(&x, inBefore); });
+        a, b, aCut, bCut, key, [](const BuildBlock&, const BuildBlock&) { return true; },
+        [&](Difference::Change, const BuildBlock* x, const BuildBlock* y) {
+          if (x != nullptr && y != nullptr) {
+            pairs.push_back(Pair(*x, *y));
+          } else {
+            alone.emplace_back(x != nullptr ? x : y, x != nullptr);
+          }
+        });
     for (const BlockPair& pair : pairs) CompareBlock(pair, pairs);
     for (const auto& [block, inBefore] : alone) {
       Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,

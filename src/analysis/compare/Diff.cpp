@@ -71,34 +71,35 @@ class Differ {
       return Snake{a0 + static_cast<std::size_t>(x), b0 + static_cast<std::size_t>(y),
                    a0 + static_cast<std::size_t>(u), b0 + static_cast<std::size_t>(v)};
     };
+    // One more edit on diagonal k of `v` and the snake after it, the sequences read from their
+    // ends when `reversed`: where the snake starts and ends (x), or none when the budget is spent.
+    const auto extend = [&](std::vector<std::int64_t>& v, std::int64_t d, std::int64_t k,
+                            bool reversed) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+      std::int64_t x =
+          (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
+      const std::int64_t x0 = x;
+      while (x < n && x - k < m && (reversed ? equal(n - x - 1, m - (x - k) - 1) : equal(x, x - k)))
+        ++x;
+      if (!Spend(1 + static_cast<std::uint64_t>(x - x0))) return std::nullopt;
+      at(v, k) = x;
+      return std::pair{x0, x};
+    };
     for (std::int64_t d = 0; d <= most; ++d) {
       for (std::int64_t k = -d; k <= d; k += 2) {
-        std::int64_t x = (k == -d || (k != d && at(forward_, k - 1) < at(forward_, k + 1)))
-                             ? at(forward_, k + 1)
-                             : at(forward_, k - 1) + 1;
-        std::int64_t y = x - k;
-        const std::int64_t x0 = x;
-        const std::int64_t y0 = y;
-        while (x < n && y < m && equal(x, y)) ++x, ++y;
-        if (!Spend(1 + static_cast<std::uint64_t>(x - x0))) return std::nullopt;
-        at(forward_, k) = x;
+        const auto path = extend(forward_, d, k, false);
+        if (!path) return std::nullopt;
+        const auto [x0, x] = *path;
         if (odd && k - delta >= -(d - 1) && k - delta <= d - 1 &&
             x + at(backward_, delta - k) >= n) {
-          return snake(x0, y0, x, y);
+          return snake(x0, x0 - k, x, x - k);
         }
       }
       for (std::int64_t k = -d; k <= d; k += 2) {
-        std::int64_t x = (k == -d || (k != d && at(backward_, k - 1) < at(backward_, k + 1)))
-                             ? at(backward_, k + 1)
-                             : at(backward_, k - 1) + 1;
-        std::int64_t y = x - k;
-        const std::int64_t x0 = x;
-        const std::int64_t y0 = y;
-        while (x < n && y < m && equal(n - x - 1, m - y - 1)) ++x, ++y;
-        if (!Spend(1 + static_cast<std::uint64_t>(x - x0))) return std::nullopt;
-        at(backward_, k) = x;
+        const auto path = extend(backward_, d, k, true);
+        if (!path) return std::nullopt;
+        const auto [x0, x] = *path;
         if (!odd && delta - k >= -d && delta - k <= d && x + at(forward_, delta - k) >= n) {
-          return snake(n - x, m - y, n - x0, m - y0);
+          return snake(n - x, m - (x - k), n - x0, m - (x0 - k));
         }
       }
     }
