@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -102,18 +104,22 @@ double Milliseconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// Peak resident memory in MiB where the system tells it (Linux), else 0.
-double PeakMemoryMiB() {
+// A figure of the process in MiB: "VmRSS:" its resident memory now, "VmHWM:" its peak since start
+// or the last ResetPeakMemory, where the system tells them (Linux), else 0.
+double StatusMiB(const char* wanted) {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == wanted) {
       double kib = 0;
       status >> kib;
       return kib / 1024;
     }
   }
   return 0;
+}
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_LoadMaximalWristApp(benchmark::State& state) {
@@ -167,7 +173,7 @@ void BM_GrowReportToAMillionLines(benchmark::State& state) {
     state.counters["page_p99_ms"] = pages[pages.size() * 99 / 100];
     state.counters["page_worst_ms"] = pages.back();
   }
-  state.counters["peak_MiB"] = PeakMemoryMiB();
+  state.counters["peak_MiB"] = StatusMiB("VmHWM:");
 }
 BENCHMARK(BM_GrowReportToAMillionLines)
     ->Unit(benchmark::kMillisecond)
@@ -255,13 +261,13 @@ BENCHMARK(BM_FindNextAcrossAMillionLines)
 void BM_CopyAllOfAMillionLines(benchmark::State& state) {
   MillionLineView shown;
   shown.view.setFocus();
-  const double before = PeakMemoryMiB();
+  const double before = StatusMiB("VmHWM:");
   for (auto _ : state) {
     QTest::keyClick(&shown.view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&shown.view, Qt::Key_C, Qt::ControlModifier);
   }
   state.counters["peak_before_MiB"] = before;
-  state.counters["peak_MiB"] = PeakMemoryMiB();
+  state.counters["peak_MiB"] = StatusMiB("VmHWM:");
   state.counters["copied_MiB"] =
       static_cast<double>(QApplication::clipboard()
                               ->mimeData()
@@ -295,6 +301,54 @@ BENCHMARK(BM_EndMouseSelectionOfAMillionLines)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->Iterations(20);
+
+// "Save datas" of a report of a million lines (about 35 MB), as the window saves it once its
+// dialog is accepted, beside `cp` of a file of the same size followed by `sync` of the copy: the
+// two alternate, 11 times each, and the medians are compared. The save's extra memory is its peak
+// resident memory above what the window held before it.
+void BM_SaveAMillionLinesBesideCopyAndSync(benchmark::State& state) {
+  const MaximalWristApp app;
+  ShownWindow shown;
+  while (shown.window.session().report.LineCount() < 1000000) shown.Load(app.Path());
+  const QTemporaryDir target(QDir::currentPath() + QStringLiteral("/save-XXXXXX"));
+  const QString saved = target.filePath(QStringLiteral("report.txt"));
+  const std::string source = saved.toStdString();
+  const std::string copyCommand =
+      "cp '" + source + "' '" + source + ".copy' && sync '" + source + ".copy'";
+  for (auto _ : state) {
+    std::vector<double> saves;
+    std::vector<double> copies;
+    double extraMiB = 0;
+    const auto save = [&] {
+      const double before = StatusMiB("VmRSS:");
+      ResetPeakMemory();
+      const auto start = std::chrono::steady_clock::now();
+      shown.window.SaveFile(saved);
+      const double milliseconds = Milliseconds(std::chrono::steady_clock::now() - start);
+      extraMiB = std::max(extraMiB, StatusMiB("VmHWM:") - before);
+      return milliseconds;
+    };
+    save();  // the first makes the file; its memory counts too
+    for (int round = 0; round < 11; ++round) {
+      saves.push_back(save());
+      const auto start = std::chrono::steady_clock::now();
+      if (std::system(copyCommand.c_str()) != 0) state.SkipWithError("cp or sync failed");
+      copies.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    std::sort(saves.begin(), saves.end());
+    std::sort(copies.begin(), copies.end());
+    state.counters["lines"] = static_cast<double>(shown.window.session().report.LineCount());
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(saved).size()) / 1e6;
+    state.counters["save_median_ms"] = saves[saves.size() / 2];
+    state.counters["cp_sync_median_ms"] = copies[copies.size() / 2];
+    state.counters["ratio"] = saves[saves.size() / 2] / copies[copies.size() / 2];
+    state.counters["save_extra_MiB"] = extraMiB;
+  }
+}
+BENCHMARK(BM_SaveAMillionLinesBesideCopyAndSync)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace quillon
