@@ -75,7 +75,8 @@ TEST(DiffTest, ShortestScriptsOfSmallSequences) {
       {{1, 1, 1, 2}, {2, 1, 1, 1}},
   };
   for (const auto& c : cases) {
-    const std::vector<Edit> edits = DiffSequences(c.a, c.b, 1'000'000);
+    std::uint64_t budget = 1'000'000;
+    const std::vector<Edit> edits = DiffSequences(c.a, c.b, budget);
     ExpectScript(c.a, c.b, edits);
     EXPECT_EQ(Kept(edits), CommonLength(c.a, c.b));
   }
@@ -86,7 +87,8 @@ TEST(DiffTest, ShortestScriptsOfSmallSequences) {
     const std::uint64_t letters = 1 + random() % 4;
     for (auto& x : a) x = random() % letters;
     for (auto& x : b) x = random() % letters;
-    const std::vector<Edit> edits = DiffSequences(a, b, 1'000'000);
+    std::uint64_t budget = 1'000'000;
+    const std::vector<Edit> edits = DiffSequences(a, b, budget);
     ExpectScript(a, b, edits);
     EXPECT_EQ(Kept(edits), CommonLength(a, b)) << "round " << round;
   }
@@ -99,9 +101,15 @@ TEST(DiffTest, WorkLimitGivesAScriptStill) {
   for (auto& x : b) x = random() % 50;
   a[0] = b[0] = 99;  // a common start and end are found without search
   a.back() = b.back() = 98;
-  const std::vector<Edit> edits = DiffSequences(a, b, 1000);
+  std::uint64_t budget = 1000;
+  const std::vector<Edit> edits = DiffSequences(a, b, budget);
   ExpectScript(a, b, edits);
   EXPECT_GE(Kept(edits), 2u);
+  EXPECT_EQ(budget, 0u);
+  // With nothing left, the common start and end are still found.
+  const std::vector<Edit> spent = DiffSequences(a, b, budget);
+  ExpectScript(a, b, spent);
+  EXPECT_GE(Kept(spent), 2u);
 }
 
 // The example wristapp as OLD, and NEW a copy of `folder` spoilt by `spoil`.

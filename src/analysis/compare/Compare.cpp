@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::string_view kBlockSizeSuffix = " code block size";
 constexpr std::string_view kArrow = " \u2192 ";
-// Steps of the instruction diff of one block: a few tens of milliseconds. Two unrelated blocks
-// of the largest size need far more for a shortest script and get a longer one instead.
+// Steps of the instruction diffs of one comparison: some tens of milliseconds. Two unrelated
+// blocks of the largest size need far more for a shortest script and get a longer one instead,
+// and so do the blocks compared once the steps are spent.
 constexpr std::uint64_t kDiffWork = 20'000'000;
 
 std::string BaseName(std::string_view path) {
@@ -281,7 +282,7 @@ class Comparer {
       keysA.push_back(HashOf(KeyOf(x, instruction)));
     for (const BuildInstruction& instruction : y.instructions)
       keysB.push_back(HashOf(KeyOf(y, instruction)));
-    pair.edits = DiffSequences(keysA, keysB, kDiffWork);
+    pair.edits = DiffSequences(keysA, keysB, diffWork_);
     for (const Edit& edit : pair.edits)
       if (edit.kind == Edit::Kind::Keep)
         pair.moved.emplace_back(x.instructions[edit.oldIndex].address,
@@ -416,6 +417,7 @@ class Comparer {
   const std::function<void(const Difference&)>& tell_;
   std::string section_;
   std::string block_;
+  std::uint64_t diffWork_ = kDiffWork;  // what is left of it
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ struct Snake {
 
 class Differ {
  public:
-  Differ(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b, std::uint64_t budget)
+  Differ(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b, std::uint64_t& budget)
       : a_(a), b_(b), budget_(budget) {}
 
   std::vector<Edit> Run() {
@@ -117,7 +117,7 @@ class Differ {
 
   std::span<const std::uint64_t> a_;
   std::span<const std::uint64_t> b_;
-  std::uint64_t budget_;
+  std::uint64_t& budget_;
   std::vector<Edit> edits_;
   std::vector<std::int64_t> forward_;
   std::vector<std::int64_t> backward_;
@@ -126,8 +126,8 @@ class Differ {
 }  // namespace
 
 std::vector<Edit> DiffSequences(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
-                                std::uint64_t workLimit) {
-  return Differ(a, b, workLimit).Run();
+                                std::uint64_t& budget) {
+  return Differ(a, b, budget).Run();
 }
 
 }  // namespace quillon

@@ -17,10 +17,10 @@ struct Edit {
 };
 
 // The edits that turn `a` into `b`, in order: a shortest script (Myers' O(ND) algorithm in linear
-// space) while the work spent stays within `workLimit` steps. A part whose search would take
-// more is given up as all removed and then all inserted, so unrelated sequences still end in time
-// and memory stays linear.
+// space) while the work spent stays within `budget` steps, which it is lessened by. A part whose
+// search would take more is given up as all removed and then all inserted, so unrelated
+// sequences still end in time and memory stays linear.
 std::vector<Edit> DiffSequences(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
-                                std::uint64_t workLimit);
+                                std::uint64_t& budget);
 
 }  // namespace quillon
