@@ -2,7 +2,6 @@
 #include "app/ReportAccessible.h"
 
 #include <QAccessibleWidget>
-#include <QScrollBar>
 #include <algorithm>
 
 #include "app/ReportView.h"

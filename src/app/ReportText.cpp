@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/ReportText.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
