@@ -34,6 +34,15 @@ class CodeImage {
     if (address < 0 || address >= kSize) InvalidAddress(address);
     return bytes_[static_cast<std::size_t>(address)];
   }
+  // Fails as ReadImageByte does unless the `count` bytes from `address` on all lie in the image.
+  void CheckRange(std::int32_t address, std::int32_t count) const {
+    if (address < 0 || address >= kSize) InvalidAddress(address);
+    if (address + count > kSize) InvalidAddress(kSize);
+  }
+  // The byte at `address` reduced modulo 65536, unchecked: for a caller that has checked.
+  std::uint8_t ByteAt(std::int32_t address) const {
+    return bytes_[static_cast<std::uint16_t>(address)];
+  }
   // Low byte at `address`, high byte at `address` + 1 (not reduced modulo 65536).
   std::int32_t ReadImageWord(std::int32_t address) const {
     return ReadImageByte(address) + 256 * ReadImageByte(address + 1);

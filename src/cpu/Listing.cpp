@@ -75,15 +75,46 @@ constexpr std::array<Piece, kOperationCount> kMnemonicFields = [] {
   return fields;
 }();
 
-// Each byte value as two hexadecimal digits and a blank: one piece of the bytes column.
-const std::array<Piece, 256> kBytePieces = [] {
-  std::array<Piece, 256> pieces{};
-  for (std::size_t value = 0; value < pieces.size(); ++value) {
+// Each byte value as two hexadecimal digits and a blank: one piece of the bytes column; and
+// three blanks where the instruction has no more bytes.
+constexpr std::size_t kNoByte = 256;
+const std::array<Piece, 257> kBytePieces = [] {
+  std::array<Piece, 257> pieces{};
+  for (std::size_t value = 0; value < kNoByte; ++value) {
     const char text[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15], ' '};
     pieces[value] = MakePiece(std::string_view(text, 3));
   }
+  pieces[kNoByte] = MakePiece("   ");
   return pieces;
 }();
+
+// Each byte value as its two hexadecimal digits.
+constexpr std::array<char, 512> kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  for (std::size_t value = 0; value < 256; ++value) {
+    pairs[2 * value] = "0123456789ABCDEF"[value >> 4];
+    pairs[2 * value + 1] = "0123456789ABCDEF"[value & 15];
+  }
+  return pairs;
+}();
+
+// The pieces of a line are written at a cursor `at` that each step takes and returns, so that it
+// stays in a register: the line's own end is set only where a label may have to move the line
+// (ListingLine::PutLabel).
+char* PutPiece(char* at, const Piece& piece) {
+  std::memcpy(at, piece.text, 16);
+  return at + piece.size;
+}
+
+// `value` as exactly `digits` (2 or 4) upper-case hexadecimal digits.
+char* PutHex(char* at, std::uint32_t value, int digits) {
+  if (digits == 4) {
+    std::memcpy(at, &kHexPairs[2 * ((value >> 8) & 255)], 2);
+    at += 2;
+  }
+  std::memcpy(at, &kHexPairs[2 * (value & 255)], 2);
+  return at + 2;
+}
 
 // JRS, JRL, JP, DJR, CARS and CARL: their value is a displacement from the instruction, shown as
 // the address it reaches.
@@ -92,29 +123,32 @@ bool IsRelativeBranch(TCPUOperation operation) {
 }
 
 // An address as its label, or as four hexadecimal digits and "H".
-void PutAddress(ListingLine& out, const LabelTable& labels, std::uint16_t address) {
+char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint16_t address) {
+  out.SetEnd(at);
   out.named = address;
   out.namedStart = out.Size();
   const std::string& label = labels.Lookup(address);
   if (!label.empty()) {
     out.PutLabel(label);
+    at = out.End();
   } else {
-    out.Hex(address, 4);
-    out.Put('H');
+    at = PutHex(at, address, 4);
+    *at++ = 'H';
   }
-  out.namedSize = out.Size() - out.namedStart;
+  out.namedSize = out.Size() - out.namedStart + static_cast<std::size_t>(at - out.End());
+  return at;
 }
 
 // The value of an operand whose template has a placeholder, and the template's rest.
-void PutOperandValue(ListingLine& out, const Disassembler& cpu, TCPUOperation operation,
-                     TCPUOperand kind, std::int32_t address, std::int32_t offset) {
+char* PutOperandValue(ListingLine& out, char* at, const Disassembler& cpu, TCPUOperation operation,
+                      TCPUOperand kind, std::int32_t address, std::int32_t offset) {
   const OperandPieces& pieces = kOperandPieces[kind];
   std::int32_t value = pieces.width == 2 ? cpu.image.ReadImageWord(address + offset)
                                          : cpu.image.ReadImageByte(address + offset);
-  out.PutPiece(pieces.before.text, pieces.before.size);
+  at = PutPiece(at, pieces.before);
   if (kind == cotRefIm16) {
     // An absolute address: the value itself, whatever the operation.
-    PutAddress(out, cpu.labels, static_cast<std::uint16_t>(value));
+    at = PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(value));
   } else if (IsRelativeBranch(operation)) {
     if (pieces.width == 1) value = static_cast<std::int8_t>(value);
     // Behind the 0xCE prefix the short forms reach one byte further.
@@ -122,40 +156,37 @@ void PutOperandValue(ListingLine& out, const Disassembler& cpu, TCPUOperation op
       value += 1;
     }
     // A two-byte value wraps like a signed 16-bit displacement; the target stays in 64 KiB.
-    PutAddress(out, cpu.labels, static_cast<std::uint16_t>(address + value + pieces.width));
+    at =
+        PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(address + value + pieces.width));
     out.namedRelative = true;
   } else {
-    out.Put('#');
-    out.Hex(static_cast<std::uint32_t>(value), 2 * pieces.width);
-    out.Put('H');
+    *at++ = '#';
+    at = PutHex(at, static_cast<std::uint32_t>(value), 2 * pieces.width);
+    *at++ = 'H';
   }
-  out.PutPiece(pieces.after.text, pieces.after.size);
+  return PutPiece(at, pieces.after);
 }
 
 // Most operands are a register or a condition: their template alone, copied at once. (cotNone's
 // template is empty.)
-void PutOperand(ListingLine& out, const Disassembler& cpu, TCPUOperation operation,
-                TCPUOperand kind, std::int32_t address, std::int32_t offset) {
+char* PutOperand(ListingLine& out, char* at, const Disassembler& cpu, TCPUOperation operation,
+                 TCPUOperand kind, std::int32_t address, std::int32_t offset) {
   const OperandPieces& pieces = kOperandPieces[kind];
-  if (pieces.width == 0) {
-    out.PutPiece(pieces.before.text, pieces.before.size);
-  } else {
-    PutOperandValue(out, cpu, operation, kind, address, offset);
-  }
+  if (pieces.width == 0) return PutPiece(at, pieces.before);
+  return PutOperandValue(out, at, cpu, operation, kind, address, offset);
 }
 
 // "%-4s %s%s": the mnemonic in four columns, a blank, the first operand, and ", " and the second
 // when it is not empty.
-void PutInstruction(ListingLine& out, const Disassembler& cpu, const TCPUMicroCode& entry,
-                    std::int32_t address) {
-  const Piece& mnemonic = kMnemonicFields[entry.Operation];
-  out.PutPiece(mnemonic.text, mnemonic.size);
-  PutOperand(out, cpu, entry.Operation, entry.Operand1, address, entry.Offset1);
+char* PutInstruction(ListingLine& out, char* at, const Disassembler& cpu,
+                     const TCPUMicroCode& entry, std::int32_t address) {
+  at = PutPiece(at, kMnemonicFields[entry.Operation]);
+  at = PutOperand(out, at, cpu, entry.Operation, entry.Operand1, address, entry.Offset1);
   const OperandPieces& second = kOperandPieces[entry.Operand2];
-  if (second.width == 0 && second.before.size == 0) return;  // an empty second operand
+  if (second.width == 0 && second.before.size == 0) return at;  // an empty second operand
   static constexpr Piece kComma = MakePiece(", ");
-  out.PutPiece(kComma.text, kComma.size);
-  PutOperand(out, cpu, entry.Operation, entry.Operand2, address, entry.Offset2);
+  at = PutPiece(at, kComma);
+  return PutOperand(out, at, cpu, entry.Operation, entry.Operand2, address, entry.Offset2);
 }
 
 }  // namespace
@@ -185,14 +216,14 @@ void ListingLine::Spill() {
 std::string FormatOperand(const Disassembler& cpu, TCPUOperation operation, TCPUOperand kind,
                           std::int32_t address, std::int32_t offset) {
   ListingLine out;
-  PutOperand(out, cpu, operation, kind, address, offset);
+  out.SetEnd(PutOperand(out, out.End(), cpu, operation, kind, address, offset));
   return std::string(out.Text());
 }
 
 std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entry,
                               std::int32_t address) {
   ListingLine out;
-  PutInstruction(out, cpu, entry, address);
+  out.SetEnd(PutInstruction(out, out.End(), cpu, entry, address));
   return std::string(out.Text());
 }
 
@@ -208,16 +239,22 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
   }
   // "%4x %-12s%s": the address in four columns without leading zeros (it has at most four
   // digits), a blank, the bytes column in twelve columns, the instruction.
-  out.HexInFourColumns(static_cast<std::uint32_t>(address));
-  out.Put(' ');
-  for (std::int32_t i = 0; i < entry.Size; ++i) {
-    const Piece& byte = kBytePieces[static_cast<std::size_t>(cpu.image.ReadImageByte(address + i))];
-    out.PutPiece(byte.text, byte.size);
+  char* at = out.End();
+  char* const digits = at;
+  at = PutHex(at, static_cast<std::uint32_t>(address), 4);
+  for (int i = 0; i < 3 && digits[i] == '0'; ++i) digits[i] = ' ';
+  *at++ = ' ';
+  // Four places of three columns, each a byte or blanks: filled alike, so that the number of
+  // bytes decides no branch.
+  cpu.image.CheckRange(address, entry.Size);
+  for (std::int32_t i = 0; i < 4; ++i) {
+    const std::size_t piece = i < entry.Size ? cpu.image.ByteAt(address + i) : kNoByte;
+    std::memcpy(at, kBytePieces[piece].text, 16);
+    at += 3;
   }
-  static constexpr Piece kBlanks = MakePiece("            ");
-  out.PutPiece(kBlanks.text, static_cast<std::size_t>(12 - 3 * entry.Size));
+  out.SetEnd(at);
   const std::size_t instructionStart = out.Size();
-  PutInstruction(out, cpu, entry, address);
+  out.SetEnd(PutInstruction(out, at, cpu, entry, address));
   if (parts != nullptr) {
     *parts = {label.empty() ? 0 : label.size(),
               instructionStart + kMnemonicFields[entry.Operation].size,

@@ -67,24 +67,11 @@ class ListingLine {
     std::copy(text.begin(), text.end(), room_ + size_);
     size_ += text.size();
   }
-  // A short piece held in 16 bytes, of which `size` count: copied whole, so the copy has no loop.
-  void PutPiece(const char* piece, std::size_t size) {
-    std::memcpy(room_ + size_, piece, 16);
-    size_ += size;
-  }
   void PutLabel(std::string_view label);
-  // `value` as exactly `digits` (2 or 4) upper-case hexadecimal digits.
-  void Hex(std::uint32_t value, int digits) {
-    if (digits == 4) PutHexPair(value >> 8);
-    PutHexPair(value & 255);
-  }
-  // `value` below 65536 in four columns: its hexadecimal digits without leading zeros, and blanks
-  // in front.
-  void HexInFourColumns(std::uint32_t value) {
-    char* const start = room_ + size_;
-    Hex(value, 4);
-    for (int i = 0; i < 3 && start[i] == '0'; ++i) start[i] = ' ';
-  }
+  // Where the next piece goes, at least kFixed bytes before the room's end; SetEnd takes the end
+  // of what was written there.
+  char* End() { return room_ + size_; }
+  void SetEnd(char* end) { size_ = static_cast<std::size_t>(end - room_); }
   std::size_t Size() const { return spilled_.size() + size_; }
 
   // Whether the whole line lies in the room it was given, from its start.
@@ -102,20 +89,6 @@ class ListingLine {
   static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
 
   void Spill();
-  void PutHexPair(std::uint32_t byte) {
-    std::memcpy(room_ + size_, &kHexPairs[2 * byte], 2);
-    size_ += 2;
-  }
-
-  // Each byte value as its two hexadecimal digits.
-  static constexpr std::array<char, 512> kHexPairs = [] {
-    std::array<char, 512> pairs{};
-    for (std::size_t value = 0; value < 256; ++value) {
-      pairs[2 * value] = "0123456789ABCDEF"[value >> 4];
-      pairs[2 * value + 1] = "0123456789ABCDEF"[value & 15];
-    }
-    return pairs;
-  }();
 
   char own_[kRoom];
   char* room_;
