@@ -16,6 +16,7 @@
 #include "io/NativePath.h"
 
 #ifdef _WIN32
+#define NOMINMAX  // std::min, not the macro of windows.h
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
