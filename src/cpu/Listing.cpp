@@ -240,18 +240,24 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
   // "%4x %-12s%s": the address in four columns without leading zeros (it has at most four
   // digits), a blank, the bytes column in twelve columns, the instruction.
   char* at = out.End();
-  char* const digits = at;
-  at = PutHex(at, static_cast<std::uint32_t>(address), 4);
-  for (int i = 0; i < 3 && digits[i] == '0'; ++i) digits[i] = ' ';
-  *at++ = ' ';
+  PutHex(at, static_cast<std::uint32_t>(address), 4);
+  if (address < 0x1000) at[0] = ' ';
+  if (address < 0x100) at[1] = ' ';
+  if (address < 0x10) at[2] = ' ';
+  at[4] = ' ';
+  at += 5;
   // Four places of three columns, each a byte or blanks: filled alike, so that the number of
   // bytes decides no branch.
   cpu.image.CheckRange(address, entry.Size);
-  for (std::int32_t i = 0; i < 4; ++i) {
+  const auto place = [&](std::int32_t i) {
     const std::size_t piece = i < entry.Size ? cpu.image.ByteAt(address + i) : kNoByte;
-    std::memcpy(at, kBytePieces[piece].text, 16);
-    at += 3;
-  }
+    std::memcpy(at + 3 * i, kBytePieces[piece].text, 16);
+  };
+  place(0);
+  place(1);
+  place(2);
+  place(3);
+  at += 12;
   out.SetEnd(at);
   const std::size_t instructionStart = out.Size();
   out.SetEnd(PutInstruction(out, at, cpu, entry, address));
