@@ -126,10 +126,12 @@ struct Builds {
   }
 
   // The differences, as the lines that tell them; `newFailed` tells whether NEW's analysis failed.
-  std::vector<std::string> Differences(bool* newFailed = nullptr) const {
+  std::vector<std::string> Differences(bool* newFailed = nullptr,
+                                       const Options& options = Options()) const {
     BuildRecords records[2];
     for (int i = 0; i < 2; ++i) {
       Session session;
+      session.options = options;
       session.LoadLabels((kExamples / "labels.cfg").string());
       session.SetRecordListener(&records[i]);
       try {
@@ -177,6 +179,30 @@ TEST(CompareTest, InsertedNopIsOneInstructionAndItsSizes) {
       "WATCH.COD: COMMON code block: 1 inserted, 0 removed, 0 changed; size: 68 \u2192 69",
   };
   EXPECT_EQ(Builds("wristapp-nop").Differences(), expected);
+}
+
+TEST(CompareTest, BlocksAreComparedAsFarAsTheOptionsShowThem) {
+  // Without listings the dumps are compared (STATE 0's jumps into COMMON changed their bytes);
+  // without either, only the sizes.
+  const Builds builds("wristapp-nop");
+  const struct {
+    bool dumps;
+    std::vector<std::string> blocks;  // the lines about the code blocks
+  } cases[] = {
+      {true,
+       {"WATCH.COD: COMMON code block: bytes differ; size: 68 \u2192 69",
+        "WATCH.COD: STATE 0 code block: bytes differ; size: 45 \u2192 45"}},
+      {false, {"WATCH.COD: COMMON code block: size: 68 \u2192 69"}},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    options.displayDisassembly = false;
+    options.displayCodeBlock = c.dumps;
+    std::vector<std::string> blocks;
+    for (const std::string& line : builds.Differences(nullptr, options))
+      if (line.find(" code block: ") != std::string::npos) blocks.push_back(line);
+    EXPECT_EQ(blocks, c.blocks) << c.dumps;
+  }
 }
 
 TEST(CompareTest, ChangedValuesAreToldByName) {

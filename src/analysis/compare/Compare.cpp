@@ -326,14 +326,15 @@ class Comparer {
     d.inserted = inserted;
     d.removed = removed;
     d.changed = changed;
+    // What was shown of the blocks: their listings, else their dumps, else only their sizes.
     std::string what = b.name + " code block: ";
-    if (bytesDiffer) {
-      what += "bytes differ";
-    } else {
+    if (listed) {
       what += std::to_string(inserted) + " inserted, " + std::to_string(removed) + " removed, " +
-              std::to_string(changed) + " changed";
+              std::to_string(changed) + " changed; ";
+    } else if (bytesDiffer) {
+      what += "bytes differ; ";
     }
-    what += "; size";
+    what += "size";
     Tell(std::move(d), what, std::to_string(a.size), std::to_string(b.size));
   }
 
