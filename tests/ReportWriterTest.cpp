@@ -240,17 +240,35 @@ TEST(SettingIntegerTest, Conversions) {
 TEST_F(ReportWriterTest, TextLinesEndAtCrLfOrCrLf) {
   TextFile file = Text("a\rb\nc\r\nd\n\re");
   std::vector<std::string> lines;
-  while (!file.AtEnd()) lines.push_back(file.ReadLine());
+  while (!file.AtEnd()) lines.emplace_back(file.ReadLine());
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
   EXPECT_EQ(file.ReadLine(), "");
 }
 
+// A file that comes in pieces of any size, as from a pipe, reads as the same lines: a line split
+// between two reads, and a CR LF whose CR ends one read and whose LF begins the next.
+TEST_F(ReportWriterTest, TextLinesAreTheSameWhateverPiecesTheFileComesIn) {
+  const std::string text = "a\rb\nc\r\nd\n\re\r\r\nlonger line\r\n\r\nlast";
+  const std::vector<std::string> expected{"a", "b", "c",           "d", "",
+                                          "e", "",  "longer line", "",  "last"};
+  for (std::size_t step = 1; step <= text.size(); ++step) {
+    files.ReadAtMost(step);
+    TextFile file = Text(text);
+    std::vector<std::string> lines;
+    while (!file.AtEnd()) lines.emplace_back(file.ReadLine());
+    EXPECT_EQ(lines, expected) << step << " bytes a read";
+  }
+}
+
 TEST_F(ReportWriterTest, TextLinesLongerThanTheBufferAndCrLfAcrossIt) {
-  std::string text(65535, 'x');
-  text += "\r\nsecond";
+  // The first line's CR is the last byte of the second read, its LF the first of the third.
+  std::string text(2 * kTextBufferSize - 1, 'x');
+  text += "\r\nsecond\r";
+  text += std::string(kTextBufferSize, 'y');
   TextFile file = Text(text);
-  EXPECT_EQ(file.ReadLine().size(), 65535u);
+  EXPECT_EQ(file.ReadLine(), std::string(2 * kTextBufferSize - 1, 'x'));
   EXPECT_EQ(file.ReadLine(), "second");
+  EXPECT_EQ(file.ReadLine(), std::string(kTextBufferSize, 'y'));
   EXPECT_TRUE(file.AtEnd());
 }
 

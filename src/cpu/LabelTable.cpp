@@ -18,7 +18,7 @@ bool IsBlankOrControl(char c) {
 
 }  // namespace
 
-void LabelTable::Set(std::uint16_t address, std::string name) {
+void LabelTable::Set(std::uint16_t address, std::string_view name) {
   labelled_[address] = !name.empty();
   std::uint16_t& page = pageOf_[address >> 8];
   if (page == 0) {
@@ -29,13 +29,13 @@ void LabelTable::Set(std::uint16_t address, std::string name) {
     pages_.emplace_back();
     page = static_cast<std::uint16_t>(pages_.size());
   }
-  pages_[page - 1][address & 255] = std::move(name);
+  pages_[page - 1][address & 255].assign(name);
 }
 
-bool LabelTable::ReadEntry(const std::string& line) {
+bool LabelTable::ReadEntry(std::string_view line) {
   const std::size_t equals = line.find('=');
-  if (equals == std::string::npos) return false;
-  const std::string_view digits = std::string_view(line).substr(equals + 1, 5);
+  if (equals == std::string_view::npos) return false;
+  const std::string_view digits = line.substr(equals + 1, 5);
   if (digits.empty()) return false;
   std::uint32_t address = 0;
   for (const char c : digits) {

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillon {
@@ -20,7 +21,7 @@ class LabelTable {
     return labelled_[address] ? pages_[pageOf_[address >> 8] - 1][address & 255] : kNone;
   }
   // Sets the label of `address`; the empty text removes it.
-  void Set(std::uint16_t address, std::string name);
+  void Set(std::uint16_t address, std::string_view name);
   void Clear() {
     pages_.clear();
     pageOf_.fill(0);
@@ -29,7 +30,7 @@ class LabelTable {
 
   // Adds the entry of one line of a label file, if the line holds one: a label, "=" and a
   // hexadecimal address of which at most five characters are looked at. Returns whether it did.
-  bool ReadEntry(const std::string& line);
+  bool ReadEntry(std::string_view line);
 
  private:
   static inline const std::string kNone;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "io/FileAccess.h"
 
@@ -16,6 +17,10 @@ inline constexpr std::size_t kFileBufferSize = 16384;
 inline std::unique_ptr<std::uint8_t[]> NewFileBuffer() {
   return std::make_unique_for_overwrite<std::uint8_t[]>(kFileBufferSize);
 }
+
+// The bytes a text file reader takes from its file at once: a label file of 65,536 entries in
+// sixteen reads.
+inline constexpr std::size_t kTextBufferSize = 65536;
 
 // A binary companion file read byte by byte from its start. Its position is the number of bytes
 // read so far; reading when no byte is left fails with "Read past end of file".
@@ -61,16 +66,33 @@ class TextFile {
   explicit TextFile(std::unique_ptr<InputFile> file, std::uint64_t limit = UINT64_MAX);
 
   std::uint64_t Size() const { return file_->Size(); }
-  bool AtEnd();
-  std::string ReadLine();
+  bool AtEnd() { return !Fill(); }
+  // The next line. Its text lies in the reader's buffer and lasts until the next ReadLine or
+  // AtEnd; only a line that runs across two reads of the file is copied.
+  std::string_view ReadLine();
 
  private:
+  // Makes sure that an unread byte is at hand, reading the next part of the file when none is;
+  // false at the end of the file.
   bool Fill();
+  // Where the line from `next_` ends in the buffer: its CR or LF, or `filled_` if it goes on in
+  // the next read.
+  std::size_t LineEnd();
+  // The first `c` at or after `next_` in the buffer, or `filled_` if there is none.
+  std::size_t Next(char c) const;
 
   std::unique_ptr<InputFile> file_;
-  std::unique_ptr<std::uint8_t[]> buffer_ = NewFileBuffer();
+  std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kTextBufferSize);
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
+  // The first CR and the first LF at or after `next_` as last looked for, each `filled_` if there
+  // is none: a line end is looked for once per line it ends, not once per line.
+  std::size_t carriageReturn_ = 0;
+  std::size_t lineFeed_ = 0;
+  // The last line ended with the buffer's last byte, a CR: an LF that the next read starts with
+  // belongs to it.
+  bool lineFeedPending_ = false;
+  std::string joined_;  // a line that runs across two reads
   std::uint64_t left_;  // of the limit
 };
 

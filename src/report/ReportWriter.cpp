@@ -106,7 +106,7 @@ void ReportWriter::ReadSettingLine(TextFile& file, std::int32_t& lineNumber,
 
 std::int32_t ReportWriter::ReadSettingCount(TextFile& file, std::int32_t& lineNumber,
                                             std::string_view name) {
-  const std::string text = file.ReadLine();
+  const std::string_view text = file.ReadLine();
   AddSetting(lineNumber++, name, text);
   return ParseSettingInteger(text);
 }

@@ -28,6 +28,8 @@ class MemoryFiles final : public FileSystem {
   }
   // The file reads as `readable` bytes although its size says otherwise: a file that shrank.
   void Truncate(const std::string& path, std::size_t readable) { readable_[path] = readable; }
+  // Every read of a file opened from now on hands out at most `bytes` bytes, as a pipe may.
+  void ReadAtMost(std::size_t bytes) { readStep_ = bytes; }
   int OpenFiles() const { return *open_; }
 
   FileKind Kind(const std::string& path) const override {
@@ -46,20 +48,20 @@ class MemoryFiles final : public FileSystem {
     if (file == files_.end()) throw Error("File not found");
     std::string readable = file->second;
     if (const auto cut = readable_.find(path); cut != readable_.end()) readable.resize(cut->second);
-    return std::make_unique<Input>(std::move(readable), file->second.size(), open_);
+    return std::make_unique<Input>(std::move(readable), file->second.size(), readStep_, open_);
   }
 
  private:
   class Input final : public InputFile {
    public:
-    Input(std::string bytes, std::uint64_t size, std::shared_ptr<int> open)
-        : bytes_(std::move(bytes)), size_(size), open_(std::move(open)) {
+    Input(std::string bytes, std::uint64_t size, std::size_t step, std::shared_ptr<int> open)
+        : bytes_(std::move(bytes)), size_(size), step_(step), open_(std::move(open)) {
       ++*open_;
     }
     ~Input() override { --*open_; }
     std::uint64_t Size() const override { return size_; }
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-      const std::size_t n = std::min(count, bytes_.size() - next_);
+      const std::size_t n = std::min({count, step_, bytes_.size() - next_});
       std::memcpy(buffer, bytes_.data() + next_, n);
       next_ += n;
       return n;
@@ -68,6 +70,7 @@ class MemoryFiles final : public FileSystem {
    private:
     std::string bytes_;
     std::uint64_t size_;
+    std::size_t step_;
     std::size_t next_ = 0;
     std::shared_ptr<int> open_;
   };
@@ -77,6 +80,7 @@ class MemoryFiles final : public FileSystem {
   std::set<std::string> specials_;
   std::map<std::string, std::string> failures_;
   std::map<std::string, std::size_t> readable_;
+  std::size_t readStep_ = SIZE_MAX;
   std::shared_ptr<int> open_ = std::make_shared<int>(0);
 };
 
