@@ -69,6 +69,18 @@ class CliTest : public ::testing::Test {
     dir.Write("labels.cfg", "");
   }
 
+  // The options that --help names.
+  std::set<std::string> HelpOptions() {
+    const std::string help = Report("--help").out;
+    std::set<std::string> options;
+    const std::regex option("(^|[ ,])(--?[a-z][a-z-]*)");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it) {
+      options.insert((*it)[2]);
+    }
+    return options;
+  }
+
   TempDir dir;
 };
 
@@ -493,13 +505,7 @@ TEST_F(CliTest, BashCompletion) {
     return offers;
   };
 
-  const std::string help = Report("--help").out;
-  std::set<std::string> options;
-  const std::regex option("(^|[ ,])(--?[a-z][a-z-]*)");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    options.insert((*it)[2]);
-  }
+  const std::set<std::string> options = HelpOptions();
   EXPECT_TRUE(options.count("--db-structure"));
   EXPECT_EQ(complete("-"), options);
 
@@ -584,6 +590,17 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
   for (std::string line; std::getline(nopLines, line);)
     found = found || nlohmann::json::parse(line) == inserted;
   EXPECT_TRUE(found) << jsonNop.out;
+}
+
+// The manual page describes every option that --help names, each in a paragraph of its own.
+TEST_F(CliTest, ManualPageDescribesEveryOption) {
+  std::string page = TempDir::Read(QUILLON_SOURCE_DIR "/packaging/quillon-report.1.in");
+  ASSERT_FALSE(page.empty());
+  for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+  for (const std::string& option : HelpOptions()) {
+    const std::regex paragraph("\n\\.TP\n\\.B[IR]? (\"?-h\"? \", \" )?" + option + "[ \n]");
+    EXPECT_TRUE(std::regex_search(page, paragraph)) << option;
+  }
 }
 
 }  // namespace
