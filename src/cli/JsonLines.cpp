@@ -8,17 +8,43 @@
 namespace quillon::cli {
 
 void JsonOutput::Add(const nlohmann::ordered_json& object) {
-  std::string line = object.dump();
-  line += '\n';
-  AddLine(line);
-}
-
-void JsonOutput::AddLine(std::string_view line) {
+  const std::string line = object.dump() + '\n';
   if (stream_ != nullptr) {
     stream_->Write(line);
   } else {
     text_ += line;
   }
+}
+
+void JsonOutput::Begin(JsonLine& line) {
+  if (stream_ != nullptr) {
+    line.Begin(stream_->Room(kRoom), kRoom);
+  } else {
+    line.Begin(nullptr, 0);
+  }
+}
+
+void JsonOutput::End(JsonLine& line) {
+  const std::string_view text = line.End();
+  if (stream_ == nullptr) {
+    text_ += text;
+  } else if (line.InRoom()) {
+    stream_->Commit(text.size());
+  } else {
+    stream_->Write(text);
+  }
+}
+
+void JsonLine::Grow(std::size_t more) {
+  if (own_.size() < size_ + more) {
+    std::vector<char> bigger(2 * (size_ + more));
+    std::memcpy(bigger.data(), line_, size_);
+    own_.swap(bigger);
+  } else if (line_ != own_.data()) {
+    std::memcpy(own_.data(), line_, size_);
+  }
+  line_ = own_.data();
+  capacity_ = own_.size();
 }
 
 namespace {
@@ -33,19 +59,28 @@ constexpr std::array<bool, 256> kPlain = [] {
 
 bool JsonLine::Text(std::string_view key, std::string_view text, bool plain) {
   Put(key);
-  // Plain text, most of a report, is copied as it is; any other goes through the JSON library,
-  // which does all escaping.
-  plain = plain || std::all_of(text.begin(), text.end(),
-                               [](char c) { return kPlain[static_cast<unsigned char>(c)]; });
+  // Plain text, most of a report, is copied as it is, looked at as it is copied; any other goes
+  // through the JSON library, which does all escaping.
+  if (capacity_ - size_ < text.size() + 2) Grow(text.size() + 2);
+  char* const start = line_ + size_;
+  char* out = start;
+  *out++ = '"';
   if (plain) {
-    Put("\"");
-    Put(text);
-    Put("\"");
-    return true;
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  } else {
+    for (const char c : text) {
+      if (!kPlain[static_cast<unsigned char>(c)]) {
+        text_.get_ref<std::string&>() = Latin1ToUtf8(text);
+        Put(text_.dump());  // over what was copied so far
+        return false;
+      }
+      *out++ = c;
+    }
   }
-  text_.get_ref<std::string&>() = Latin1ToUtf8(text);
-  Put(text_.dump());
-  return false;
+  *out++ = '"';
+  size_ += static_cast<std::size_t>(out - start);
+  return true;
 }
 
 void JsonLine::Number(std::string_view key, std::int64_t value) {
@@ -62,7 +97,7 @@ void JsonLines::StartFile(const std::string& file) {
 
 void JsonLines::OnRecord(const Record& record) {
   JsonLine& o = json_;
-  o.Begin();
+  out_.Begin(o);
   o.Json(R"("file":)", fileJson_);
   o.Number(R"(,"line":)", static_cast<std::int64_t>(++line_));
   o.Text(R"(,"kind":)", KindName(record.kind));
@@ -111,7 +146,7 @@ void JsonLines::OnRecord(const Record& record) {
     case RecordKind::Text:
       break;
   }
-  out_.AddLine(o.End());
+  out_.End(o);
 }
 
 void JsonLines::AddError(const std::string& message, const std::optional<std::string>& companion) {

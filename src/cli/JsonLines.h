@@ -21,27 +21,17 @@ namespace quillon::cli {
 nlohmann::ordered_json ErrorJson(const std::string& file, const std::string& message,
                                  const std::optional<std::string>& companion);
 
-// Where JSON Lines go: a stream, or else a text that gathers them.
-class JsonOutput {
- public:
-  JsonOutput(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
-  // Writes `object` and a line feed.
-  void Add(const nlohmann::ordered_json& object);
-  // Writes a line that ends with its line feed.
-  void AddLine(std::string_view line);
-
- private:
-  OutputStream* stream_;
-  std::string& text_;
-};
-
 // One JSON object written member by member into a line of text, for the report's many lines.
 // Each member's `key` is the caller's constant text of its name, quoted, with the colon and,
 // after the first member, the comma before it: `,"text":`. Every text value is escaped by the
-// JSON library.
+// JSON library. The line is built in the room it is given, the output's own buffer, and moves
+// into a buffer of its own only when it outgrows that room.
 class JsonLine {
  public:
-  void Begin() {
+  // Starts a line in `room` of `capacity` bytes, or in the line's own buffer when it is null.
+  void Begin(char* room, std::size_t capacity) {
+    line_ = room != nullptr ? room : own_.data();
+    capacity_ = room != nullptr ? capacity : own_.size();
     size_ = 0;
     Put("{");
   }
@@ -58,19 +48,43 @@ class JsonLine {
   // The object, closed and followed by a line feed.
   std::string_view End() {
     Put("}\n");
-    return {buffer_.data(), size_};
+    return {line_, size_};
   }
+  // Whether the line still lies in the room Begin gave it.
+  bool InRoom() const { return line_ != own_.data(); }
 
  private:
   void Put(std::string_view text) {
-    if (buffer_.size() - size_ < text.size()) buffer_.resize(2 * (size_ + text.size()));
-    std::memcpy(buffer_.data() + size_, text.data(), text.size());
+    if (capacity_ - size_ < text.size()) Grow(text.size());
+    std::memcpy(line_ + size_, text.data(), text.size());
     size_ += text.size();
   }
+  // Moves the line into its own buffer, with room for `more` bytes after it.
+  void Grow(std::size_t more);
 
-  std::vector<char> buffer_ = std::vector<char>(256);
+  std::vector<char> own_ = std::vector<char>(256);
+  char* line_ = own_.data();
+  std::size_t capacity_ = 0;
   std::size_t size_ = 0;
   nlohmann::json text_ = std::string();
+};
+
+// Where JSON Lines go: a stream, or else a text that gathers them.
+class JsonOutput {
+ public:
+  JsonOutput(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
+  // Writes `object` and a line feed.
+  void Add(const nlohmann::ordered_json& object);
+  // Starts `line` where it is to be written.
+  void Begin(JsonLine& line);
+  // Writes the line begun with Begin.
+  void End(JsonLine& line);
+
+ private:
+  static constexpr std::size_t kRoom = 4096;  // for a line in the stream's buffer
+
+  OutputStream* stream_;
+  std::string& text_;
 };
 
 // The report as JSON Lines: one object per line, written as the writer tells it.
