@@ -258,18 +258,14 @@ class Comparer {
     return key;
   }
 
-  // The key as the diff compares it: a 64-bit FNV-1a hash. Two different keys with the same hash
-  // are told apart again when the diff has paired them.
+  // The key as the diff compares it: a 64-bit hash of its parts. Two different keys with the
+  // same hash are told apart again when the diff has paired them.
   static std::uint64_t HashOf(const Key& key) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    const auto add = [&hash](std::string_view text, unsigned char end) {
-      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-      hash = (hash ^ end) * 1099511628211ULL;
-    };
-    add(key.mnemonic, 0);
-    add(key.before, key.named ? 1 : 2);
-    add(key.after, 0);
-    return hash;
+    const std::hash<std::string_view> hash;
+    std::uint64_t value = hash(key.mnemonic);
+    value = (value ^ hash(key.before)) * 0x9E3779B97F4A7C15ULL;
+    value = (value ^ hash(key.after)) * 0xC2B2AE3D27D4EB4FULL;
+    return value ^ (key.named ? 1 : 0);
   }
 
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) {
@@ -283,6 +279,7 @@ class Comparer {
     for (const BuildInstruction& instruction : y.instructions)
       keysB.push_back(HashOf(KeyOf(y, instruction)));
     pair.edits = DiffSequences(keysA, keysB, diffWork_);
+    pair.moved.reserve(std::min(x.instructions.size(), y.instructions.size()));
     for (const Edit& edit : pair.edits)
       if (edit.kind == Edit::Kind::Keep)
         pair.moved.emplace_back(x.instructions[edit.oldIndex].address,

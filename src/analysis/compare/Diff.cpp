@@ -18,6 +18,7 @@ class Differ {
       : a_(a), b_(b), budget_(budget) {}
 
   std::vector<Edit> Run() {
+    edits_.reserve(a_.size() + b_.size());  // the most a script can have
     Compare(0, a_.size(), 0, b_.size());
     return std::move(edits_);
   }
