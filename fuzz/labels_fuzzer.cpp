@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(files.OpenFiles() == 0);
   // A label is the text before the first "=", stripped of characters up to 32 at both ends.
   for (std::int32_t address = 0; address < CodeImage::kSize; ++address) {
-    const std::string& label = labels.Lookup(static_cast<std::uint16_t>(address));
+    const std::string_view label = labels.Lookup(static_cast<std::uint16_t>(address));
     if (label.empty()) continue;
     FUZZ_CHECK(label.find('=') == std::string::npos);
     FUZZ_CHECK(static_cast<unsigned char>(label.front()) > 32);

@@ -50,8 +50,8 @@ void CheckLine(const Disassembler& cpu, std::int32_t address) {
   const std::int32_t size = next - address;
   FUZZ_CHECK(size >= 1 && size <= 4);
   const std::string_view line = listed.Text();
-  const std::string& label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
-  const std::string prefix = label.empty() ? "" : label + ":";
+  const std::string_view label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
+  const std::string prefix = label.empty() ? "" : std::string(label) + ":";
   FUZZ_CHECK(line.rfind(prefix, 0) == 0);
   std::string start = PadLeft(Hex(static_cast<std::uint64_t>(address), 1), 4) + ' ';
   for (std::int32_t i = 0; i < size; ++i)

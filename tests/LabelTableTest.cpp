@@ -5,6 +5,7 @@
 #include "MemoryFiles.h"
 #include "analysis/Labels.h"
 #include "io/Error.h"
+#include "report/Format.h"
 
 namespace quillon {
 namespace {
@@ -42,9 +43,60 @@ TEST(LabelTableTest, LineRules) {
     LabelTable labels;
     EXPECT_EQ(labels.ReadEntry(c.line), c.address >= 0) << c.line;
     for (std::int32_t address = 0; address < CodeImage::kSize; ++address) {
-      const std::string& label = labels.Lookup(static_cast<std::uint16_t>(address));
+      const std::string_view label = labels.Lookup(static_cast<std::uint16_t>(address));
       EXPECT_EQ(label, address == c.address ? c.label : "") << c.line << " at " << address;
     }
+  }
+}
+
+// A name replaced in place by a shorter one or moved by a longer one leaves its neighbours and a
+// copy of the table as they were.
+TEST(LabelTableTest, ReplacedNamesLeaveTheOthersAlone) {
+  LabelTable labels;
+  labels.Set(2, "B");
+  labels.Set(1, "LONGNAME");
+  labels.Set(0x0101, "OTHER PAGE");
+  const LabelTable before = labels;
+  const std::pair<const char*, const char*> steps[] = {
+      {"S", "S"},
+      {"LONGER NAME THAN ANY SHORT TEXT", "LONGER NAME THAN ANY SHORT TEXT"},
+      {"", ""},
+      {"X", "X"},
+  };
+  for (const auto& [name, after] : steps) {
+    labels.Set(1, name);
+    EXPECT_EQ(labels.Lookup(1), after) << name;
+    EXPECT_EQ(labels.Lookup(2), "B") << name;
+    EXPECT_EQ(labels.Lookup(0x0101), "OTHER PAGE") << name;
+    EXPECT_EQ(labels.Lookup(0), "") << name;
+  }
+  EXPECT_EQ(before.Lookup(1), "LONGNAME");
+  labels.Clear();
+  EXPECT_EQ(labels.Lookup(2), "");
+  labels.Set(2, "AGAIN");
+  EXPECT_EQ(labels.Lookup(2), "AGAIN");
+}
+
+// Every address named, with all three line ends, whether the file comes whole or in pieces as
+// from a pipe.
+TEST(LabelTableTest, LoadLabelsNamesEveryAddressOfALargeFile) {
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::string text;
+  for (std::uint32_t address = 0; address < 65536; ++address) {
+    text += "Label" + std::to_string(address) + "=" + Hex(address, 4) + ends[address % 3];
+  }
+  for (const std::size_t piece : {SIZE_MAX, std::size_t{7}, std::size_t{1}}) {
+    testing::MemoryFiles files;
+    files.ReadAtMost(piece);
+    files.Add("labels.cfg", text);
+    LabelTable labels;
+    LoadLabels(labels, files, "labels.cfg");
+    std::size_t wrong = 0;
+    for (std::uint32_t address = 0; address < 65536; ++address) {
+      const std::uint16_t at = static_cast<std::uint16_t>(address);
+      if (labels.Lookup(at) != "Label" + std::to_string(address)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u) << piece << " bytes a read";
   }
 }
 

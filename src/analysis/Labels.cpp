@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/Labels.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "io/Error.h"
@@ -15,6 +16,8 @@ void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& 
   LabelTable loaded = labels;
   try {
     TextFile text(files.Open(path), kNamedFileLimit);
+    // Its names are shorter than the file; a pipe's size is 0.
+    loaded.ReserveNames(static_cast<std::size_t>(std::min(text.Size(), kNamedFileLimit)));
     while (!text.AtEnd()) loaded.ReadEntry(text.ReadLine());
   } catch (const Error&) {
     throw Error("Unable to open file \"" + path + "\"");

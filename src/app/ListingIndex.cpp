@@ -93,10 +93,11 @@ std::optional<std::uint16_t> AddressOfLabel(const LabelTable& labels, const QStr
   const std::string wanted = name.toStdString();
   std::optional<std::uint16_t> loose;
   for (std::uint32_t address = 0; address <= 0xFFFF; ++address) {
-    const std::string& label = labels.Lookup(static_cast<std::uint16_t>(address));
+    const std::string_view label = labels.Lookup(static_cast<std::uint16_t>(address));
     if (label.empty()) continue;
     if (label == wanted) return static_cast<std::uint16_t>(address);
-    if (!loose && QString::fromStdString(label).compare(name, Qt::CaseInsensitive) == 0)
+    if (!loose && QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()))
+                          .compare(name, Qt::CaseInsensitive) == 0)
       loose = static_cast<std::uint16_t>(address);
   }
   return loose;

@@ -326,8 +326,11 @@ bool ReportView::FollowAt(Position place) {
           .mid(static_cast<qsizetype>(first), static_cast<qsizetype>(last - first));
   // The word must be the target as the line names it: its label, or four hex digits and "H".
   const QString hex = QStringLiteral("%1H").arg(*target, 4, 16, QLatin1Char('0')).toUpper();
-  const bool named = word == hex || (labels_ != nullptr && !labels_->Lookup(*target).empty() &&
-                                     word == QString::fromStdString(labels_->Lookup(*target)));
+  const std::string_view label = labels_ != nullptr ? labels_->Lookup(*target) : "";
+  const bool named =
+      word == hex ||
+      (!label.empty() &&
+       word == QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
   // The label that starts a line names the line itself, not a target.
   const QString text = LineTextAt(place.line);
   const bool startsLine = first == 0 && text.size() > static_cast<qsizetype>(last) &&

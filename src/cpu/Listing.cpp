@@ -127,7 +127,7 @@ char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint
   out.SetEnd(at);
   out.named = address;
   out.namedStart = out.Size();
-  const std::string& label = labels.Lookup(address);
+  const std::string_view label = labels.Lookup(address);
   if (!label.empty()) {
     out.PutLabel(label);
     at = out.End();
@@ -232,7 +232,7 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
   // The opcode read checks the address before the label table is looked at.
   const TCPUMicroCode& entry = cpu.table[cpu.image.OpcodeIndex(address)];
   out.Clear();
-  const std::string& label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
+  const std::string_view label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
   if (!label.empty()) {
     out.PutLabel(label);
     out.Put(':');
