@@ -156,7 +156,6 @@ TEST_F(FaultTest, SaveFailingMidwayKeepsTheSavedReport) {
   dir.Write("report.txt", "earlier report\r\n");
   const ChildResult run =
       Report({"--output", "report.txt", "wristapp/WATCH.app", "task/TICK.tsk"}, [] {
-        ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
       });
@@ -165,6 +164,17 @@ TEST_F(FaultTest, SaveFailingMidwayKeepsTheSavedReport) {
   EXPECT_EQ(TempDir::Read(dir / "report.txt"), "earlier report\r\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"child-err.txt", "child-out.txt", "labels.cfg",
                                                    "report.txt", "task", "wristapp"}));
+}
+
+TEST_F(FaultTest, StandardOutputPastTheFileSizeLimitIsAFailedWrite) {
+  // Standard output is a file here: past the limit the write fails and says so, instead of the
+  // system ending the program without a word.
+  const ChildResult run = Report({"wristapp/WATCH.app"}, [] {
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quillon-report: standard output: File too large\n");
 }
 
 TEST_F(FaultTest, TooManyOpenFilesEndsTheLoadAndTheSessionGoesOn) {

@@ -4,7 +4,6 @@
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -143,7 +142,6 @@ TEST(SaveFileTest, FailureLeavesTheOldFileAndNoTemporary) {
 
   // A disk that fills up halfway: with files limited to 4 KiB, the rest is refused.
   const std::string result = testing::InChild([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     return ErrorOf([&] { Save(old, std::string(100000, 'n')); });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -218,16 +219,35 @@ OutputStream& NoOutput() {
   return out;
 }
 
+// A file that grows past the process's file size limit makes the system end the process, by
+// default, before the write can fail: the saved file's temporary would stay behind and standard
+// output would end without a word. Writes that fail are handled here, so the signal is turned off.
+namespace {
+
+void TakeWriteErrorsNotSignals() {
+#ifndef _WIN32
+  static const bool once = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  static_cast<void>(once);
+#endif
+}
+
+}  // namespace
+
 OutputStream& StandardOutput() {
 #ifdef _WIN32
   static const int binary = _setmode(_fileno(stdout), _O_BINARY);
   (void)binary;
 #endif
+  TakeWriteErrorsNotSignals();
   static OutputStream out(1, std::size_t{1} << 16);
   return out;
 }
 
 void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content) {
+  TakeWriteErrorsNotSignals();
   const Error failure("Unable to create file \"" + path + "\"");
   if (path.empty() || path.find('\0') != std::string::npos) throw failure;
   const std::optional<fs::path> target = FollowLinks(NativePath(path));
