@@ -10,6 +10,10 @@ set(cases
   "Qt6|qt6-base-dev|QUILLON_BUILD_GUI|-"
   "benchmark|libbenchmark-dev|QUILLON_BUILD_BENCH|-DQUILLON_BUILD_BENCH=ON")
 
+# A folder of this run's own, so that two runs of the test at once do not share build trees.
+string(RANDOM LENGTH 12 run)
+set(WORK_DIR ${WORK_DIR}/${run})
+
 set(failures "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -38,6 +42,7 @@ foreach(case IN LISTS cases)
   endif()
   file(REMOVE_RECURSE ${WORK_DIR}/${package})
 endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})
 
 if(failures)
   message(FATAL_ERROR "${failures}")

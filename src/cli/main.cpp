@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   app.add_option("--labels", labelsPath, "Label file (default: labels.cfg in this directory)")
       ->type_name("FILE");
   app.add_option("--output", outputPath,
-                 "Write the report to FILE with CR LF line ends instead of standard output")
+                 "Write to FILE instead of standard output; a text report gets CR LF line ends")
       ->type_name("FILE");
   app.add_option("--format", format,
                  "Output format: text (default) or jsonl, one JSON object a line")
