@@ -99,3 +99,15 @@ fields() {
 
 # The peak resident memory of a command in KiB.
 peak_kib() { /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }
+
+# verdict NAME WHAT MEDIAN1 MEDIAN2 TARGET: prints the two medians (in seconds), their ratio and
+# whether it is at most TARGET; WHAT names the two, e.g. "quillon-report %.2f ms, xxd %.2f ms".
+# Sets `failed` to 1 when it is not.
+verdict() {
+  awk -v name="$1" -v what="$2" -v a="$3" -v b="$4" -v t="$5" -v n="$runs" 'BEGIN {
+    ratio = a / b
+    printf "%s, %d runs each, alternating: median " what ", ratio %.2f: %s (target at most %.1f)\n",
+           name, n, a * 1000, b * 1000, ratio, ratio <= t ? "PASS" : "FAIL", t
+    exit ratio <= t ? 0 : 1
+  }' || failed=1
+}

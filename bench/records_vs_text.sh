@@ -36,25 +36,16 @@ echo "one byte inserted: $(wc -l < "$work/inserted.txt") lines of differences;" 
      "unrelated: $(wc -l < "$work/unrelated.txt") lines"
 
 failed=0
-# verdict NAME MEDIAN1 MEDIAN2 TARGET: the ratio of the two medians against the target.
-verdict() {
-  awk -v name="$1" -v a="$2" -v b="$3" -v t="$4" -v n="$runs" 'BEGIN {
-    ratio = a / b
-    printf "%s, %d runs each, alternating: medians %.2f ms and %.2f ms, ratio %.2f: %s (target at most %.1f)\n",
-           name, n, a * 1000, b * 1000, ratio, ratio <= t ? "PASS" : "FAIL", t
-    exit ratio <= t ? 0 : 1
-  }' || failed=1
-}
-
 # shellcheck disable=SC2046
 set -- $(pairwise 0 "$runs" "$(fields "$report" --labels "$labels" --format jsonl "$old")" \
   "$(fields "$report" --labels "$labels" "$old")")
-verdict "JSON Lines against text" "$1" "$2" 3
+verdict "JSON Lines against text" "JSON Lines %.2f ms, text %.2f ms" "$1" "$2" 3
 
 # shellcheck disable=SC2046
 set -- $(pairwise 1 "$runs" "$(fields "$report" --labels "$labels" --compare "$old" "$inserted")" \
   "$(fields "$report" --labels "$labels" "$old" "$inserted")")
-verdict "compare, one byte inserted, against the text of both" "$1" "$2" 3
+verdict "compare, one byte inserted, against the text of both" \
+  "compare %.2f ms, text of both %.2f ms" "$1" "$2" 3
 
 # shellcheck disable=SC2046
 set -- $(pairwise 1 "$runs" "$(fields "$report" --labels "$labels" --compare "$old" "$unrelated")" \

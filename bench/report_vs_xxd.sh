@@ -43,12 +43,7 @@ for setting in all 2 1; do
   esac
   # shellcheck disable=SC2046
   set -- $(pairwise 0 "$runs" "$report_command" "$xxd_command")
-  awk -v r="$1" -v x="$2" -v t="$target" -v name="$name" -v n="$runs" 'BEGIN {
-    ratio = r / x
-    printf "%s, %d runs each, alternating: median quillon-report %.2f ms, xxd %.2f ms, ratio %.2f: %s (target at most %.1f)\n",
-           name, n, r * 1000, x * 1000, ratio, ratio <= t ? "PASS" : "FAIL", t
-    exit ratio <= t ? 0 : 1
-  }' || failed=1
+  verdict "$name" "quillon-report %.2f ms, xxd %.2f ms" "$1" "$2" "$target"
 done
 
 report_peak=$(peak_kib "$report" --labels "$labels" "$work/BENCH.app")

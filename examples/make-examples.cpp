@@ -5,10 +5,11 @@
 //
 // writes OUTDIR/labels.cfg, the wristapp OUTDIR/wristapp/WATCH.*, the periodic task
 // OUTDIR/task/TICK.* and OUTDIR/wristapp-nop/WATCH.*, the wristapp built again with one NOP more
-// in its COMMON block: the example of two builds for quillon-report --compare. This file is their source: the code blocks below are written one
-// instruction per line, its bytes followed by its assembly text, and jump targets are labels whose
-// displacements are worked out from the label positions when the blocks are assembled. Text files
-// get CR LF line ends, as the watch's build environment writes them.
+// in its COMMON block: the example of two builds for quillon-report --compare. This file is their
+// source: the code blocks below are written one instruction per line, its bytes followed by its
+// assembly text, and jump targets are labels whose displacements are worked out from the label
+// positions when the blocks are assembled. Text files get CR LF line ends, as the watch's build
+// environment writes them.
 //
 // The wristapp WATCH is a counter of seconds from 0 to 99: its background handler counts while the
 // running flag is set, STATE 0 (stopped) resets the count and starts it, STATE 1 (running) stops
