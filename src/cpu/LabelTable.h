@@ -16,7 +16,8 @@ namespace quillon {
 // read without a memory allocation per entry.
 class LabelTable {
  public:
-  // Asked for every listed instruction and target. The text lasts until the table next changes.
+  // Asked for every listed instruction and target, so an address in a page without labels costs
+  // one look. The text lasts until the table next changes.
   std::string_view Lookup(std::uint16_t address) const {
     const std::uint16_t page = pageOf_[address >> 8];
     if (page == 0) return {};

@@ -86,7 +86,8 @@ class TextFile {
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   // The first CR and the first LF at or after `next_` as last looked for, each `filled_` if there
-  // is none: a line end is looked for once per line it ends, not once per line.
+  // is none. Each is looked for again only once the reader has passed it, so a file of LF line
+  // ends is searched for a CR once per read, not once per line.
   std::size_t carriageReturn_ = 0;
   std::size_t lineFeed_ = 0;
   // The last line ended with the buffer's last byte, a CR: an LF that the next read starts with
