@@ -55,6 +55,17 @@ constexpr std::array<bool, 256> kPlain = [] {
   return plain;
 }();
 
+// Whether all eight bytes of `word` are plain, tested at once: none below 0x20, none from 0x7F
+// on, no quote and no backslash.
+bool PlainWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  const bool below = ((word - 0x20 * kOnes) & ~word & kHighs) != 0;
+  const bool high = ((word + kOnes) | word) & kHighs;
+  return !below && !high && !hasZero(word ^ ('"' * kOnes)) && !hasZero(word ^ ('\\' * kOnes));
+}
+
 }  // namespace
 
 bool JsonLine::Text(std::string_view key, std::string_view text, bool plain) {
@@ -69,13 +80,23 @@ bool JsonLine::Text(std::string_view key, std::string_view text, bool plain) {
     std::memcpy(out, text.data(), text.size());
     out += text.size();
   } else {
-    for (const char c : text) {
-      if (!kPlain[static_cast<unsigned char>(c)]) {
-        text_.get_ref<std::string&>() = Latin1ToUtf8(text);
-        Put(text_.dump());  // over what was copied so far
-        return false;
-      }
-      *out++ = c;
+    std::size_t i = 0;
+    bool isPlain = true;
+    for (; isPlain && i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      std::memcpy(out, &word, 8);
+      out += 8;
+      isPlain = PlainWord(word);
+    }
+    for (; isPlain && i < text.size(); ++i) {
+      isPlain = kPlain[static_cast<unsigned char>(text[i])];
+      *out++ = text[i];
+    }
+    if (!isPlain) {
+      text_.get_ref<std::string&>() = Latin1ToUtf8(text);
+      Put(text_.dump());  // over what was copied so far
+      return false;
     }
   }
   *out++ = '"';
