@@ -370,6 +370,7 @@ std::string Latin1Of(const std::string& utf8) {
 TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
   WriteDescriptor("A.app", std::string("Caf\xE9", 4));
   WriteDescriptor("B.app", "a \"quote\", a back\\slash, a\ttab and \x01");
+  WriteDescriptor("Caf\xC3\xA9.app", "UTF-8 name");
   dir.Write("labels.cfg",
             "Entr\xE9"
             "e=1000\n");
@@ -383,6 +384,8 @@ TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
       {"A.app B.app notes.txt " + examples + "wristapp/WATCH.app\"",
        {"A.app|File not found.|missing.PAR", "B.app|File not found.|missing.PAR",
         "notes.txt|not a wristapp (.app) or periodic task (.tsk) descriptor|"}},
+      // A file name is given back as it was typed where it is UTF-8.
+      {"Caf\xC3\xA9.app", {"Caf\xC3\xA9.app|File not found.|missing.PAR"}},
   };
   for (const auto& c : cases) {
     const Result text = Report(c.arguments);
@@ -409,6 +412,25 @@ TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
     EXPECT_TRUE(rebuilt == text.out) << c.arguments;
     EXPECT_EQ(errors, c.errors) << c.arguments;
   }
+}
+
+TEST_F(CliTest, JsonLinesGiveFileNamesAsTyped) {
+  // The line's text keeps its bytes one character each; the name is the UTF-8 that was typed.
+  WriteDescriptor("Caf\xC3\xA9.app", "UTF-8 name");
+  const Result run = Report("--format jsonl Caf\xC3\xA9.app");
+  std::istringstream lines(run.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const nlohmann::json first = nlohmann::json::parse(line);
+  EXPECT_EQ(first["file"], "Caf\xC3\xA9.app");
+  while (std::getline(lines, line)) {
+    const nlohmann::json record = nlohmann::json::parse(line);
+    if (record["kind"] != "filename") continue;
+    EXPECT_EQ(record["path"], "Caf\xC3\xA9.app");
+    EXPECT_EQ(record["text"].get<std::string>().rfind("==[FILENAME: Caf\u00C3\u00A9.app]", 0), 0u);
+    return;
+  }
+  ADD_FAILURE() << "no file name record in " << run.out;
 }
 
 TEST_F(CliTest, JsonLinesRecordFieldsAndListingLines) {

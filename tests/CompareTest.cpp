@@ -234,6 +234,28 @@ TEST(CompareTest, ChangedValuesAreToldByName) {
        {"WATCH.app: Banner line 1: COUNTER \u2192 TIMER",
         "WATCH.scr: File size in bytes: 372 \u2192 373",
         "WATCH.scr: Folder name: WATCH \u2192 WATCH2"}},
+      {"values in UTF-8 and in Latin-1",
+       // Each is told as UTF-8: the first as it is, the second read byte by byte.
+       [](const TempDir& dir) {
+         std::string app = TempDir::Read(dir / "new/WATCH.app");
+         app.replace(app.find("Line1=COUNTER"), 13, "Line1=na\xC3\xAFve");
+         app.replace(app.find("Line2=START/STOP"), 16, "Line2=\xE9t\xE9");
+         dir.Write("new/WATCH.app", app);
+       },
+       {"WATCH.app: Banner line 1: COUNTER \u2192 na\u00EFve",
+        "WATCH.app: Banner line 2: START/STOP \u2192 \u00E9t\u00E9"}},
+      {"a state block loaded two bytes further on",
+       // Its branches into the COMMON block now reach two bytes further than before; the branches
+       // within the block moved with it.
+       [](const TempDir& dir) { Poke(dir, "new/WATCH.PAR", 0x16, '\x02'); },
+       {"WATCH.PAR: StateManagerAddress: 5120 (0x1400) \u2192 5122 (0x1402)",
+        "WATCH.COD: STATE 0: changed: 140E JRL ShowCounter \u2192 1410 JRL 101CH (the target was "
+        "101A, now 101C)",
+        "WATCH.COD: STATE 0: changed: 141A CARL ClearDigits \u2192 141C CARL 1038H (the target was "
+        "1036, now 1038)",
+        "WATCH.COD: STATE 0: changed: 141D JRL ShowCounter \u2192 141F JRL 101CH (the target was "
+        "101A, now 101C)",
+        "WATCH.COD: STATE 0 code block: 0 inserted, 0 removed, 3 changed; size: 45 \u2192 45"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Builds("wristapp", c.spoil).Differences(), c.expected) << c.what;

@@ -17,9 +17,9 @@ Json InstructionJson(const std::optional<InstructionSide>& side, std::uint32_t a
   Json o;
   o["address"] = address;
   if (!side) return o;
-  if (!side->label.empty()) o["label"] = Latin1ToUtf8(side->label);
+  if (!side->label.empty()) o["label"] = TextToUtf8(side->label);
   o["mnemonic"] = side->mnemonic;
-  o["operands"] = Latin1ToUtf8(side->operands);
+  o["operands"] = TextToUtf8(side->operands);
   o["bytes"] = side->bytes;
   return o;
 }
@@ -34,7 +34,7 @@ Json SideJson(const Difference& d, bool old) {
     return *number;
   }
   if (const std::optional<std::string>& value = old ? d.oldValue : d.newValue)
-    return Latin1ToUtf8(*value);
+    return TextToUtf8(*value);
   return nullptr;
 }
 
@@ -43,9 +43,9 @@ Json DifferenceJson(const Difference& d) {
   o["kind"] = "difference";
   o["change"] = ChangeName(d.change);
   o["item"] = ItemName(d.item);
-  o["section"] = Latin1ToUtf8(d.section);
-  if (!d.block.empty()) o["block"] = Latin1ToUtf8(d.block);
-  if (!d.name.empty()) o["name"] = Latin1ToUtf8(d.name);
+  o["section"] = TextToUtf8(d.section);
+  if (!d.block.empty()) o["block"] = TextToUtf8(d.block);
+  if (!d.name.empty()) o["name"] = TextToUtf8(d.name);
   o["old"] = SideJson(d, true);
   o["new"] = SideJson(d, false);
   if (d.item == Difference::Item::Block && d.change == Difference::Change::Changed) {

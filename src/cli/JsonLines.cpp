@@ -113,7 +113,7 @@ void JsonLine::Number(std::string_view key, std::int64_t value) {
 
 void JsonLines::StartFile(const std::string& file) {
   file_ = file;
-  fileJson_ = nlohmann::json(Latin1ToUtf8(file)).dump();
+  fileJson_ = nlohmann::json(TextToUtf8(file)).dump();
 }
 
 void JsonLines::OnRecord(const Record& record) {
@@ -147,7 +147,7 @@ void JsonLines::OnRecord(const Record& record) {
       o.Number(R"(,"address":)", record.address);
       break;
     case RecordKind::FileName:
-      o.Text(R"(,"path":)", record.path);
+      o.Json(R"(,"path":)", nlohmann::json(TextToUtf8(record.path)).dump());
       break;
     case RecordKind::Size:
       o.Number(R"(,"bytes":)", static_cast<std::int64_t>(record.fileSize));
@@ -177,10 +177,10 @@ void JsonLines::AddError(const std::string& message, const std::optional<std::st
 nlohmann::ordered_json ErrorJson(const std::string& file, const std::string& message,
                                  const std::optional<std::string>& companion) {
   nlohmann::ordered_json o;
-  o["file"] = Latin1ToUtf8(file);
+  o["file"] = TextToUtf8(file);
   o["kind"] = "error";
-  o["message"] = Latin1ToUtf8(message);
-  if (companion) o["companion"] = Latin1ToUtf8(*companion);
+  o["message"] = TextToUtf8(message);
+  if (companion) o["companion"] = TextToUtf8(*companion);
   return o;
 }
 

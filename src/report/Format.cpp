@@ -135,6 +135,47 @@ std::string Latin1ToUtf8(std::string_view text) {
   return result;
 }
 
+namespace {
+
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t low = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, low = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, low = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, low = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TextToUtf8(std::string_view text) {
+  return IsUtf8(text) ? std::string(text) : Latin1ToUtf8(text);
+}
+
 std::string FileNameLine(std::string_view path) {
   std::string line = "==[FILENAME: ";
   line += path;

@@ -63,6 +63,10 @@ std::string SummaryLine(std::string_view label, std::string_view value);
 // report's 8-bit text where UTF-8 is wanted.
 std::string Latin1ToUtf8(std::string_view text);
 
+// `text` as it is where it is valid UTF-8 (a path or value the user wrote in UTF-8), else
+// Latin1ToUtf8(text): a name or value shown to a person or a script.
+std::string TextToUtf8(std::string_view text);
+
 // The two lines that open every file section.
 std::string FileNameLine(std::string_view path);
 std::string FileSizeLine(std::uint64_t size);

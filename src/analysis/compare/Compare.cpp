@@ -95,10 +95,11 @@ class Comparer {
     return d;
   }
 
-  // Adds `d`, told as "SECTION: what: old → new" in UTF-8, the report's bytes read as Latin-1.
+  // Adds `d`, told as "SECTION: what: old → new" in UTF-8: the report's bytes as they are where
+  // they are UTF-8, else read as Latin-1.
   void Tell(Difference d, const std::string& what, const std::string& old, const std::string& now) {
-    d.text = Latin1ToUtf8(d.section + ": " + what + ": " + old) + std::string(kArrow) +
-             Latin1ToUtf8(now);
+    d.text =
+        TextToUtf8(d.section + ": " + what + ": " + old) + std::string(kArrow) + TextToUtf8(now);
     tell_(d);
   }
 
@@ -378,9 +379,13 @@ class Comparer {
           tell(Difference::Change::Changed, &x, &y, x.address, y.address);
         } else if (moved != y.target && (x.relative || x.target != y.target)) {
           ++changed;
+          const std::string from = Hex(static_cast<std::uint64_t>(x.target), 4);
+          const std::string to = Hex(static_cast<std::uint64_t>(y.target), 4);
           tell(Difference::Change::Changed, &x, &y, x.address, y.address,
-               " (the code at " + Hex(static_cast<std::uint64_t>(x.target), 4) + " moved to " +
-                   Hex(static_cast<std::uint64_t>(moved), 4) + ")");
+               moved == x.target
+                   ? " (the target was " + from + ", now " + to + ")"
+                   : " (the code at " + from + " moved to " +
+                         Hex(static_cast<std::uint64_t>(moved), 4) + ", the target is " + to + ")");
         }
         ++i;
         continue;
