@@ -76,6 +76,29 @@ class LazySelection : public QMimeData {
   ReportView::Position to_;
 };
 
+// A copy for the clipboard: the copied text held once, as UTF-8. It offers "text/plain", which
+// the X11 clipboard hands out as UTF8_STRING, STRING and TEXT, and a wide copy is made only for a
+// moment when a program asks for the text.
+class CopiedText : public QMimeData {
+ public:
+  explicit CopiedText(QByteArray utf8) : utf8_(std::move(utf8)) {}
+
+  QStringList formats() const override {
+    return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+  }
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType wanted) const override {
+    if (!hasFormat(type)) return {};
+    if (wanted.id() == QMetaType::QString) return QString::fromUtf8(utf8_);
+    return utf8_;
+  }
+
+ private:
+  QByteArray utf8_;
+};
+
 }  // namespace
 
 ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -178,9 +201,7 @@ void ReportView::CopySelection() const {
   // The clipboard lets go of an earlier copy first, so that two large copies are never held at
   // once.
   QApplication::clipboard()->clear();
-  auto* data = new QMimeData;
-  data->setData(QStringLiteral("text/plain;charset=utf-8"), TextBetween(anchor_, cursor_));
-  QApplication::clipboard()->setMimeData(data);
+  QApplication::clipboard()->setMimeData(new CopiedText(TextBetween(anchor_, cursor_)));
 }
 
 std::size_t ReportView::LineLength(std::size_t line) const {

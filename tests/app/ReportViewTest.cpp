@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QtTest/QTest>
@@ -93,6 +94,15 @@ TEST_F(ReportViewTest, CtrlASelectsTheWholeReportAsItsBytesDecodedAsLatin1) {
   Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(),
             QStringLiteral(u"caf\u00E9\tbar\n\n0x0000 (00000) : end"));
+  // Other programs find the copy under plain text (X11's UTF8_STRING, STRING and TEXT come from
+  // it) as well as under the UTF-8 type.
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->hasText());
+  for (const char* type : {"text/plain", "text/plain;charset=utf-8"})
+    EXPECT_EQ(copied->data(QString::fromLatin1(type)),
+              QByteArray("caf\xC3\xA9\tbar\n\n0x0000 (00000) : end"))
+        << type;
   // The stored bytes are not touched by showing them.
   EXPECT_EQ(report_.Line(0), "caf\xE9\tbar");
 }
