@@ -22,15 +22,8 @@ void ListingIndex::OnRecord(const Record& record) {
 
 std::optional<std::size_t> ListingIndex::LineOfAddress(std::uint16_t address) const {
   // The latest listing whose instructions cover the address: its line there, or the one before.
-  for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
-    const Entry* first = entries_.data() + run->first;
-    const Entry* end = entries_.data() + run->end;
-    const Entry& last = end[-1];
-    if (address < first->address || address >= last.address + last.length) continue;
-    const Entry* at = std::upper_bound(
-        first, end, address, [](std::uint16_t a, const Entry& e) { return a < e.address; });
-    return at[-1].line;
-  }
+  for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+    if (const std::optional<std::size_t> line = LineInRun(*run, address)) return line;
   // Else the listing line of the greatest address below it, the latest on a tie.
   const Entry* best = nullptr;
   for (const Entry& entry : entries_)
@@ -38,6 +31,27 @@ std::optional<std::size_t> ListingIndex::LineOfAddress(std::uint16_t address) co
       best = &entry;
   if (best == nullptr) return std::nullopt;
   return best->line;
+}
+
+std::optional<std::size_t> ListingIndex::LineOfAddressNear(std::size_t from,
+                                                           std::uint16_t address) const {
+  if (const Entry* entry = EntryOfLine(from)) {
+    const auto index = static_cast<std::size_t>(entry - entries_.data());
+    const auto run = std::upper_bound(runs_.begin(), runs_.end(), index,
+                                      [](std::size_t i, const Run& r) { return i < r.first; });
+    if (const std::optional<std::size_t> line = LineInRun(run[-1], address)) return line;
+  }
+  return LineOfAddress(address);
+}
+
+std::optional<std::size_t> ListingIndex::LineInRun(const Run& run, std::uint16_t address) const {
+  const Entry* first = entries_.data() + run.first;
+  const Entry* end = entries_.data() + run.end;
+  const Entry& last = end[-1];
+  if (address < first->address || address >= last.address + last.length) return std::nullopt;
+  const Entry* at = std::upper_bound(first, end, address,
+                                     [](std::uint16_t a, const Entry& e) { return a < e.address; });
+  return at[-1].line;
 }
 
 std::optional<std::size_t> ListingIndex::LineOfLabelledAddress(std::uint16_t address) const {

@@ -28,6 +28,9 @@ class ListingIndex : public RecordListener {
   // The line of `address` in the latest listing that holds it, else the nearest listing line
   // before it.
   std::optional<std::size_t> LineOfAddress(std::uint16_t address) const;
+  // The line of `address` in the listing that holds the line `from` when it covers the address,
+  // else as LineOfAddress: a jump in one state's listing lands in that state's listing.
+  std::optional<std::size_t> LineOfAddressNear(std::size_t from, std::uint16_t address) const;
   // The line where `address` labels an instruction, else the first line whose operand names it.
   std::optional<std::size_t> LineOfLabelledAddress(std::uint16_t address) const;
   // The address that an operand of the listing line `line` names, if it is one.
@@ -47,6 +50,8 @@ class ListingIndex : public RecordListener {
   };
 
   const Entry* EntryOfLine(std::size_t line) const;
+  // The line of `address` in `run`, if its instructions cover it.
+  std::optional<std::size_t> LineInRun(const Run& run, std::uint16_t address) const;
 
   std::function<std::size_t()> lineCount_;
   std::vector<Entry> entries_;

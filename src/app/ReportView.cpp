@@ -357,7 +357,7 @@ bool ReportView::FollowAt(Position place) {
   const bool startsLine = first == 0 && text.size() > static_cast<qsizetype>(last) &&
                           text[static_cast<qsizetype>(last)] == u':';
   if (!named || startsLine) return false;
-  const std::optional<std::size_t> line = LineOfAddress(*target);
+  const std::optional<std::size_t> line = listing_->LineOfAddressNear(place.line, *target);
   if (!line) return false;
   JumpTo(*line);
   return true;

@@ -802,15 +802,17 @@ TEST_F(WorkbenchTest, FollowingJumpsAndGoingBack) {
 
   const std::size_t jrs = LineOf("1402 E7 0E       JRS  NZ, 1411H");
   ClickAt(jrs, 28, Qt::ControlModifier);
-  // 1411 lies in STATE 1's listing too, which came later.
-  EXPECT_EQ(memo_->Caret(), (ReportView::Position{LineOf("1411 F8          RET  "), 0}));
+  // 1411 lies in STATE 1's listing too, which came later (a RET there), but the jump stays in
+  // STATE 0's listing, where 1411 is a CP.
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{LineOf("1411 32 03       CP   A, #03H"), 0}));
 
-  // F12 at the caret: on "F324H" of the task's first listing, to the latest listing holding it.
+  // F12 at the caret: on "F324H" of the task's first listing, to its line in that same
+  // listing (SECOND's), though later listings hold F324 too.
   const std::size_t task = LineOf("F321 E4 02       JRS  C, F324H", true);
   ClickAt(task, 27);
   Keys(Qt::Key_F12);
   EXPECT_EQ(memo_->Caret(),
-            (ReportView::Position{LineOf("F324 CE D4 82 02 LD   [TickHours], A"), 0}));
+            (ReportView::Position{LineOf("F324 CE D4 80 02 LD   [TickSeconds], A"), 0}));
 
   // Clicks that name no target go nowhere: a mnemonic, an immediate, the line's own label, a
   // line that is no listing line.
