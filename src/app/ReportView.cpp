@@ -273,8 +273,10 @@ void ReportView::Select(Position from, Position to) {
 void ReportView::EnsureVisible(Position place) {
   QScrollBar* vertical = verticalScrollBar();
   const int rows = VisibleRows();
+  const int covered = std::min(BarRows(), rows - 1);
   const auto line = static_cast<long long>(place.line);
-  if (line < vertical->value()) vertical->setValue(static_cast<int>(line));
+  if (line < vertical->value() + covered)
+    vertical->setValue(static_cast<int>(std::max(0LL, line - covered)));
   if (line >= vertical->value() + rows) vertical->setValue(static_cast<int>(line - rows + 1));
 
   QScrollBar* horizontal = horizontalScrollBar();
@@ -289,7 +291,7 @@ void ReportView::EnsureVisible(Position place) {
 void ReportView::ShowLine(std::size_t line) {
   // A line reached by a jump comes to a third of the way down, with its surroundings in sight.
   const int rows = VisibleRows();
-  const long long top = static_cast<long long>(line) - rows / 3;
+  const long long top = static_cast<long long>(line) - std::max(rows / 3, BarRows());
   verticalScrollBar()->setValue(static_cast<int>(std::max(0LL, top)));
   horizontalScrollBar()->setValue(0);
 }
@@ -722,6 +724,12 @@ bool ReportView::BarShown() const {
   return bar_ != nullptr && bar_->isVisible();
 }
 
+int ReportView::BarRows() const {
+  if (!BarShown()) return 0;
+  const int bottom = bar_->geometry().bottom() + 1 - viewport()->y();
+  return std::max(0, (bottom + lineHeight_ - 1) / lineHeight_);
+}
+
 void ReportView::MakeBar() {
   // The bar floats over the view's top right corner: the window's layout does not change. It is
   // made when first asked for, so that start-up does not pay for it.
@@ -845,8 +853,10 @@ void ReportView::ShowMatch(std::size_t index) {
   const Position from{match.line, match.column};
   const Position to{match.line, match.column + static_cast<std::size_t>(findText_.size())};
   // A match out of sight comes to a third of the way down, with the lines around it in sight.
+  // The rows under the bar are out of sight too.
   const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
-  if (match.line < top || match.line >= top + static_cast<std::size_t>(VisibleRows()))
+  if (match.line < top + static_cast<std::size_t>(BarRows()) ||
+      match.line >= top + static_cast<std::size_t>(VisibleRows()))
     ShowLine(match.line);
   EnsureVisible(to);
   Select(from, to);

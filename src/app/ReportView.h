@@ -127,6 +127,8 @@ class ReportView : public QAbstractScrollArea {
   void UpdateMetrics();
   void UpdateScrollBars();
   bool BarShown() const;
+  // The rows from the view's top that the bar hides, none when it is closed.
+  int BarRows() const;
   void MakeBar();
   void PlaceBar();
   void OpenBar(BarMode mode);

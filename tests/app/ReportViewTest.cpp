@@ -335,6 +335,31 @@ TEST_F(ReportViewTest, FindBarFindsIncrementallyCountsWrapsAndMarksMatches) {
   EXPECT_EQ(view_.SelectedText(), "gamma");
 }
 
+// A match on a row that the bar lies over is scrolled out from under it.
+TEST_F(ReportViewTest, FindScrollsAMatchOutFromUnderTheBar) {
+  for (int line = 0; line < 100; ++line)
+    Append(line == 20 || line == 60 ? "needle" : "hay " + std::to_string(line));
+  view_.SetCaret(ReportView::Position{10, 0}, false);
+  QScrollBar* vertical = view_.verticalScrollBar();
+  Key(Qt::Key_F, Qt::ControlModifier);
+  auto* bar = view_.findChild<QWidget*>(QStringLiteral("ReportBar"));
+  auto* text = view_.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  ASSERT_TRUE(bar && text);
+  const int height = static_cast<int>(std::ceil(QFontMetricsF(view_.font()).height()));
+  const int barBottom = bar->geometry().bottom() + 1 - view_.viewport()->y();
+  // Each match sits on the top row, in sight but for the bar, when it is looked for.
+  vertical->setValue(20);
+  QTest::keyClicks(text, QStringLiteral("needle"));
+  for (std::size_t line : {20U, 60U}) {
+    EXPECT_EQ(view_.Anchor().line, line);
+    const int row = static_cast<int>(line) - vertical->value();
+    EXPECT_GE(row * height, barBottom) << line;
+    EXPECT_LT((row + 1) * height, view_.viewport()->height()) << line;
+    vertical->setValue(60);
+    QTest::keyClick(text, Qt::Key_Return);
+  }
+}
+
 // Non-ASCII text is found in decoded lines, without regard to case.
 TEST_F(ReportViewTest, FindMatchesDecodedText) {
   Append(
