@@ -12,7 +12,7 @@ set -euo pipefail
 # SVG, the font its report view uses.
 packages=(
   build-essential cmake pkg-config
-  libfmt-dev libcli11-dev nlohmann-json3-dev libdtl-dev
+  libfmt-dev libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   qt6-base-dev librsvg2-bin fonts-liberation
 )

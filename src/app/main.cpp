@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // The installed desktop entry: desktops match the window to its name and icon by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillon.Quillon"));
   quillon::TFrmMain FrmMain;
   FrmMain.show();
   return application.exec();
