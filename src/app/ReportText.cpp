@@ -141,7 +141,8 @@ void AppendLineUtf8(QByteArray& out, std::string_view bytes) {
   }
 }
 
-std::vector<Match> FindAll(const Report& report, const QString& needle, bool matchCase) {
+std::vector<Match> FindAll(const Report& report, const QString& needle, bool matchCase,
+                           std::size_t from) {
   std::vector<Match> matches;
   if (needle.isEmpty()) return matches;
   const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -152,7 +153,7 @@ std::vector<Match> FindAll(const Report& report, const QString& needle, bool mat
   const std::string_view pattern(folded.constData(), static_cast<std::size_t>(folded.size()));
 
   const std::size_t count = report.LineCount();
-  for (std::size_t line = 0; line < count; ++line) {
+  for (std::size_t line = from; line < count; ++line) {
     const std::string_view bytes = report.Line(line);
     const auto index = static_cast<std::uint32_t>(line);
     if (asciiNeedle && IsAscii(bytes)) {

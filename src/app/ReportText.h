@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,13 +22,14 @@ QString LineText(std::string_view bytes);
 // The line's text appended to `out` as UTF-8.
 void AppendLineUtf8(QByteArray& out, std::string_view bytes);
 
-// Every place a text occurs in the report's lines, in report order. Columns count the line's
-// text in UTF-16 units, as QString does.
+// Every place a text occurs in the report's lines from the line `from` on, in report order.
+// Columns count the line's text in UTF-16 units, as QString does.
 struct Match {
   std::uint32_t line = 0;
   std::uint32_t column = 0;
   auto operator<=>(const Match&) const = default;
 };
-std::vector<Match> FindAll(const Report& report, const QString& needle, bool matchCase);
+std::vector<Match> FindAll(const Report& report, const QString& needle, bool matchCase,
+                           std::size_t from = 0);
 
 }  // namespace quillon

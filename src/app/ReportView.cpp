@@ -130,7 +130,13 @@ void ReportView::LinesAppended() {
   for (std::size_t line = first; line < count; ++line)
     widestLine_ = std::max(widestLine_, report_->Line(line).size());
   shownLines_ = count;
-  matchesStale_ = true;
+  if (FindShown() && !matchesStale_) {
+    // The open find bar's matches grow by those in the new lines alone.
+    const std::vector<Match> more = FindAll(*report_, findText_, findCase_, first);
+    matches_.insert(matches_.end(), more.begin(), more.end());
+  } else {
+    matchesStale_ = true;
+  }
   UpdateScrollBars();
   if (count > first) {
     verticalScrollBar()->setValue(static_cast<int>(first));
@@ -139,6 +145,7 @@ void ReportView::LinesAppended() {
     goalColumn_ = 0;
     NotifyCaret();
   }
+  if (FindShown()) ShowCount();
   viewport()->update();
 }
 
@@ -150,10 +157,12 @@ void ReportView::ReportCleared() {
   selecting_ = false;
   autoScroll_.stop();
   history_.clear();
+  // An empty report has no matches; the open find bar says so at once.
   matches_.clear();
-  matchesStale_ = true;
+  matchesStale_ = !FindShown();
   lineStarts_.clear();
   UpdateScrollBars();
+  if (FindShown()) ShowCount();
   viewport()->update();
 }
 
@@ -724,6 +733,10 @@ bool ReportView::BarShown() const {
   return bar_ != nullptr && bar_->isVisible();
 }
 
+bool ReportView::FindShown() const {
+  return BarShown() && barMode_ == BarMode::Find;
+}
+
 int ReportView::BarRows() const {
   if (!BarShown()) return 0;
   const int bottom = bar_->geometry().bottom() + 1 - viewport()->y();
@@ -800,6 +813,27 @@ void ReportView::CloseBar() {
 void ReportView::SetStatus(const QString& text) {
   barStatus_->setText(text);
   PlaceBar();
+}
+
+void ReportView::ShowCount() {
+  if (findText_.isEmpty()) {
+    SetStatus(QString());
+    return;
+  }
+  if (matches_.empty()) {
+    SetStatus(tr("Not found"));
+    return;
+  }
+  const auto [from, to] = std::minmax(anchor_, cursor_);
+  const Match here{static_cast<std::uint32_t>(from.line), static_cast<std::uint32_t>(from.column)};
+  const auto at = std::lower_bound(matches_.begin(), matches_.end(), here);
+  const bool selected = at != matches_.end() && *at == here && to.line == from.line &&
+                        to.column == from.column + static_cast<std::size_t>(findText_.size());
+  if (selected) {
+    SetStatus(tr("%1 of %2").arg(at - matches_.begin() + 1).arg(matches_.size()));
+  } else {
+    SetStatus(matches_.size() == 1 ? tr("1 match") : tr("%1 matches").arg(matches_.size()));
+  }
 }
 
 void ReportView::BarEdited() {

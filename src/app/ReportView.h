@@ -127,6 +127,8 @@ class ReportView : public QAbstractScrollArea {
   void UpdateMetrics();
   void UpdateScrollBars();
   bool BarShown() const;
+  // Whether the bar is open for finding.
+  bool FindShown() const;
   // The rows from the view's top that the bar hides, none when it is closed.
   int BarRows() const;
   void MakeBar();
@@ -136,6 +138,8 @@ class ReportView : public QAbstractScrollArea {
   void BarEdited();
   void BarEntered(bool backwards);
   void SetStatus(const QString& text);
+  // The count of matches: "k of N" while a match is selected, else how many there are.
+  void ShowCount();
   // Finds the matches anew when the text, the case or the report has changed since.
   void RefreshMatches();
   void ShowMatch(std::size_t index);

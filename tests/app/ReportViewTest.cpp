@@ -360,6 +360,28 @@ TEST_F(ReportViewTest, FindScrollsAMatchOutFromUnderTheBar) {
   }
 }
 
+// Lines appended while the find bar is open have their matches marked and counted.
+TEST_F(ReportViewTest, FindMarksLinesAppendedWhileTheBarIsOpen) {
+  Append("beta");
+  Key(Qt::Key_F, Qt::ControlModifier);
+  auto* text = view_.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  auto* status = view_.findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+  ASSERT_TRUE(text && status);
+  QTest::keyClicks(text, QStringLiteral("beta"));
+  EXPECT_EQ(status->text(), "1 of 1");
+  Append("alpha");
+  Append("beta beta");
+  EXPECT_EQ(status->text(), "3 matches");
+  view_.verticalScrollBar()->setValue(0);
+  const int height = static_cast<int>(std::ceil(QFontMetricsF(view_.font()).height()));
+  EXPECT_GT(MarkedPixels(view_, 2, height), 0);
+  EXPECT_EQ(MarkedPixels(view_, 1, height), 0);
+  // Enter goes on from the caret, which came to the last line's start.
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_EQ(status->text(), "3 of 3");
+  EXPECT_EQ(view_.Anchor(), (ReportView::Position{2, 5}));
+}
+
 // Non-ASCII text is found in decoded lines, without regard to case.
 TEST_F(ReportViewTest, FindMatchesDecodedText) {
   Append(
