@@ -792,31 +792,6 @@ TEST_F(WorkbenchTest, GoToReachesAddressesLabelsAndLinesAndSaysWhatIsNotFound) {
   }
 }
 
-// With the find bar open, Clear buffer and loading a descriptor keep its count up to date.
-TEST_F(WorkbenchTest, FindCountFollowsClearAndLoad) {
-  Click(*window_, "BtClear");
-  window_->LoadFile(Path("wristapp/WATCH.app"));
-  Keys(Qt::Key_F, Qt::ControlModifier);
-  auto* bar = memo_->findChild<QWidget*>(QStringLiteral("ReportBar"));
-  auto* text = memo_->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
-  auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
-  ASSERT_TRUE(bar && text && status);
-  QTest::keyClicks(text, QStringLiteral("appflags"));
-  EXPECT_EQ(status->text(), "1 of 5");
-  Click(*window_, "BtClear");
-  ASSERT_TRUE(bar->isVisible());
-  EXPECT_EQ(status->text(), "Not found");
-  window_->LoadFile(Path("wristapp/WATCH.app"));
-  EXPECT_EQ(status->text(), "5 matches");
-  window_->LoadFile(Path("wristapp/WATCH.app"));
-  EXPECT_EQ(status->text(), "10 matches");
-  // The next match from the caret, on the second report's first line, is the second report's
-  // first.
-  QTest::keyClick(text, Qt::Key_Return);
-  EXPECT_EQ(status->text(), "6 of 10");
-  EXPECT_EQ(memo_->SelectedText(), "AppFlags");
-}
-
 // Ctrl+click and F12 on a label or a bare hexadecimal target go to its line; Alt+Left comes back
 // the same way, one step at a time.
 TEST_F(WorkbenchTest, FollowingJumpsAndGoingBack) {
@@ -864,7 +839,8 @@ TEST_F(WorkbenchTest, FollowingJumpsAndGoingBack) {
   EXPECT_FALSE(memo_->GoTo(QStringLiteral("1412")));
 }
 
-// The find bar opens at once after a command, lies over the report and leaves the layout as it is.
+// The find bar opens at once after a command, lies over the report and leaves the layout as it is;
+// its count follows the report.
 TEST_F(WorkbenchTest, FindBarFloatsOverTheReportAndFindsInTheListing) {
   std::vector<QRect> before;
   const QList<QWidget*> controls = window_->findChildren<QWidget*>();
@@ -896,6 +872,19 @@ TEST_F(WorkbenchTest, FindBarFloatsOverTheReportAndFindsInTheListing) {
       EXPECT_EQ(controls[i]->geometry(), before[static_cast<std::size_t>(i)])
           << controls[i]->objectName().toStdString();
     }
+
+  // With the bar open, Clear buffer and loading a descriptor keep its count up to date.
+  Click(*window_, "BtClear");
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(status->text(), "Not found");
+  window_->LoadFile(Path("wristapp/WATCH.app"));
+  EXPECT_EQ(status->text(), "5 matches");
+  window_->LoadFile(Path("wristapp/WATCH.app"));
+  EXPECT_EQ(status->text(), "10 matches");
+  // The next match from the caret, on the second report's first line, is that report's first.
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_EQ(status->text(), "6 of 10");
+  EXPECT_EQ(memo_->SelectedText(), "AppFlags");
 }
 
 // A screen reader reads the caret's line and the selection through the text interface.
