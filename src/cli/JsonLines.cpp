@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/JsonLines.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-
 namespace quillon::cli {
 
 void JsonOutput::Add(const nlohmann::ordered_json& object) {
@@ -49,12 +45,6 @@ void JsonLine::Grow(std::size_t more) {
 
 namespace {
 
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return plain;
-}();
-
 // Whether all eight bytes of `word` are plain, tested at once: none below 0x20, none from 0x7F
 // on, no quote and no backslash.
 bool PlainWord(std::uint64_t word) {
@@ -68,47 +58,24 @@ bool PlainWord(std::uint64_t word) {
 
 }  // namespace
 
-bool JsonLine::Text(std::string_view key, std::string_view text, bool plain) {
-  Put(key);
-  // Plain text, most of a report, is copied as it is, looked at as it is copied; any other goes
-  // through the JSON library, which does all escaping.
-  if (capacity_ - size_ < text.size() + 2) Grow(text.size() + 2);
-  char* const start = line_ + size_;
-  char* out = start;
-  *out++ = '"';
-  if (plain) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
-  } else {
-    std::size_t i = 0;
-    bool isPlain = true;
-    for (; isPlain && i + 8 <= text.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      std::memcpy(out, &word, 8);
-      out += 8;
-      isPlain = PlainWord(word);
-    }
-    for (; isPlain && i < text.size(); ++i) {
-      isPlain = kPlain[static_cast<unsigned char>(text[i])];
-      *out++ = text[i];
-    }
-    if (!isPlain) {
-      text_.get_ref<std::string&>() = Latin1ToUtf8(text);
-      Put(text_.dump());  // over what was copied so far
-      return false;
-    }
+// Eight bytes at a time; the last few bytes are looked at in a word padded with spaces.
+bool JsonLine::IsPlain(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t word;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (!PlainWord(word)) return false;
   }
-  *out++ = '"';
-  size_ += static_cast<std::size_t>(out - start);
-  return true;
+  if (i == text.size()) return true;
+  word = 0x2020202020202020ULL;
+  std::memcpy(&word, text.data() + i, text.size() - i);
+  return PlainWord(word);
 }
 
-void JsonLine::Number(std::string_view key, std::int64_t value) {
+void JsonLine::Escaped(std::string_view key, std::string_view text) {
   Put(key);
-  char digits[24];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  text_.get_ref<std::string&>() = Latin1ToUtf8(text);
+  Put(text_.dump());
 }
 
 void JsonLines::StartFile(const std::string& file) {
@@ -121,7 +88,7 @@ void JsonLines::OnRecord(const Record& record) {
   out_.Begin(o);
   o.Json(R"("file":)", fileJson_);
   o.Number(R"(,"line":)", static_cast<std::int64_t>(++line_));
-  o.Text(R"(,"kind":)", KindName(record.kind));
+  o.Text(R"(,"kind":)", KindName(record.kind), true);  // the names are plain
   const bool plain = o.Text(R"(,"text":)", record.text);
   switch (record.kind) {
     case RecordKind::Field:
@@ -132,13 +99,13 @@ void JsonLines::OnRecord(const Record& record) {
       break;
     case RecordKind::Dump:
       o.Number(R"(,"offset":)", static_cast<std::int64_t>(record.offset));
-      o.Text(R"(,"bytes":)", record.bytes);
+      o.Text(R"(,"bytes":)", record.bytes, true);  // hex digits
       break;
     case RecordKind::Listing:
       o.Number(R"(,"address":)", record.address);
-      o.Text(R"(,"bytes":)", record.bytes);
-      o.Text(R"(,"mnemonic":)", record.mnemonic);
-      // The operands and the label are parts of the line's text.
+      o.Text(R"(,"bytes":)", record.bytes, true);  // hex digits
+      // The mnemonic, the operands and the label are parts of the line's text.
+      o.Text(R"(,"mnemonic":)", record.mnemonic, plain);
       o.Text(R"(,"operands":)", record.operands, plain);
       if (!record.label.empty()) o.Text(R"(,"label":)", record.label, plain);
       if (record.target >= 0) o.Number(R"(,"target":)", record.target);

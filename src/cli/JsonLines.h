@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -38,13 +39,30 @@ class JsonLine {
   // `text` is 8-bit report text, read as Latin-1. Returns whether it was plain: printable ASCII
   // without a quote or a backslash, which stands for itself in JSON. `plain` tells that it is
   // known to be so (a part of a plain text), which spares looking.
-  bool Text(std::string_view key, std::string_view text, bool plain = false);
+  bool Text(std::string_view key, std::string_view text, bool plain = false) {
+    if (!plain && !IsPlain(text)) {
+      Escaped(key, text);
+      return false;
+    }
+    Put(key);
+    Reserve(text.size() + 2);
+    line_[size_] = '"';
+    std::memcpy(line_ + size_ + 1, text.data(), text.size());
+    line_[size_ + 1 + text.size()] = '"';
+    size_ += text.size() + 2;
+    return true;
+  }
   // `json` is a value the JSON library has written already.
   void Json(std::string_view key, std::string_view json) {
     Put(key);
     Put(json);
   }
-  void Number(std::string_view key, std::int64_t value);
+  void Number(std::string_view key, std::int64_t value) {
+    Put(key);
+    Reserve(kDigits);
+    const auto [end, error] = std::to_chars(line_ + size_, line_ + size_ + kDigits, value);
+    size_ = static_cast<std::size_t>(end - line_);
+  }
   // The object, closed and followed by a line feed.
   std::string_view End() {
     Put("}\n");
@@ -54,8 +72,17 @@ class JsonLine {
   bool InRoom() const { return line_ != own_.data(); }
 
  private:
+  static constexpr std::size_t kDigits = 20;  // of any 64-bit number, with its sign
+
+  // Whether `text` is plain: printable ASCII without a quote or a backslash.
+  static bool IsPlain(std::string_view text);
+  // Writes `key` and `text` as the JSON library escapes it.
+  void Escaped(std::string_view key, std::string_view text);
+  void Reserve(std::size_t more) {
+    if (capacity_ - size_ < more) Grow(more);
+  }
   void Put(std::string_view text) {
-    if (capacity_ - size_ < text.size()) Grow(text.size());
+    Reserve(text.size());
     std::memcpy(line_ + size_, text.data(), text.size());
     size_ += text.size();
   }

@@ -2,6 +2,7 @@
 #include "analysis/compare/Compare.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -259,14 +260,26 @@ class Comparer {
     return key;
   }
 
+  // `value` with the bytes of `text` mixed in, eight at a time, and its length with the last few.
+  static std::uint64_t Mix(std::uint64_t value, std::string_view text) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      value = (value ^ word) * kOdd;
+      value ^= value >> 32;
+    }
+    std::uint64_t last = text.size();
+    for (; i < text.size(); ++i) last = last << 8 | static_cast<unsigned char>(text[i]);
+    value = (value ^ last) * kOdd;
+    return value ^ value >> 32;
+  }
+
   // The key as the diff compares it: a 64-bit hash of its parts. Two different keys with the
   // same hash are told apart again when the diff has paired them.
   static std::uint64_t HashOf(const Key& key) {
-    const std::hash<std::string_view> hash;
-    std::uint64_t value = hash(key.mnemonic);
-    value = (value ^ hash(key.before)) * 0x9E3779B97F4A7C15ULL;
-    value = (value ^ hash(key.after)) * 0xC2B2AE3D27D4EB4FULL;
-    return value ^ (key.named ? 1 : 0);
+    return Mix(Mix(Mix(key.named ? 1 : 0, key.mnemonic), key.before), key.after);
   }
 
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) {
