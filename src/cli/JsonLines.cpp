@@ -45,15 +45,15 @@ void JsonLine::Grow(std::size_t more) {
 
 namespace {
 
-// Whether all eight bytes of `word` are plain, tested at once: none below 0x20, none from 0x7F
-// on, no quote and no backslash.
-bool PlainWord(std::uint64_t word) {
+// The high bit of a byte of `word` set for each byte that is not plain, and maybe for bytes
+// after it: below 0x20, from 0x7F on, a quote or a backslash. Zero when all eight are plain.
+std::uint64_t NotPlain(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  const bool below = ((word - 0x20 * kOnes) & ~word & kHighs) != 0;
-  const bool high = ((word + kOnes) | word) & kHighs;
-  return !below && !high && !hasZero(word ^ ('"' * kOnes)) && !hasZero(word ^ ('\\' * kOnes));
+  const auto zeros = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+  const std::uint64_t below = (word - 0x20 * kOnes) & ~word;
+  const std::uint64_t high = (word + kOnes) | word;
+  return (below | high | zeros(word ^ ('"' * kOnes)) | zeros(word ^ ('\\' * kOnes))) & kHighs;
 }
 
 }  // namespace
@@ -62,14 +62,17 @@ bool PlainWord(std::uint64_t word) {
 bool JsonLine::IsPlain(std::string_view text) {
   std::size_t i = 0;
   std::uint64_t word;
+  std::uint64_t notPlain = 0;
   for (; i + 8 <= text.size(); i += 8) {
     std::memcpy(&word, text.data() + i, 8);
-    if (!PlainWord(word)) return false;
+    notPlain |= NotPlain(word);
   }
-  if (i == text.size()) return true;
-  word = 0x2020202020202020ULL;
-  std::memcpy(&word, text.data() + i, text.size() - i);
-  return PlainWord(word);
+  if (i < text.size()) {
+    word = 0x2020202020202020ULL;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    notPlain |= NotPlain(word);
+  }
+  return notPlain == 0;
 }
 
 void JsonLine::Escaped(std::string_view key, std::string_view text) {
@@ -83,11 +86,22 @@ void JsonLines::StartFile(const std::string& file) {
   fileJson_ = nlohmann::json(TextToUtf8(file)).dump();
 }
 
+void JsonLines::CountLine() {
+  auto digit = lineDigits_.rbegin();
+  for (; digit != lineDigits_.rend() && *digit == '9'; ++digit) *digit = '0';
+  if (digit == lineDigits_.rend()) {
+    lineDigits_.insert(lineDigits_.begin(), '1');
+  } else {
+    ++*digit;
+  }
+}
+
 void JsonLines::OnRecord(const Record& record) {
   JsonLine& o = json_;
   out_.Begin(o);
   o.Json(R"("file":)", fileJson_);
-  o.Number(R"(,"line":)", static_cast<std::int64_t>(++line_));
+  CountLine();
+  o.Json(R"(,"line":)", lineDigits_);
   o.Text(R"(,"kind":)", KindName(record.kind), true);  // the names are plain
   const bool plain = o.Text(R"(,"text":)", record.text);
   switch (record.kind) {

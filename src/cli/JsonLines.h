@@ -127,10 +127,14 @@ class JsonLines final : public RecordListener {
   void AddError(const std::string& message, const std::optional<std::string>& companion);
 
  private:
+  // Counts one more line.
+  void CountLine();
+
   JsonOutput out_;
   std::string file_;
-  std::string fileJson_;    // as the JSON library writes it
-  std::uint64_t line_ = 0;  // of the whole run's report
+  std::string fileJson_;  // as the JSON library writes it
+  // The number of the run's last report line, in decimal digits, counted up as text.
+  std::string lineDigits_ = "0";
   JsonLine json_;
 };
 
