@@ -263,6 +263,7 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
   out.SetEnd(PutInstruction(out, at, cpu, entry, address));
   if (parts != nullptr) {
     *parts = {label.empty() ? 0 : label.size(),
+              instructionStart - 12,
               instructionStart + kMnemonicFields[entry.Operation].size,
               &entry,
               out.named,

@@ -30,6 +30,7 @@ std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entr
 // Where the pieces of a listing line lie in it, and what its instruction names.
 struct ListingParts {
   std::size_t labelSize = 0;      // the label that starts the line, 0 when there is none
+  std::size_t bytesStart = 0;     // the bytes column: two hex digits and a blank per byte
   std::size_t operandsStart = 0;  // the operands run from here to the line's end
   const TCPUMicroCode* entry = nullptr;
   std::int32_t target = -1;     // the address a jump, call or absolute memory operand names, or -1

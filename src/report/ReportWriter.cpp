@@ -179,10 +179,11 @@ std::int32_t ReportWriter::AddListingRecord(const Disassembler& cpu, std::int32_
   char digits[4 * 2];
   Tell(text, RecordKind::Listing, [&](Record& record) {
     std::size_t size = 0;
+    // The digits as the bytes column shows them, without its blanks.
     for (std::int32_t i = 0; i < parts.entry->Size; ++i) {
-      const auto value = static_cast<unsigned>(cpu.image.ReadImageByte(address + i));
-      digits[size++] = kDigits[value >> 4];
-      digits[size++] = kDigits[value & 15];
+      const std::size_t at = parts.bytesStart + 3 * static_cast<std::size_t>(i);
+      digits[size++] = text[at];
+      digits[size++] = text[at + 1];
     }
     record.address = static_cast<std::uint32_t>(address);
     record.bytes = std::string_view(digits, size);

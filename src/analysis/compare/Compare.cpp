@@ -527,9 +527,12 @@ void BuildRecords::OnRecord(const Record& record) {
       if (block_ != nullptr) {
         std::string& texts = block_->texts;
         const auto start = static_cast<std::uint32_t>(texts.size());
-        texts += record.label;
-        texts += record.operands;
-        texts += record.bytes;
+        // One growth for the three texts, then plain copies.
+        texts.resize(start + record.label.size() + record.operands.size() + record.bytes.size());
+        char* out = texts.data() + start;
+        out = std::copy(record.label.begin(), record.label.end(), out);
+        out = std::copy(record.operands.begin(), record.operands.end(), out);
+        std::copy(record.bytes.begin(), record.bytes.end(), out);
         const auto targetStart =
             record.target >= 0 ? record.targetText.data() - record.operands.data() : 0;
         block_->instructions.push_back({record.address, record.target, start,
