@@ -176,24 +176,26 @@ std::int32_t ReportWriter::AddListingRecord(const Disassembler& cpu, std::int32_
   ListingParts parts;
   const std::int32_t next = DisassembleLine(cpu, address, line, &parts);
   const std::string_view text = AppendListingLine(line);
-  char digits[4 * 2];
-  Tell(text, RecordKind::Listing, [&](Record& record) {
-    std::size_t size = 0;
-    // The digits as the bytes column shows them, without its blanks.
-    for (std::int32_t i = 0; i < parts.entry->Size; ++i) {
-      const std::size_t at = parts.bytesStart + 3 * static_cast<std::size_t>(i);
-      digits[size++] = text[at];
-      digits[size++] = text[at + 1];
-    }
-    record.address = static_cast<std::uint32_t>(address);
-    record.bytes = std::string_view(digits, size);
-    record.mnemonic = Mnemonics[parts.entry->Operation];
-    record.operands = text.substr(parts.operandsStart);
-    record.label = text.substr(0, parts.labelSize);
-    record.target = parts.target;
-    record.targetText = text.substr(parts.targetStart, parts.targetSize);
-    record.targetRelative = parts.targetRelative;
-  });
+  // Every listing record sets the same members, so one record serves all the lines.
+  Record& record = listing_;
+  record.kind = RecordKind::Listing;
+  record.text = text;
+  std::size_t size = 0;
+  // The digits as the bytes column shows them, without its blanks.
+  for (std::int32_t i = 0; i < parts.entry->Size; ++i) {
+    const std::size_t at = parts.bytesStart + 3 * static_cast<std::size_t>(i);
+    listingDigits_[size++] = text[at];
+    listingDigits_[size++] = text[at + 1];
+  }
+  record.address = static_cast<std::uint32_t>(address);
+  record.bytes = std::string_view(listingDigits_, size);
+  record.mnemonic = Mnemonics[parts.entry->Operation];
+  record.operands = text.substr(parts.operandsStart);
+  record.label = text.substr(0, parts.labelSize);
+  record.target = parts.target;
+  record.targetText = text.substr(parts.targetStart, parts.targetSize);
+  record.targetRelative = parts.targetRelative;
+  listener_->OnRecord(record);
   return next;
 }
 

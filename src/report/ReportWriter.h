@@ -93,6 +93,8 @@ class ReportWriter {
   Report& report_;
   CodeImage& image_;
   RecordListener* listener_;
+  Record listing_;               // the record of each listing line in turn
+  char listingDigits_[4 * 2]{};  // its bytes
 };
 
 // The integer conversion of a settings count line: optional blanks and tabs, an optional sign, an

@@ -270,8 +270,22 @@ class Comparer {
       value = (value ^ word) * kOdd;
       value ^= value >> 32;
     }
+    // The last few in at most three pieces: four, two and one bytes.
+    const std::size_t rest = text.size() - i;
     std::uint64_t last = text.size();
-    for (; i < text.size(); ++i) last = last << 8 | static_cast<unsigned char>(text[i]);
+    if ((rest & 4) != 0) {
+      std::uint32_t piece;
+      std::memcpy(&piece, text.data() + i, 4);
+      last = last << 32 | piece;
+      i += 4;
+    }
+    if ((rest & 2) != 0) {
+      std::uint16_t piece;
+      std::memcpy(&piece, text.data() + i, 2);
+      last = last << 16 | piece;
+      i += 2;
+    }
+    if ((rest & 1) != 0) last = last << 8 | static_cast<unsigned char>(text[i]);
     value = (value ^ last) * kOdd;
     return value ^ value >> 32;
   }
