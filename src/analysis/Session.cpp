@@ -43,7 +43,6 @@ Analysis AnalysisFor(const std::string& path) {
 Session::Session(const FileSystem& files,
                  const std::function<void(const std::string&)>& tableMessage)
     : files_(files) {
-  image.Clear();
   InitInstructionTable(table, tableMessage);
 }
 

@@ -124,8 +124,6 @@ void ReportWriter::AddLine(std::string_view text) {
 }
 
 void ReportWriter::AddBlankLine() {
-  // "" rather than an empty view: a line's bytes are copied with memcpy, which must never be
-  // handed a null pointer, even for no bytes.
   Append("", RecordKind::Blank);
 }
 
