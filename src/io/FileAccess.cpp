@@ -16,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::FILE* OpenNative(const std::string& path, const char* mode) {
-#ifdef _WIN32
-  const std::wstring wideMode(mode, mode + std::strlen(mode));
-  return _wfopen(NativePath(path).c_str(), wideMode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
-
 std::string OpenFailure(const std::string& path, int error) {
   switch (error) {
     case ENOENT: {

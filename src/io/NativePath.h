@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -10,5 +11,8 @@ namespace quillon {
 inline std::filesystem::path NativePath(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
+
+// std::fopen for a path held as UTF-8 bytes (FileAccessPosix.cpp, FileAccessWindows.cpp).
+std::FILE* OpenNative(const std::string& path, const char* mode);
 
 }  // namespace quillon
