@@ -5,7 +5,10 @@
 
 #include "analysis/compare/Compare.h"
 #include "cli/AnalyseFile.h"
+#include "cli/ExitStatus.h"
 #include "cli/JsonLines.h"
+#include "cli/Run.h"
+#include "io/Error.h"
 
 namespace quillon::cli {
 
@@ -57,10 +60,11 @@ Json DifferenceJson(const Difference& d) {
   return o;
 }
 
-}  // namespace
-
-int RunCompare(Session& oldSession, Session& newSession, const std::string& oldPath,
-               const std::string& newPath, bool jsonLines, std::string& out) {
+// Analyses OLD in `oldSession` and NEW in `newSession`, both fresh, and appends to `out` what
+// differs, one line each (or one JSON object each with `jsonLines`); errors go to standard error.
+// Returns the exit status.
+int Compare(Session& oldSession, Session& newSession, const std::string& oldPath,
+            const std::string& newPath, bool jsonLines, std::string& out) {
   BuildRecords builds[2];
   Outcome outcomes[2];
   Session* sessions[2] = {&oldSession, &newSession};
@@ -82,12 +86,33 @@ int RunCompare(Session& oldSession, Session& newSession, const std::string& oldP
       out += '\n';
     }
   });
-  int status = differ ? 1 : 0;
+  int status = differ ? kCompareDiffer : kCompareSame;
   for (int i = 0; i < 2; ++i) {
     if (outcomes[i].done) continue;
     std::cerr << *paths[i] << ": " << outcomes[i].line << "\n";
     if (jsonLines) json.Add(ErrorJson(*paths[i], outcomes[i].message, outcomes[i].companion));
-    status = 2;
+    status = kCompareError;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunCompare(const Arguments& arguments, Session& oldSession) {
+  std::unique_ptr<Session> newSession = NewSession(arguments);
+  newSession->labels = oldSession.labels;
+  std::string differences;
+  const int status = Compare(oldSession, *newSession, arguments.files[0], arguments.files[1],
+                             arguments.jsonLines, differences);
+  if (arguments.ToStandardOutput()) {
+    StandardOutput().Write(differences);
+    return FlushStandardOutput() ? status : kCompareError;
+  }
+  try {
+    SaveFile(arguments.outputPath, [&differences](OutputStream& out) { out.Write(differences); });
+  } catch (const Error& e) {
+    std::cerr << "quillon-report: " << e.what() << "\n";
+    return kCompareError;
   }
   return status;
 }

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/Session.h"
+
+namespace quillon::cli {
+
+// What quillon-report was asked to do.
+struct Arguments {
+  Options options;
+  std::string labelsPath = "labels.cfg";
+  bool labelsGiven = false;  // with --labels: a label file that cannot be opened is an error
+  std::string outputPath;    // empty, or "-", for standard output
+  bool jsonLines = false;
+  bool separate = false;
+  bool compare = false;
+  std::vector<std::string> files;
+
+  bool ToStandardOutput() const { return outputPath.empty() || outputPath == "-"; }
+};
+
+// Reads the command line into `arguments`. Returns the exit status when the run ends here: after
+// --help or --version, or a usage error told on standard error.
+std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments);
+
+}  // namespace quillon::cli

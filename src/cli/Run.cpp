@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "cli/Run.h"
+
+#include <iostream>
+#include <vector>
+
+#include "cli/AnalyseFile.h"
+#include "cli/ExitStatus.h"
+#include "cli/JsonLines.h"
+#include "io/Error.h"
+#include "io/Output.h"
+
+namespace quillon::cli {
+
+bool FlushStandardOutput() {
+  OutputStream& out = StandardOutput();
+  if (out.Flush()) return true;
+  if (!out.PipeClosed())
+    std::cerr << "quillon-report: standard output: " << out.FailureText() << "\n";
+  return false;
+}
+
+std::unique_ptr<Session> NewSession(const Arguments& arguments) {
+  auto session = std::make_unique<Session>(
+      NativeFileSystem(), [](const std::string& message) { std::cerr << message << "\n"; });
+  session->options = arguments.options;
+  return session;
+}
+
+bool LoadLabels(Session& session, const Arguments& arguments) {
+  try {
+    session.LoadLabels(arguments.labelsPath);
+  } catch (const Error& e) {
+    if (arguments.labelsGiven) {
+      std::cerr << "quillon-report: " << e.what() << "\n";
+      return false;
+    }
+    std::cerr << "warning: " << e.what() << "\n";
+  }
+  return true;
+}
+
+int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
+  const bool jsonLines = arguments.jsonLines;
+  const bool toStandardOutput = arguments.ToStandardOutput();
+  // A fresh session, as a run of one FILE starts: only the labels are kept. (A label table is
+  // large: it is copied only where a run needs a second session.)
+  const LabelTable labels = arguments.separate ? session->labels : LabelTable();
+  // On standard output the report streams as it grows, through one large buffer written out after
+  // each FILE, so the lines of a failed analysis are out before its message. JSON Lines go the
+  // same way (for --output they gather until the end), and the report's own lines are dropped.
+  std::string savedJson;
+  JsonLines json(toStandardOutput ? &StandardOutput() : nullptr, savedJson);
+  const auto attach = [&](Session& target) {
+    if (jsonLines) {
+      target.SetRecordListener(&json);
+      target.report.StreamTo(&NoOutput());
+    } else if (toStandardOutput) {
+      target.report.StreamTo(&StandardOutput());
+    }
+  };
+  attach(*session);
+  std::vector<std::unique_ptr<Session>> finished;  // with --separate, for --output
+  int status = kExitDone;
+  for (std::size_t i = 0; i < arguments.files.size(); ++i) {
+    const std::string& descriptor = arguments.files[i];
+    if (arguments.separate && i > 0) {
+      finished.push_back(std::move(session));
+      if (toStandardOutput || jsonLines) finished.clear();
+      session = NewSession(arguments);
+      session->labels = labels;
+      attach(*session);
+    }
+    json.StartFile(descriptor);
+    const Outcome outcome = AnalyseFile(*session, descriptor);
+    if (jsonLines && !outcome.done) json.AddError(outcome.message, outcome.companion);
+    if (toStandardOutput && !FlushStandardOutput()) return kExitFailure;
+    if (!outcome.done) {
+      std::cerr << descriptor << ": " << outcome.line << "\n";
+      status = kExitFailure;
+    }
+  }
+
+  if (!toStandardOutput) {
+    try {
+      SaveFile(arguments.outputPath, [&](OutputStream& out) {
+        if (jsonLines) {
+          out.Write(savedJson);
+          return;
+        }
+        for (const auto& earlier : finished) earlier->report.WriteTo(out, "\r\n");
+        session->report.WriteTo(out, "\r\n");
+      });
+    } catch (const Error& e) {
+      std::cerr << "quillon-report: " << e.what() << "\n";
+      return kExitFailure;
+    }
+  }
+  return status;
+}
+
+}  // namespace quillon::cli
