@@ -12,13 +12,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QShortcut>
 #include <QStringDecoder>
 #include <QTimer>
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <utility>
 
 #include "analysis/wristapp/Database.h"
 #include "io/Error.h"
@@ -135,14 +133,6 @@ TFrmMain::TFrmMain(QWidget* parent)
   // The group box's own margins would come on top of its layout's, which place Memo. Qt works
   // them out anew when the font or style changes, so they are cleared after the fonts are set.
   ui_->GroupBox1->setContentsMargins(0, 0, 0, 0);
-
-  // Find and go to open from wherever the keyboard is in the window, a check box included.
-  for (const auto& [keys, open] :
-       {std::pair{QKeySequence(QKeySequence::Find), &ReportView::OpenFind},
-        std::pair{QKeySequence(Qt::CTRL | Qt::Key_G), &ReportView::OpenGoTo}}) {
-    auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, ui_->Memo, open);
-  }
 
   connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
   connect(ui_->BtSave, &QPushButton::clicked, this, &TFrmMain::BtSaveClick);

@@ -43,28 +43,29 @@ class ReportAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   }
   void removeSelection(int) override { View()->SetCaret(View()->Caret(), false); }
   void setSelection(int, int startOffset, int endOffset) override {
-    View()->SetCaret(View()->PositionOfOffset(Offset(startOffset)), false);
-    View()->SetCaret(View()->PositionOfOffset(Offset(endOffset)), true);
+    View()->SetCaret(View()->Selection().PositionOfOffset(Offset(startOffset)), false);
+    View()->SetCaret(View()->Selection().PositionOfOffset(Offset(endOffset)), true);
   }
 
-  int cursorPosition() const override { return Int(View()->OffsetOf(View()->Caret())); }
+  int cursorPosition() const override { return Int(View()->Selection().OffsetOf(View()->Caret())); }
   void setCursorPosition(int position) override {
-    View()->SetCaret(View()->PositionOfOffset(Offset(position)), false);
+    View()->SetCaret(View()->Selection().PositionOfOffset(Offset(position)), false);
   }
 
   QString text(int startOffset, int endOffset) const override {
     const ReportView* view = View();
-    return QString::fromUtf8(view->TextBetween(view->PositionOfOffset(Offset(startOffset)),
-                                               view->PositionOfOffset(Offset(endOffset))));
+    return QString::fromUtf8(
+        view->TextBetween(view->Selection().PositionOfOffset(Offset(startOffset)),
+                          view->Selection().PositionOfOffset(Offset(endOffset))));
   }
 
   // Lines, sentences and paragraphs are report lines; words are letters, digits and "_".
   QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                        int* endOffset) const override {
     const ReportView* view = View();
-    const ReportView::Position place = view->PositionOfOffset(Offset(offset));
+    const ReportView::Position place = view->Selection().PositionOfOffset(Offset(offset));
     const QString line = view->LineTextAt(place.line);
-    const int lineStart = Int(view->OffsetOf(ReportView::Position{place.line, 0}));
+    const int lineStart = Int(view->Selection().OffsetOf(ReportView::Position{place.line, 0}));
     auto first = static_cast<qsizetype>(std::min<std::size_t>(place.column, line.size()));
     qsizetype last = first;
     switch (boundary) {
@@ -93,7 +94,7 @@ class ReportAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     return line.mid(first, last - first);
   }
 
-  int characterCount() const override { return Int(View()->CharacterCount()); }
+  int characterCount() const override { return Int(View()->Selection().CharacterCount()); }
 
   QRect characterRect(int) const override { return {}; }
   int offsetAtPoint(const QPoint&) const override { return -1; }
@@ -114,8 +115,8 @@ class ReportAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   std::pair<int, int> Range() const {
     // The selection is the text between the caret and where the selection began.
     const ReportView* view = View();
-    const int caret = Int(view->OffsetOf(view->Caret()));
-    const int anchor = Int(view->OffsetOf(view->Anchor()));
+    const int caret = Int(view->Selection().OffsetOf(view->Caret()));
+    const int anchor = Int(view->Selection().OffsetOf(view->Anchor()));
     return std::minmax(caret, anchor);
   }
 };

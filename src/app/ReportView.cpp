@@ -2,17 +2,13 @@
 #include "app/ReportView.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,15 +20,13 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/FindBar.h"
 #include "app/ListingIndex.h"
 #include "app/ReportAccessible.h"
 
 namespace quillon {
 
 namespace {
-
-// How many places Back can return to.
-constexpr std::size_t kHistoryLength = 32;
 
 // The characters drawn for a line's text: one cell each. Control characters have no glyph and the
 // soft hyphen is often drawn with no width, either of which would shift the columns behind them.
@@ -46,10 +40,6 @@ QString DisplayText(QString text) {
     }
   }
   return text;
-}
-
-bool IsWordCharacter(QChar c) {
-  return c.isLetterOrNumber() || c == u'_';
 }
 
 // The selection a mouse makes, for the X11 primary selection: its text is made only when another
@@ -101,6 +91,61 @@ class CopiedText : public QMimeData {
 
 }  // namespace
 
+// Every command of the view, declared once: adding a command is adding its line here and its
+// name to ReportCommand.
+std::vector<ReportView::CommandDeclaration> ReportView::Declarations() {
+  const auto keys = [](QKeySequence::StandardKey key) { return QKeySequence::keyBindings(key); };
+  const auto key = [](QKeyCombination combination) {
+    return QList<QKeySequence>{QKeySequence(combination)};
+  };
+  constexpr Qt::ShortcutContext view = Qt::WidgetShortcut;
+  constexpr Qt::ShortcutContext window = Qt::WindowShortcut;
+  return {
+      {ReportCommand::Copy, QT_TR_NOOP("&Copy"), keys(QKeySequence::Copy), view, false,
+       [](ReportView& v) { v.CopySelection(); },
+       [](const ReportView& v) { return v.HasSelection(); }},
+      {ReportCommand::SelectAll, QT_TR_NOOP("Select &All"), keys(QKeySequence::SelectAll), view,
+       false, [](ReportView& v) { v.SelectAll(); }, nullptr},
+      {ReportCommand::Find, QT_TR_NOOP("&Find..."), keys(QKeySequence::Find), window, true,
+       [](ReportView& v) { v.OpenFind(); }, nullptr},
+      // With nothing to look for yet, F3 opens the bar.
+      {ReportCommand::FindNext, QT_TR_NOOP("Find &Next"), key(Qt::Key_F3), view, false,
+       [](ReportView& v) { v.search_.Text().isEmpty() ? v.OpenFind() : v.FindNext(); }, nullptr},
+      {ReportCommand::FindPrevious, QT_TR_NOOP("Find &Previous"), key(Qt::SHIFT | Qt::Key_F3), view,
+       false, [](ReportView& v) { v.search_.Text().isEmpty() ? v.OpenFind() : v.FindPrevious(); },
+       nullptr},
+      {ReportCommand::GoTo, QT_TR_NOOP("&Go to..."), key(Qt::CTRL | Qt::Key_G), window, false,
+       [](ReportView& v) { v.OpenGoTo(); }, nullptr},
+      {ReportCommand::Follow, QT_TR_NOOP("F&ollow"), key(Qt::Key_F12), view, true,
+       [](ReportView& v) { v.FollowAt(v.Caret()); },
+       [](const ReportView& v) { return v.TargetAt(v.Caret()).has_value(); }},
+      {ReportCommand::Back, QT_TR_NOOP("&Back"), key(Qt::ALT | Qt::Key_Left), view, false,
+       [](ReportView& v) { v.Back(); },
+       [](const ReportView& v) { return v.navigator_.CanGoBack(); }},
+  };
+}
+
+void ReportView::MakeCommands() {
+  for (CommandDeclaration& declaration : Declarations()) {
+    auto* action = new QAction(tr(declaration.text), this);
+    action->setShortcuts(declaration.keys);
+    action->setShortcutContext(declaration.context);
+    // Keys that work anywhere in the window go through Qt's shortcuts; the view's own keys reach
+    // keyPressEvent, which runs the command whose keys they are.
+    if (declaration.context != Qt::WidgetShortcut) addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, run = std::move(declaration.run)] { run(*this); });
+    commands_.push_back(CommandEntry{declaration.command, action, std::move(declaration.possible),
+                                     declaration.group});
+  }
+}
+
+QAction* ReportView::Command(ReportCommand command) const {
+  for (const CommandEntry& entry : commands_)
+    if (entry.command == command) return entry.action;
+  return nullptr;
+}
+
 ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -108,6 +153,7 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setCursor(Qt::IBeamCursor);
   UpdateMetrics();
   InstallReportAccessible();
+  MakeCommands();
 
   autoScroll_.setInterval(40);
   connect(&autoScroll_, &QTimer::timeout, this, &ReportView::AutoScrollStep);
@@ -115,13 +161,13 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void ReportView::SetReport(const Report* report) {
   report_ = report;
+  selection_.SetReport(report);
   ReportCleared();
   LinesAppended();
 }
 
 void ReportView::SetListing(const ListingIndex* listing, const LabelTable* labels) {
-  listing_ = listing;
-  labels_ = labels;
+  navigator_.SetListing(listing, labels);
 }
 
 void ReportView::LinesAppended() {
@@ -130,19 +176,12 @@ void ReportView::LinesAppended() {
   for (std::size_t line = first; line < count; ++line)
     widestLine_ = std::max(widestLine_, report_->Line(line).size());
   shownLines_ = count;
-  if (FindShown() && !matchesStale_) {
-    // The open find bar's matches grow by those in the new lines alone.
-    const std::vector<Match> more = FindAll(*report_, findText_, findCase_, first);
-    matches_.insert(matches_.end(), more.begin(), more.end());
-  } else {
-    matchesStale_ = true;
-  }
+  if (report_ != nullptr) search_.Appended(*report_, first, FindShown());
   UpdateScrollBars();
   if (count > first) {
     verticalScrollBar()->setValue(static_cast<int>(first));
     horizontalScrollBar()->setValue(0);
-    anchor_ = cursor_ = Position{first, 0};
-    goalColumn_ = 0;
+    selection_.Select(Position{first, 0}, Position{first, 0});
     NotifyCaret();
   }
   if (FindShown()) ShowCount();
@@ -152,57 +191,21 @@ void ReportView::LinesAppended() {
 void ReportView::ReportCleared() {
   shownLines_ = 0;
   widestLine_ = 0;
-  anchor_ = cursor_ = Position{};
-  goalColumn_ = 0;
+  selection_.Reset();
   selecting_ = false;
   autoScroll_.stop();
-  history_.clear();
+  navigator_.Clear();
   // An empty report has no matches; the open find bar says so at once.
-  matches_.clear();
-  matchesStale_ = !FindShown();
-  lineStarts_.clear();
+  search_.Cleared(FindShown());
   UpdateScrollBars();
   if (FindShown()) ShowCount();
   viewport()->update();
 }
 
 void ReportView::SelectAll() {
-  const std::size_t count = LineCount();
-  if (count == 0) return;
-  Select(Position{}, Position{count - 1, LineLength(count - 1)});
-}
-
-QString ReportView::SelectedText() const {
-  return QString::fromUtf8(TextBetween(anchor_, cursor_));
-}
-
-QByteArray ReportView::TextBetween(Position from, Position to) const {
-  QByteArray text;
-  if (from == to || LineCount() == 0) return text;
-  const auto [begin, end] = std::minmax(from, to);
-  const std::size_t last = std::min(end.line, LineCount() - 1);
-  std::size_t size = 0;
-  for (std::size_t line = begin.line; line <= last; ++line) size += report_->Line(line).size() + 1;
-  text.reserve(static_cast<qsizetype>(size));
-  for (std::size_t line = begin.line; line <= last; ++line) {
-    if (line > begin.line) text += '\n';
-    const std::string_view bytes = report_->Line(line);
-    const bool whole =
-        (line > begin.line || begin.column == 0) && (line < end.line || end.column >= bytes.size());
-    if (whole) {
-      // Whole lines go straight from the report's bytes, with no wide copy on the way.
-      AppendLineUtf8(text, bytes);
-      continue;
-    }
-    const QString lineText = LineText(bytes);
-    const auto length = static_cast<std::size_t>(lineText.size());
-    const std::size_t first = line == begin.line ? std::min(begin.column, length) : 0;
-    const std::size_t stop = line == end.line ? std::min(end.column, length) : length;
-    if (stop > first)
-      text += lineText.mid(static_cast<qsizetype>(first), static_cast<qsizetype>(stop - first))
-                  .toUtf8();
-  }
-  return text;
+  if (LineCount() == 0) return;
+  selection_.SelectAll();
+  CaretMoved();
 }
 
 void ReportView::CopySelection() const {
@@ -210,16 +213,8 @@ void ReportView::CopySelection() const {
   // The clipboard lets go of an earlier copy first, so that two large copies are never held at
   // once.
   QApplication::clipboard()->clear();
-  QApplication::clipboard()->setMimeData(new CopiedText(TextBetween(anchor_, cursor_)));
-}
-
-std::size_t ReportView::LineLength(std::size_t line) const {
-  const std::string_view bytes = report_->Line(line);
-  return IsAscii(bytes) ? bytes.size() : static_cast<std::size_t>(LineText(bytes).size());
-}
-
-QString ReportView::LineTextAt(std::size_t line) const {
-  return line < LineCount() ? LineText(report_->Line(line)) : QString();
+  QApplication::clipboard()->setMimeData(
+      new CopiedText(selection_.TextBetween(selection_.Anchor(), selection_.Caret())));
 }
 
 int ReportView::VisibleRows() const {
@@ -235,46 +230,21 @@ ReportView::Position ReportView::PositionAt(QPoint point) const {
                                                static_cast<long long>(count) - 1);
   const qreal x = point.x() - kTextMargin + horizontalScrollBar()->value();
   const std::size_t column = x > 0 ? static_cast<std::size_t>(x / charWidth_ + 0.5) : 0;
-  return Clamped(Position{static_cast<std::size_t>(line), column});
-}
-
-ReportView::Position ReportView::Clamped(Position place) const {
-  const std::size_t count = LineCount();
-  if (count == 0) return Position{};
-  place.line = std::min(place.line, count - 1);
-  place.column = std::min(place.column, LineLength(place.line));
-  return place;
-}
-
-std::pair<std::size_t, std::size_t> ReportView::WordAt(Position place) const {
-  const QString text = LineTextAt(place.line);
-  const auto length = static_cast<std::size_t>(text.size());
-  std::size_t first = std::min(place.column, length);
-  std::size_t last = first;
-  // A place just behind a word's last character belongs to that word.
-  if ((last >= length || !IsWordCharacter(text[static_cast<qsizetype>(last)])) && first > 0 &&
-      IsWordCharacter(text[static_cast<qsizetype>(first - 1)]))
-    --first, --last;
-  if (last >= length || !IsWordCharacter(text[static_cast<qsizetype>(last)]))
-    return {place.column, place.column};
-  while (first > 0 && IsWordCharacter(text[static_cast<qsizetype>(first - 1)])) --first;
-  while (last < length && IsWordCharacter(text[static_cast<qsizetype>(last)])) ++last;
-  return {first, last};
+  return selection_.Clamped(Position{static_cast<std::size_t>(line), column});
 }
 
 void ReportView::SetCaret(Position place, bool extend) {
-  cursor_ = Clamped(place);
-  if (!extend) anchor_ = cursor_;
-  EnsureVisible(cursor_);
-  NotifyCaret();
-  viewport()->update();
+  selection_.MoveCaret(place, extend);
+  CaretMoved();
 }
 
 void ReportView::Select(Position from, Position to) {
-  anchor_ = Clamped(from);
-  cursor_ = Clamped(to);
-  goalColumn_ = cursor_.column;
-  EnsureVisible(cursor_);
+  selection_.Select(from, to);
+  CaretMoved();
+}
+
+void ReportView::CaretMoved() {
+  EnsureVisible(selection_.Caret());
   NotifyCaret();
   viewport()->update();
 }
@@ -306,108 +276,48 @@ void ReportView::ShowLine(std::size_t line) {
 }
 
 void ReportView::JumpTo(std::size_t line) {
-  history_.push_back(cursor_);
-  if (history_.size() > kHistoryLength) history_.pop_front();
+  navigator_.Leave(Caret());
   ShowLine(line);
   Select(Position{line, 0}, Position{line, 0});
 }
 
 bool ReportView::Back() {
-  if (history_.empty()) return false;
-  const Position place = Clamped(history_.back());
-  history_.pop_back();
+  const std::optional<Position> back = navigator_.Back();
+  if (!back) return false;
+  const Position place = selection_.Clamped(*back);
   ShowLine(place.line);
   Select(place, place);
   return true;
 }
 
-std::optional<std::size_t> ReportView::LineOfAddress(std::uint16_t address) const {
-  if (listing_ == nullptr) return std::nullopt;
-  return listing_->LineOfAddress(address);
-}
-
 bool ReportView::GoTo(const QString& text) {
-  const std::optional<GoToRequest> request = ParseGoTo(text);
-  if (!request) return false;
-  std::optional<std::size_t> line;
-  // A name in the label table is a label even where it reads as a hexadecimal number too.
-  const std::optional<std::uint16_t> labelled =
-      labels_ != nullptr && request->kind != GoToRequest::Kind::Line
-          ? AddressOfLabel(*labels_, text.trimmed())
-          : std::nullopt;
-  if (labelled && listing_ != nullptr) {
-    line = listing_->LineOfLabelledAddress(*labelled);
-  } else if (request->kind == GoToRequest::Kind::Address) {
-    line = LineOfAddress(request->address);
-  } else if (request->kind == GoToRequest::Kind::Line && request->line <= LineCount()) {
-    line = request->line - 1;
-  }
+  const std::optional<std::size_t> line = navigator_.LineOfGoTo(text, LineCount());
   if (!line) return false;
   JumpTo(*line);
   return true;
+}
+
+std::optional<std::size_t> ReportView::TargetAt(Position place) const {
+  if (place.line >= LineCount()) return std::nullopt;
+  const auto [first, last] = selection_.WordAt(place);
+  return navigator_.LineOfTarget(place.line, LineTextAt(place.line), first, last);
 }
 
 bool ReportView::FollowAt(Position place) {
-  if (listing_ == nullptr || place.line >= LineCount()) return false;
-  const std::optional<std::uint16_t> target = listing_->TargetOfLine(place.line);
-  if (!target) return false;
-  const auto [first, last] = WordAt(place);
-  if (first == last) return false;
-  const QString word =
-      LineTextAt(place.line)
-          .mid(static_cast<qsizetype>(first), static_cast<qsizetype>(last - first));
-  // The word must be the target as the line names it: its label, or four hex digits and "H".
-  const QString hex = QStringLiteral("%1H").arg(*target, 4, 16, QLatin1Char('0')).toUpper();
-  const std::string_view label = labels_ != nullptr ? labels_->Lookup(*target) : "";
-  const bool named =
-      word == hex ||
-      (!label.empty() &&
-       word == QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
-  // The label that starts a line names the line itself, not a target.
-  const QString text = LineTextAt(place.line);
-  const bool startsLine = first == 0 && text.size() > static_cast<qsizetype>(last) &&
-                          text[static_cast<qsizetype>(last)] == u':';
-  if (!named || startsLine) return false;
-  const std::optional<std::size_t> line = listing_->LineOfAddressNear(place.line, *target);
+  const std::optional<std::size_t> line = TargetAt(place);
   if (!line) return false;
   JumpTo(*line);
   return true;
-}
-
-std::uint64_t ReportView::CharacterCount() const {
-  const std::size_t count = LineCount();
-  if (count == 0) return 0;
-  return OffsetOf(Position{count - 1, LineLength(count - 1)});
-}
-
-std::uint64_t ReportView::OffsetOf(Position place) const {
-  const std::size_t count = LineCount();
-  if (count == 0) return 0;
-  place = Clamped(place);
-  // Counted as far as asked for, once: the report only grows until it is cleared.
-  if (lineStarts_.empty()) lineStarts_.push_back(0);
-  while (lineStarts_.size() <= place.line)
-    lineStarts_.push_back(lineStarts_.back() + LineLength(lineStarts_.size() - 1) + 1);
-  return lineStarts_[place.line] + place.column;
-}
-
-ReportView::Position ReportView::PositionOfOffset(std::uint64_t offset) const {
-  const std::size_t count = LineCount();
-  if (count == 0) return Position{};
-  if (offset >= CharacterCount()) return Position{count - 1, LineLength(count - 1)};
-  const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-  const auto line = static_cast<std::size_t>(next - lineStarts_.begin() - 1);
-  return Clamped(Position{line, static_cast<std::size_t>(offset - lineStarts_[line])});
 }
 
 void ReportView::NotifyCaret() const {
   if (!QAccessible::isActive()) return;
   auto* self = const_cast<ReportView*>(this);
-  const auto [begin, end] = std::minmax(anchor_, cursor_);
-  QAccessibleTextSelectionEvent selection(self, static_cast<int>(OffsetOf(begin)),
-                                          static_cast<int>(OffsetOf(end)));
+  const auto [begin, end] = selection_.Range();
+  QAccessibleTextSelectionEvent selection(self, static_cast<int>(selection_.OffsetOf(begin)),
+                                          static_cast<int>(selection_.OffsetOf(end)));
   QAccessible::updateAccessibility(&selection);
-  QAccessibleTextCursorEvent caret(self, static_cast<int>(OffsetOf(cursor_)));
+  QAccessibleTextCursorEvent caret(self, static_cast<int>(selection_.OffsetOf(Caret())));
   QAccessible::updateAccessibility(&caret);
 }
 
@@ -445,16 +355,18 @@ void ReportView::paintEvent(QPaintEvent* event) {
   const std::size_t firstColumn =
       offset > kTextMargin ? static_cast<std::size_t>((offset - kTextMargin) / charWidth_) : 0;
   const std::size_t columns = static_cast<std::size_t>(viewport()->width() / charWidth_) + 2;
-  const auto [begin, end] = std::minmax(anchor_, cursor_);
+  const auto [begin, end] = selection_.Range();
   const bool selection = HasSelection();
-  const bool showMatches = BarShown() && barMode_ == BarMode::Find && !matchesStale_;
+  const bool showMatches = FindShown() && !search_.Stale();
+  const std::vector<Match>& matches = search_.Matches();
+  const auto matchLength = static_cast<std::size_t>(search_.Text().size());
   const QColor matchColour(255, 230, 120);
 
   const QRect area = event->rect();
   const std::size_t top = static_cast<std::size_t>(verticalScrollBar()->value());
-  auto match = showMatches ? std::lower_bound(matches_.begin(), matches_.end(),
+  auto match = showMatches ? std::lower_bound(matches.begin(), matches.end(),
                                               Match{static_cast<std::uint32_t>(top), 0})
-                           : matches_.end();
+                           : matches.end();
   for (int row = area.top() / lineHeight_; row <= area.bottom() / lineHeight_; ++row) {
     const std::size_t line = top + static_cast<std::size_t>(row);
     if (line >= count) break;
@@ -474,11 +386,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
 
     // Every match in sight is marked behind its text.
     if (showMatches) {
-      while (match != matches_.end() && match->line < line) ++match;
-      for (; match != matches_.end() && match->line == line; ++match)
-        painter.fillRect(
-            cells(match->column, match->column + static_cast<std::size_t>(findText_.size())),
-            matchColour);
+      while (match != matches.end() && match->line < line) ++match;
+      for (; match != matches.end() && match->line == line; ++match)
+        painter.fillRect(cells(match->column, match->column + matchLength), matchColour);
     }
     painter.setPen(colours.color(QPalette::Text));
     painter.drawText(origin, text);
@@ -497,8 +407,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
         painter.restore();
       }
     }
-    if (line == cursor_.line && hasFocus()) {
-      const qreal x = left + static_cast<qreal>(std::min(cursor_.column, length)) * charWidth_;
+    if (line == selection_.Caret().line && hasFocus()) {
+      const qreal x =
+          left + static_cast<qreal>(std::min(selection_.Caret().column, length)) * charWidth_;
       painter.fillRect(QRectF(x, y, 1.5, lineHeight_), colours.color(QPalette::Text));
     }
   }
@@ -507,7 +418,7 @@ void ReportView::paintEvent(QPaintEvent* event) {
 void ReportView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
-  PlaceBar();
+  if (bar_ != nullptr) bar_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {
@@ -530,108 +441,61 @@ void ReportView::focusOutEvent(QFocusEvent* event) {
 }
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) {
-    CopySelection();
-    return;
-  }
-  if (event->matches(QKeySequence::SelectAll)) {
-    SelectAll();
-    return;
-  }
-  if (event->matches(QKeySequence::Find)) {
-    OpenFind();
-    return;
-  }
-  const Qt::KeyboardModifiers modifiers = event->modifiers();
-  const bool control = modifiers.testFlag(Qt::ControlModifier);
-  const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-  const bool alt = modifiers.testFlag(Qt::AltModifier);
-  if (control && event->key() == Qt::Key_G) {
-    OpenGoTo();
-    return;
-  }
-  switch (event->key()) {
-    case Qt::Key_F3:
-      if (findText_.isEmpty()) {
-        OpenFind();
-      } else if (shift) {
-        FindPrevious();
-      } else {
-        FindNext();
-      }
+  // A command's keys run it.
+  const QKeySequence pressed(
+      QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+  for (const CommandEntry& entry : commands_) {
+    if (entry.action->shortcuts().contains(pressed)) {
+      entry.action->trigger();
       return;
-    case Qt::Key_F12:
-      FollowAt(cursor_);
-      return;
-    case Qt::Key_Escape:
-      if (BarShown()) CloseBar();
-      return;
-    default:
-      break;
+    }
   }
-  if (alt && event->key() == Qt::Key_Left) {
-    Back();
+  if (event->key() == Qt::Key_Escape) {
+    if (BarShown()) CloseBar();
     return;
   }
-  const std::size_t count = LineCount();
-  if (count == 0) {
+  if (LineCount() == 0) {
     QAbstractScrollArea::keyPressEvent(event);
     return;
   }
-  Position place = cursor_;
-  bool vertical = false;  // Up and Down keep to the goal column
+  using Step = ReportSelection::Step;
+  const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+  Step step = Step::Left;
   switch (event->key()) {
     case Qt::Key_Left:
-      if (place.column > 0) {
-        --place.column;
-      } else if (place.line > 0) {
-        --place.line;
-        place.column = LineLength(place.line);
-      }
+      step = Step::Left;
       break;
     case Qt::Key_Right:
-      if (place.column < LineLength(place.line)) {
-        ++place.column;
-      } else if (place.line + 1 < count) {
-        ++place.line;
-        place.column = 0;
-      }
+      step = Step::Right;
       break;
     case Qt::Key_Up:
-      if (place.line > 0) --place.line;
-      vertical = true;
+      step = Step::Up;
       break;
     case Qt::Key_Down:
-      if (place.line + 1 < count) ++place.line;
-      vertical = true;
+      step = Step::Down;
       break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
       // The page scrolls and the caret goes with it, keeping its row in sight.
-      const auto rows = static_cast<std::size_t>(VisibleRows());
       const bool up = event->key() == Qt::Key_PageUp;
-      place.line =
-          up ? (place.line > rows ? place.line - rows : 0) : std::min(count - 1, place.line + rows);
+      step = up ? Step::PageUp : Step::PageDown;
       verticalScrollBar()->triggerAction(up ? QAbstractSlider::SliderPageStepSub
                                             : QAbstractSlider::SliderPageStepAdd);
-      vertical = true;
       break;
     }
     case Qt::Key_Home:
-      if (control) place.line = 0;
-      place.column = 0;
+      step = control ? Step::ReportStart : Step::LineStart;
       break;
     case Qt::Key_End:
-      if (control) place.line = count - 1;
-      place.column = LineLength(place.line);
+      step = control ? Step::ReportEnd : Step::LineEnd;
       break;
     default:
       QAbstractScrollArea::keyPressEvent(event);
       return;
   }
-  if (vertical) place.column = goalColumn_;
-  SetCaret(place, shift);
-  if (!vertical) goalColumn_ = cursor_.column;
+  selection_.Move(step, static_cast<std::size_t>(VisibleRows()),
+                  event->modifiers().testFlag(Qt::ShiftModifier));
+  CaretMoved();
   event->accept();
 }
 
@@ -645,11 +509,11 @@ void ReportView::mousePressEvent(QMouseEvent* event) {
       sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
       (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
     sinceDoubleClick_.invalidate();
-    Select(Position{place.line, 0}, Position{place.line, LineLength(place.line)});
+    Select(Position{place.line, 0}, Position{place.line, selection_.LineLength(place.line)});
     return;
   }
   SetCaret(place, event->modifiers().testFlag(Qt::ShiftModifier));
-  goalColumn_ = cursor_.column;
+  selection_.KeepColumn();
   selecting_ = true;
   lastMouse_ = point;
 }
@@ -658,7 +522,7 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint point = event->position().toPoint();
   const Position place = PositionAt(point);
-  const auto [first, last] = WordAt(place);
+  const auto [first, last] = selection_.WordAt(place);
   Select(Position{place.line, first}, Position{place.line, last});
   selecting_ = false;
   sinceDoubleClick_.start();
@@ -675,8 +539,8 @@ void ReportView::mouseMoveEvent(QMouseEvent* event) {
   } else if (!autoScroll_.isActive()) {
     autoScroll_.start();
   }
-  cursor_ = PositionAt(lastMouse_);
-  goalColumn_ = cursor_.column;
+  selection_.MoveCaret(PositionAt(lastMouse_), true);
+  selection_.KeepColumn();
   viewport()->update();
 }
 
@@ -693,7 +557,7 @@ void ReportView::AutoScrollStep() {
     horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
   if (lastMouse_.x() > inside.right())
     horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  cursor_ = PositionAt(lastMouse_);
+  selection_.MoveCaret(PositionAt(lastMouse_), true);
   viewport()->update();
 }
 
@@ -705,36 +569,40 @@ void ReportView::mouseReleaseEvent(QMouseEvent* event) {
   // The primary selection is told where the selection lies; its text is made only if asked for.
   QClipboard* clipboard = QApplication::clipboard();
   if (HasSelection() && clipboard->supportsSelection())
-    clipboard->setMimeData(new LazySelection(this, anchor_, cursor_), QClipboard::Selection);
+    clipboard->setMimeData(new LazySelection(this, Anchor(), Caret()), QClipboard::Selection);
 }
 
 void ReportView::contextMenuEvent(QContextMenuEvent* event) {
+  // A right click outside the selection puts the caret where it was, so that the menu's commands
+  // act on what was clicked.
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    const Position place = PositionAt(event->pos());
+    const auto [from, to] = selection_.Range();
+    if (!HasSelection() || place < from || place > to) {
+      SetCaret(place, false);
+      selection_.KeepColumn();
+    }
+  }
+  // The menu offers every command with its keys, greying out those with nothing to act on now;
+  // their keys stay live, and do nothing then.
   QMenu menu(this);
-  QAction* copy = menu.addAction(tr("&Copy"), QKeySequence::Copy, this, &ReportView::CopySelection);
-  copy->setEnabled(HasSelection());
-  menu.addAction(tr("Select &All"), QKeySequence::SelectAll, this, &ReportView::SelectAll);
-  menu.addSeparator();
-  menu.addAction(tr("&Find..."), QKeySequence::Find, this, &ReportView::OpenFind);
-  menu.addAction(tr("&Go to..."), QKeySequence(Qt::CTRL | Qt::Key_G), this, &ReportView::OpenGoTo);
+  for (const CommandEntry& entry : commands_) {
+    if (entry.group && !menu.isEmpty()) menu.addSeparator();
+    entry.action->setEnabled(!entry.possible || entry.possible(*this));
+    menu.addAction(entry.action);
+  }
   menu.exec(event->globalPos());
+  for (const CommandEntry& entry : commands_) entry.action->setEnabled(true);
 }
 
 // The bar
-
-void ReportView::PlaceBar() {
-  if (bar_ == nullptr) return;
-  const QRect area = viewport()->geometry();
-  const QSize size = bar_->sizeHint();
-  bar_->resize(std::min(size.width(), area.width()), size.height());
-  bar_->move(std::max(area.left(), area.right() + 1 - bar_->width()), area.top());
-}
 
 bool ReportView::BarShown() const {
   return bar_ != nullptr && bar_->isVisible();
 }
 
 bool ReportView::FindShown() const {
-  return BarShown() && barMode_ == BarMode::Find;
+  return bar_ != nullptr && bar_->Finding();
 }
 
 int ReportView::BarRows() const {
@@ -743,63 +611,27 @@ int ReportView::BarRows() const {
   return std::max(0, (bottom + lineHeight_ - 1) / lineHeight_);
 }
 
-void ReportView::MakeBar() {
-  // The bar floats over the view's top right corner: the window's layout does not change. It is
-  // made when first asked for, so that start-up does not pay for it.
-  bar_ = new QFrame(this);
-  bar_->setObjectName(QStringLiteral("ReportBar"));
-  bar_->setFrameShape(QFrame::StyledPanel);
-  bar_->setAutoFillBackground(true);
-  bar_->setCursor(Qt::ArrowCursor);
-  auto* layout = new QHBoxLayout(bar_);
-  layout->setContentsMargins(4, 2, 4, 2);
-  layout->setSpacing(6);
-  barCaption_ = new QLabel(bar_);
-  barText_ = new QLineEdit(bar_);
-  barText_->setObjectName(QStringLiteral("ReportBarText"));
-  barText_->setMinimumWidth(120);
-  barCase_ = new QCheckBox(tr("Match case"), bar_);
-  barCase_->setObjectName(QStringLiteral("ReportBarCase"));
-  barCase_->setFocusPolicy(Qt::NoFocus);
-  barStatus_ = new QLabel(bar_);
-  barStatus_->setObjectName(QStringLiteral("ReportBarStatus"));
-  barStatus_->setMinimumWidth(70);
-  layout->addWidget(barCaption_);
-  layout->addWidget(barText_);
-  layout->addWidget(barCase_);
-  layout->addWidget(barStatus_);
-  bar_->hide();
-  barText_->installEventFilter(this);
-  connect(barText_, &QLineEdit::textEdited, this, &ReportView::BarEdited);
-  connect(barCase_, &QCheckBox::toggled, this, &ReportView::BarEdited);
-}
-
 void ReportView::OpenFind() {
-  OpenBar(BarMode::Find);
+  OpenBar(true);
 }
 
 void ReportView::OpenGoTo() {
-  OpenBar(BarMode::GoTo);
+  OpenBar(false);
 }
 
-void ReportView::OpenBar(BarMode mode) {
-  if (bar_ == nullptr) MakeBar();
-  barMode_ = mode;
-  const bool find = mode == BarMode::Find;
-  barCaption_->setText(find ? tr("Find:") : tr("Go to:"));
-  barText_->setPlaceholderText(find ? QString() : tr("address, label or :line"));
-  barCase_->setVisible(find);
-  barText_->setText(find ? findText_ : QString());
-  barCase_->setChecked(findCase_);
-  SetStatus(QString());
-  searchOrigin_ = std::min(anchor_, cursor_);
-  PlaceBar();
-  bar_->show();
-  bar_->raise();
-  barText_->setFocus(Qt::ShortcutFocusReason);
-  barText_->selectAll();
-  if (find && !findText_.isEmpty()) {
-    RefreshMatches();
+void ReportView::OpenBar(bool find) {
+  if (bar_ == nullptr) {
+    bar_ = new FindBar(this);
+    bar_->Place(viewport()->geometry());
+    connect(bar_, &FindBar::Edited, this, &ReportView::BarEdited);
+    connect(bar_, &FindBar::Entered, this, &ReportView::BarEntered);
+    connect(bar_, &FindBar::CloseRequested, this, &ReportView::CloseBar);
+  }
+  searchOrigin_ = selection_.Range().first;
+  bar_->Open(find ? FindBar::Mode::Find : FindBar::Mode::GoTo, find ? search_.Text() : QString(),
+             search_.MatchCase());
+  if (find && !search_.Text().isEmpty()) {
+    search_.Refresh(report_);
     viewport()->update();
   }
 }
@@ -810,91 +642,66 @@ void ReportView::CloseBar() {
   viewport()->update();
 }
 
-void ReportView::SetStatus(const QString& text) {
-  barStatus_->setText(text);
-  PlaceBar();
-}
-
 void ReportView::ShowCount() {
-  if (findText_.isEmpty()) {
-    SetStatus(QString());
+  if (search_.Text().isEmpty()) {
+    bar_->SetStatus(QString());
     return;
   }
-  if (matches_.empty()) {
-    SetStatus(tr("Not found"));
+  const std::size_t count = search_.Matches().size();
+  if (count == 0) {
+    bar_->SetStatus(tr("Not found"));
     return;
   }
-  const auto [from, to] = std::minmax(anchor_, cursor_);
-  const Match here{static_cast<std::uint32_t>(from.line), static_cast<std::uint32_t>(from.column)};
-  const auto at = std::lower_bound(matches_.begin(), matches_.end(), here);
-  const bool selected = at != matches_.end() && *at == here && to.line == from.line &&
-                        to.column == from.column + static_cast<std::size_t>(findText_.size());
-  if (selected) {
-    SetStatus(tr("%1 of %2").arg(at - matches_.begin() + 1).arg(matches_.size()));
+  const auto [from, to] = selection_.Range();
+  if (const std::optional<std::size_t> selected = search_.MatchOf(from, to)) {
+    bar_->SetStatus(tr("%1 of %2").arg(*selected + 1).arg(count));
   } else {
-    SetStatus(matches_.size() == 1 ? tr("1 match") : tr("%1 matches").arg(matches_.size()));
+    bar_->SetStatus(count == 1 ? tr("1 match") : tr("%1 matches").arg(count));
   }
 }
 
 void ReportView::BarEdited() {
-  if (barMode_ != BarMode::Find) {
-    SetStatus(QString());
+  if (bar_->CurrentMode() != FindBar::Mode::Find) {
+    bar_->SetStatus(QString());
     return;
   }
   // Each change searches at once, from where the search began.
-  findText_ = barText_->text();
-  findCase_ = barCase_->isChecked();
-  matchesStale_ = true;
-  RefreshMatches();
-  if (findText_.isEmpty()) {
-    SetStatus(QString());
-  } else if (matches_.empty()) {
-    SetStatus(tr("Not found"));
+  search_.Set(bar_->Text(), bar_->MatchCase());
+  search_.Refresh(report_);
+  if (search_.Text().isEmpty()) {
+    bar_->SetStatus(QString());
+  } else if (search_.Matches().empty()) {
+    bar_->SetStatus(tr("Not found"));
     Select(searchOrigin_, searchOrigin_);
   } else {
-    const auto at = std::lower_bound(matches_.begin(), matches_.end(),
-                                     Match{static_cast<std::uint32_t>(searchOrigin_.line),
-                                           static_cast<std::uint32_t>(searchOrigin_.column)});
-    ShowMatch(at == matches_.end() ? 0 : static_cast<std::size_t>(at - matches_.begin()));
+    ShowMatch(search_.FirstFrom(searchOrigin_).value_or(0));
   }
   viewport()->update();
 }
 
 void ReportView::BarEntered(bool backwards) {
-  if (barMode_ == BarMode::Find) {
-    if (backwards) {
-      FindPrevious();
-    } else {
-      FindNext();
-    }
+  if (bar_->CurrentMode() == FindBar::Mode::Find) {
+    FindStep(backwards);
     return;
   }
-  if (GoTo(barText_->text())) {
+  if (GoTo(bar_->Text())) {
     CloseBar();
   } else {
-    SetStatus(tr("Not found"));
+    bar_->SetStatus(tr("Not found"));
   }
-}
-
-void ReportView::RefreshMatches() {
-  if (!matchesStale_) return;
-  matches_ = report_ != nullptr ? FindAll(*report_, findText_, findCase_) : std::vector<Match>{};
-  matchesStale_ = false;
 }
 
 void ReportView::ShowMatch(std::size_t index) {
-  const Match& match = matches_[index];
-  const Position from{match.line, match.column};
-  const Position to{match.line, match.column + static_cast<std::size_t>(findText_.size())};
+  const auto [from, to] = search_.Span(index);
   // A match out of sight comes to a third of the way down, with the lines around it in sight.
   // The rows under the bar are out of sight too.
   const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
-  if (match.line < top + static_cast<std::size_t>(BarRows()) ||
-      match.line >= top + static_cast<std::size_t>(VisibleRows()))
-    ShowLine(match.line);
+  if (from.line < top + static_cast<std::size_t>(BarRows()) ||
+      from.line >= top + static_cast<std::size_t>(VisibleRows()))
+    ShowLine(from.line);
   EnsureVisible(to);
   Select(from, to);
-  SetStatus(tr("%1 of %2").arg(index + 1).arg(matches_.size()));
+  bar_->SetStatus(tr("%1 of %2").arg(index + 1).arg(search_.Matches().size()));
 }
 
 void ReportView::FindNext() {
@@ -906,56 +713,15 @@ void ReportView::FindPrevious() {
 }
 
 void ReportView::FindStep(bool backwards) {
-  if (findText_.isEmpty()) return;
-  RefreshMatches();
-  if (matches_.empty()) {
-    SetStatus(tr("Not found"));
+  if (search_.Text().isEmpty()) return;
+  search_.Refresh(report_);
+  if (search_.Matches().empty()) {
+    bar_->SetStatus(tr("Not found"));
     return;
   }
   // The first match after the selection's start, or the last before it, wrapping around.
-  const Position from = std::min(anchor_, cursor_);
-  const Match here{static_cast<std::uint32_t>(from.line), static_cast<std::uint32_t>(from.column)};
-  std::size_t index = 0;
-  if (backwards) {
-    const auto at = std::lower_bound(matches_.begin(), matches_.end(), here);
-    index = at == matches_.begin() ? matches_.size() - 1
-                                   : static_cast<std::size_t>(at - matches_.begin()) - 1;
-  } else {
-    const auto at = std::upper_bound(matches_.begin(), matches_.end(), here);
-    index = at == matches_.end() ? 0 : static_cast<std::size_t>(at - matches_.begin());
-  }
-  ShowMatch(index);
+  ShowMatch(search_.Step(selection_.Range().first, backwards));
   viewport()->update();
-}
-
-bool ReportView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != barText_ || event->type() != QEvent::KeyPress)
-    return QAbstractScrollArea::eventFilter(watched, event);
-  auto* key = static_cast<QKeyEvent*>(event);
-  const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
-  switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      BarEntered(shift);
-      return true;
-    case Qt::Key_F3:
-      if (barMode_ == BarMode::Find) BarEntered(shift);
-      return true;
-    case Qt::Key_Escape:
-      CloseBar();
-      return true;
-    default:
-      break;
-  }
-  if (key->matches(QKeySequence::Find)) {
-    OpenFind();
-    return true;
-  }
-  if (key->modifiers().testFlag(Qt::ControlModifier) && key->key() == Qt::Key_G) {
-    OpenGoTo();
-    return true;
-  }
-  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 }  // namespace quillon

@@ -3,27 +3,33 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "app/ReportText.h"
+#include "app/Navigator.h"
+#include "app/ReportSearch.h"
+#include "app/ReportSelection.h"
 #include "cpu/LabelTable.h"
 #include "report/Report.h"
 
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
+class QAction;
 
 namespace quillon {
 
+class FindBar;
 class ListingIndex;
+
+// The commands of the report view, each one QAction with its keys: the keys run it and the
+// view's context menu offers it, in this order.
+enum class ReportCommand { Copy, SelectAll, Find, FindNext, FindPrevious, GoTo, Follow, Back };
 
 // The window's report view. It paints only the lines in sight, straight from the core's Report,
 // so a report of a million lines costs the view nothing but its widest line; the lines are never
@@ -36,6 +42,10 @@ class ListingIndex;
 // A bar over the view's top right corner finds text (Ctrl+F, F3, Shift+F3) and goes to an
 // address, a label or a line (Ctrl+G); Ctrl+click or F12 on a jump target in a listing line goes
 // to its line, and Alt+Left goes back.
+//
+// The caret and the selection are a ReportSelection, what the bar finds a ReportSearch, and the
+// lines that go to and following lead to come from a Navigator; the view shows them and turns
+// keys, the mouse and its commands into their changes.
 class ReportView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -43,12 +53,7 @@ class ReportView : public QAbstractScrollArea {
   // Blank pixels between the view's left edge and the first character cell.
   static constexpr int kTextMargin = 2;
 
-  // A place between two characters: before `column` of `line`.
-  struct Position {
-    std::size_t line = 0;
-    std::size_t column = 0;
-    auto operator<=>(const Position&) const = default;
-  };
+  using Position = ReportPosition;
 
   explicit ReportView(QWidget* parent = nullptr);
 
@@ -62,16 +67,26 @@ class ReportView : public QAbstractScrollArea {
   // Forgets every line, the selection and the history after the report was emptied.
   void ReportCleared();
 
+  // The command's action, to connect to or to offer elsewhere.
+  QAction* Command(ReportCommand command) const;
+
   void SelectAll();
-  bool HasSelection() const { return anchor_ != cursor_; }
+  bool HasSelection() const { return selection_.HasSelection(); }
   // The selected text, lines joined by "\n".
-  QString SelectedText() const;
+  QString SelectedText() const { return selection_.SelectedText(); }
   void CopySelection() const;
-  Position Caret() const { return cursor_; }
+  Position Caret() const { return selection_.Caret(); }
   // Where the selection began: the caret's other end.
-  Position Anchor() const { return anchor_; }
+  Position Anchor() const { return selection_.Anchor(); }
   // The text between two places, as UTF-8, lines joined by "\n".
-  QByteArray TextBetween(Position from, Position to) const;
+  QByteArray TextBetween(Position from, Position to) const {
+    return selection_.TextBetween(from, to);
+  }
+  // The caret, the selection and the report's text as one run of characters, for the
+  // accessible text interface.
+  const ReportSelection& Selection() const { return selection_; }
+  QString LineTextAt(std::size_t line) const { return selection_.LineTextAt(line); }
+  void SetCaret(Position place, bool extend);
 
   // The bar: Ctrl+F and Ctrl+G open it.
   void OpenFind();
@@ -87,14 +102,6 @@ class ReportView : public QAbstractScrollArea {
   bool Back();
   bool AutoScrolling() const { return autoScroll_.isActive(); }
 
-  // For the accessible text interface: the report's text as one run of characters, lines
-  // separated by one "\n".
-  std::uint64_t CharacterCount() const;
-  std::uint64_t OffsetOf(Position place) const;
-  Position PositionOfOffset(std::uint64_t offset) const;
-  QString LineTextAt(std::size_t line) const;
-  void SetCaret(Position place, bool extend);
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -107,23 +114,40 @@ class ReportView : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class BarMode { Find, GoTo };
+  // One command: its menu text, its keys, where the keys work (Qt::WindowShortcut: anywhere in
+  // the window, else in the view), what it does, and whether the menu offers it as possible now
+  // (none: always). A separator goes before it in the menu when `group` is set.
+  struct CommandDeclaration {
+    ReportCommand command;
+    const char* text;
+    QList<QKeySequence> keys;
+    Qt::ShortcutContext context;
+    bool group;
+    std::function<void(ReportView&)> run;
+    std::function<bool(const ReportView&)> possible;
+  };
+  static std::vector<CommandDeclaration> Declarations();
+  void MakeCommands();
+  struct CommandEntry {
+    ReportCommand command;
+    QAction* action;
+    std::function<bool(const ReportView&)> possible;
+    bool group;
+  };
 
-  std::size_t LineCount() const { return report_ ? report_->LineCount() : 0; }
-  std::size_t LineLength(std::size_t line) const;
+  std::size_t LineCount() const { return selection_.LineCount(); }
   int VisibleRows() const;
   Position PositionAt(QPoint point) const;
-  Position Clamped(Position place) const;
-  // The word (letters, digits, "_") around `place`, as the columns [first, last).
-  std::pair<std::size_t, std::size_t> WordAt(Position place) const;
   void EnsureVisible(Position place);
   void ShowLine(std::size_t line);
   void Select(Position from, Position to);
   void JumpTo(std::size_t line);
-  std::optional<std::size_t> LineOfAddress(std::uint16_t address) const;
+  // The line that the jump target under `place` leads to, if one is there.
+  std::optional<std::size_t> TargetAt(Position place) const;
+  // The caret, the selection or the view moved: it is painted and told.
+  void CaretMoved();
   void UpdateMetrics();
   void UpdateScrollBars();
   bool BarShown() const;
@@ -131,54 +155,36 @@ class ReportView : public QAbstractScrollArea {
   bool FindShown() const;
   // The rows from the view's top that the bar hides, none when it is closed.
   int BarRows() const;
-  void MakeBar();
-  void PlaceBar();
-  void OpenBar(BarMode mode);
+  void OpenBar(bool find);
   void CloseBar();
   void BarEdited();
   void BarEntered(bool backwards);
-  void SetStatus(const QString& text);
   // The count of matches: "k of N" while a match is selected, else how many there are.
   void ShowCount();
-  // Finds the matches anew when the text, the case or the report has changed since.
-  void RefreshMatches();
   void ShowMatch(std::size_t index);
   void FindStep(bool backwards);
   void AutoScrollStep();
   void NotifyCaret() const;
 
   const Report* report_ = nullptr;
-  const ListingIndex* listing_ = nullptr;
-  const LabelTable* labels_ = nullptr;
+  ReportSelection selection_;
+  ReportSearch search_;
+  Navigator navigator_;
+  std::vector<CommandEntry> commands_;
   std::size_t shownLines_ = 0;  // lines whose width is counted in widestLine_
   std::size_t widestLine_ = 0;  // in bytes, never fewer than characters
   qreal charWidth_ = 1;
   int lineHeight_ = 1;
   int ascent_ = 0;
-  Position anchor_;
-  Position cursor_;
-  std::size_t goalColumn_ = 0;  // the column that Up and Down keep to
   bool selecting_ = false;
   QPoint lastMouse_;
   QTimer autoScroll_;
   QElapsedTimer sinceDoubleClick_;
   QPoint doubleClickPoint_;
-  std::deque<Position> history_;
 
-  QFrame* bar_ = nullptr;
-  QLabel* barCaption_ = nullptr;
-  QLineEdit* barText_ = nullptr;
-  QCheckBox* barCase_ = nullptr;
-  QLabel* barStatus_ = nullptr;
-  BarMode barMode_ = BarMode::Find;
-
-  QString findText_;
-  bool findCase_ = false;
-  std::vector<Match> matches_;
-  bool matchesStale_ = true;
+  // Made when first asked for, so that start-up does not pay for it.
+  FindBar* bar_ = nullptr;
   Position searchOrigin_;
-
-  mutable std::vector<std::uint64_t> lineStarts_;  // offsets of the lines counted so far
 };
 
 }  // namespace quillon

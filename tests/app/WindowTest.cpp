@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -34,6 +36,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -885,6 +888,89 @@ TEST_F(WorkbenchTest, FindBarFloatsOverTheReportAndFindsInTheListing) {
   QTest::keyClick(text, Qt::Key_Return);
   EXPECT_EQ(status->text(), "6 of 10");
   EXPECT_EQ(memo_->SelectedText(), "AppFlags");
+}
+
+// What the view's context menu showed for one command.
+struct MenuItem {
+  QString text;  // without its "&"
+  QString keys;
+  bool enabled = false;
+  auto operator<=>(const MenuItem&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const MenuItem& item) {
+  return out << item.text.toStdString() << " [" << item.keys.toStdString() << "]"
+             << (item.enabled ? "" : " disabled");
+}
+
+// The context menu offers every command with its key, greyed out where it has nothing to act on;
+// a right click puts the caret where it was, and choosing an item runs its command.
+TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
+  // Right-clicks at `column` of `line` and chooses `choice` in the menu, or closes it when none.
+  const auto menuAt = [&](std::size_t line, std::size_t column, const QString& choice) {
+    std::vector<MenuItem> items;
+    memo_->verticalScrollBar()->setValue(static_cast<int>(line));
+    memo_->horizontalScrollBar()->setValue(0);
+    const QFontMetricsF metrics(memo_->font());
+    const QPoint point(
+        static_cast<int>(ReportView::kTextMargin +
+                         (static_cast<qreal>(column) + 0.25) * metrics.horizontalAdvance(u'M')),
+        static_cast<int>(std::ceil(metrics.height())) / 2);
+    QTimer::singleShot(0, memo_, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const QString text = action->text().remove(u'&');
+        items.push_back(MenuItem{text, action->shortcut().toString(), action->isEnabled()});
+        if (text == choice) chosen = action;
+      }
+      menu->close();
+      if (chosen != nullptr) chosen->trigger();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, memo_->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(memo_->viewport(), &event);
+    return items;
+  };
+
+  const std::size_t carl = LineOf("1016 F2 02 00    CARL ShowCounter");
+  const std::size_t showCounter = LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]");
+  // On the mnemonic nothing is followed; nothing has been jumped from yet.
+  EXPECT_EQ(menuAt(carl, 18, {}), (std::vector<MenuItem>{
+                                      {"Copy", "Ctrl+C", false},
+                                      {"Select All", "Ctrl+A", true},
+                                      {"Find...", "Ctrl+F", true},
+                                      {"Find Next", "F3", true},
+                                      {"Find Previous", "Shift+F3", true},
+                                      {"Go to...", "Ctrl+G", true},
+                                      {"Follow", "F12", false},
+                                      {"Back", "Alt+Left", false},
+                                  }));
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 18}));
+  // On the operand, Follow follows it; then Back is offered and comes back.
+  const std::vector<MenuItem> onTarget = menuAt(carl, 24, QStringLiteral("Follow"));
+  ASSERT_EQ(onTarget.size(), 8u);
+  EXPECT_TRUE(onTarget[6].enabled);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
+  const std::vector<MenuItem> back = menuAt(showCounter, 40, QStringLiteral("Back"));
+  ASSERT_EQ(back.size(), 8u);
+  EXPECT_TRUE(back[7].enabled);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
+
+  // A right click inside the selection keeps it, and Copy copies it.
+  ClickAt(carl, 17);
+  Keys(Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_EQ(memo_->SelectedText(), "CARL ShowCounter");
+  const std::vector<MenuItem> copy = menuAt(carl, 20, QStringLiteral("Copy"));
+  ASSERT_FALSE(copy.empty());
+  EXPECT_TRUE(copy[0].enabled);
+  EXPECT_EQ(QApplication::clipboard()->text(), "CARL ShowCounter");
+  // The keys still run every command after a menu greyed some out.
+  Keys(Qt::Key_Home);
+  Keys(Qt::Key_C, Qt::ControlModifier);
+  Keys(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(memo_->SelectedText().size(),
+            static_cast<qsizetype>(window_->session().report.Text("\n").size()) - 1);
 }
 
 // A screen reader reads the caret's line and the selection through the text interface.
