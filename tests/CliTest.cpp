@@ -216,11 +216,16 @@ TEST_F(CliTest, LabelFiles) {
   EXPECT_EQ(defaultMissing.err.substr(0, 44), "warning: Unable to open file \"labels.cfg\"\nA.");
   EXPECT_NE(defaultMissing.out, "");
 
-  // A label file given that cannot be read, an empty name and an endless device among them.
-  for (const std::string name : {"other.cfg", "", "/dev/zero"}) {
+  // A label file given that cannot be opened or read: an endless device is read up to the limit.
+  const std::pair<std::string, std::string> cases[] = {
+      {"other.cfg", "Unable to open file \"other.cfg\""},
+      {"", "Unable to open file \"\""},
+      {"/dev/zero", "/dev/zero: File too large"},
+  };
+  for (const auto& [name, message] : cases) {
     const Result explicitMissing = Report("--labels '" + name + "' A.app");
     EXPECT_EQ(explicitMissing.status, 2) << name;
-    EXPECT_EQ(explicitMissing.err, "quillon-report: Unable to open file \"" + name + "\"\n");
+    EXPECT_EQ(explicitMissing.err, "quillon-report: " + message + "\n");
     EXPECT_EQ(explicitMissing.out, "") << name;
   }
 }

@@ -143,7 +143,8 @@ TEST_F(FaultTest, SaveIntoAFolderThatCannotBeWritten) {
         Report({"--output", c.name, "wristapp/WATCH.app"}, testing::BecomeOrdinaryUser);
     EXPECT_EQ(run.status, c.status) << c.name;
     if (c.status != 0) {
-      EXPECT_EQ(run.err, "quillon-report: Unable to create file \"" + std::string(c.name) + "\"\n");
+      EXPECT_EQ(run.err, "quillon-report: Unable to create file \"" + std::string(c.name) +
+                             "\": Permission denied\n");
     }
     EXPECT_EQ(TempDir::Read(dir / c.name), c.saved) << c.name;
   }
@@ -160,7 +161,7 @@ TEST_F(FaultTest, SaveFailingMidwayKeepsTheSavedReport) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
       });
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quillon-report: Unable to create file \"report.txt\"\n");
+  EXPECT_EQ(run.err, "quillon-report: report.txt: File too large\n");
   EXPECT_EQ(TempDir::Read(dir / "report.txt"), "earlier report\r\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"child-err.txt", "child-out.txt", "labels.cfg",
                                                    "report.txt", "task", "wristapp"}));
@@ -181,7 +182,8 @@ TEST_F(FaultTest, TooManyOpenFilesEndsTheLoadAndTheSessionGoesOn) {
   const std::string app = dir / "wristapp/WATCH.app";
   const std::string saved = dir.Write("saved.txt", "earlier report\r\n");
   const std::string second = dir / "second.txt";
-  // In a child: every descriptor below a lowered limit is taken, then one is given back.
+  // In a child: every descriptor below a lowered limit is taken, then three are given back (a
+  // save holds the folder, the old file and the new one open at once).
   const std::string result = testing::InChild([&] {
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
@@ -202,13 +204,16 @@ TEST_F(FaultTest, TooManyOpenFilesEndsTheLoadAndTheSessionGoesOn) {
       SaveFile(path, [&session](OutputStream& out) { session.report.WriteTo(out, "\r\n"); });
     };
     text += "|" + ErrorOf([&] { save(saved); });
-    ::close(held.back());
+    for (int i = 0; i < 3; ++i) {
+      ::close(held.back());
+      held.pop_back();
+    }
     text += "|" + ErrorOf([&] { session.Load(app); });
     text += "|" + std::to_string(session.report.LineCount());
     return text + "|" + ErrorOf([&] { save(second); });
   });
   // The failed load kept its title lines, the failed save the earlier report; the next load and
-  // save, with one descriptor free, are whole.
+  // save, with descriptors free, are whole.
   EXPECT_EQ(result, "Too many open files|4|Unable to create file \"" + saved + "\"||206|");
   EXPECT_EQ(TempDir::Read(saved), "earlier report\r\n");
   const std::string report = TempDir::Read(second);
@@ -226,10 +231,10 @@ class ChangingFiles final : public FileSystem {
       : victim_(std::move(victim)), when_(when), change_(std::move(change)) {}
 
   FileKind Kind(const std::string& path) const override { return NativeFileSystem().Kind(path); }
-  std::unique_ptr<InputFile> Open(const std::string& path) const override {
+  std::unique_ptr<InputFile> Open(const std::string& path, Opening how) const override {
     const bool victim = path == victim_;
     if (victim && when_ == kBeforeOpen) change_();
-    auto file = NativeFileSystem().Open(path);
+    auto file = NativeFileSystem().Open(path, how);
     if (victim && when_ == kAfterOpen) change_();
     return file;
   }

@@ -113,7 +113,8 @@ TEST(LabelTableTest, LoadLabelsLaterLinesWin) {
 TEST(LabelTableTest, UnopenableFileLeavesTheTableEmpty) {
   testing::MemoryFiles files;
   files.AddDirectory("dir");
-  for (const char* path : {"labels.cfg", "dir"}) {
+  files.AddSpecial("fifo");
+  for (const char* path : {"labels.cfg", "dir", "fifo"}) {
     LabelTable labels;
     EXPECT_EQ(testing::ErrorOf([&] { LoadLabels(labels, files, path); }),
               "Unable to open file \"" + std::string(path) + "\"");
@@ -134,8 +135,13 @@ TEST(LabelTableTest, FileThatFailsPartWayLeavesTheTableAsItWas) {
   files.Add("large.cfg", large);
   LabelTable labels;
   LoadLabels(labels, files, "first.cfg");
-  EXPECT_EQ(testing::ErrorOf([&] { LoadLabels(labels, files, "large.cfg"); }),
-            "Unable to open file \"large.cfg\"");
+  try {
+    LoadLabels(labels, files, "large.cfg");
+    ADD_FAILURE() << "a label file past the limit was read";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "File too large");
+    EXPECT_EQ(e.companion(), "large.cfg");
+  }
   EXPECT_EQ(labels.Lookup(1), "OLD");
   EXPECT_EQ(labels.Lookup(3), "");
   files.Add("second.cfg", "NEW=0001\n");

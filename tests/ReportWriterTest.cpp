@@ -22,11 +22,11 @@ class ReportWriterTest : public ::testing::Test {
  protected:
   TFByte Bytes(std::string bytes) {
     files.Add("f", std::move(bytes));
-    return TFByte(files.Open("f"));
+    return TFByte(files.Open("f", Opening::AsNamed));
   }
   TextFile Text(std::string text) {
     files.Add("t", std::move(text));
-    return TextFile(files.Open("t"));
+    return TextFile(files.Open("t", Opening::AsNamed));
   }
 
   MemoryFiles files;

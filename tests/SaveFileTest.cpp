@@ -3,6 +3,7 @@
 // it leaves alone when it fails. POSIX only: links, FIFOs, modes and limits make the cases.
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -92,8 +93,17 @@ TEST(SaveFileTest, FifoReceivesTheReport) {
   TempDir dir;
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader is there before the save: a FIFO that nobody reads is not waited for.
+  const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(end, 0);
+  ::fcntl(end, F_SETFL, 0);
   std::string received;
-  std::thread reader([&] { received = TempDir::Read(fifo); });
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(end, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+    ::close(end);
+  });
   Save(fifo, std::string(200000, 'r'));
   reader.join();
   EXPECT_EQ(received, std::string(200000, 'r'));
@@ -146,7 +156,7 @@ TEST(SaveFileTest, FailureLeavesTheOldFileAndNoTemporary) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     return ErrorOf([&] { Save(old, std::string(100000, 'n')); });
   });
-  EXPECT_EQ(result, "Unable to create file \"" + old + "\"");
+  EXPECT_EQ(result, "File too large");
 
   EXPECT_EQ(TempDir::Read(old), "earlier report\r\n");
   EXPECT_EQ(dir.Names(), (Names{"folder", "loop", "report.txt"}));

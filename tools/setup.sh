@@ -8,11 +8,12 @@
 #                          checks, and .ci/run need
 set -euo pipefail
 
-# Building and testing: compiler, CMake, the libraries, the window's Qt and its icons drawn from
-# SVG, the font its report view uses.
+# Building and testing: compiler, CMake, the libraries (ACLs and extended attributes that a save
+# keeps, with the tools the tests set them with), the window's Qt and its icons drawn from SVG,
+# the font its report view uses.
 packages=(
   build-essential cmake pkg-config
-  libfmt-dev libcli11-dev nlohmann-json3-dev
+  libfmt-dev libcli11-dev nlohmann-json3-dev libacl1-dev libattr1-dev acl attr
   googletest libgtest-dev libgmock-dev
   qt6-base-dev librsvg2-bin fonts-liberation
 )

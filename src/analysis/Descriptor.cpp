@@ -32,7 +32,7 @@ constexpr std::size_t kNoSection = static_cast<std::size_t>(-1);
 IniFile IniFile::Read(const FileSystem& files, const std::string& path) {
   IniFile ini;
   if (files.Kind(path) == FileKind::Missing) return ini;
-  TextFile text(files.Open(path), kNamedFileLimit);
+  TextFile text(files.Open(path, Opening::AsNamed), kNamedFileLimit);
   while (!text.AtEnd()) ini.AddLine(text.ReadLine());
   return ini;
 }

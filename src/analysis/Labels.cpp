@@ -9,18 +9,23 @@
 
 namespace quillon {
 
-void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path) {
+void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path, Opening how) {
+  std::unique_ptr<InputFile> file;
+  try {
+    file = files.Open(path, how);
+  } catch (const Error&) {
+    throw Error("Unable to open file \"" + path + "\"");
+  }
   // Each line is parsed as it is read, into a copy of the table that replaces it only once the
-  // whole file has been read: a file that cannot be read leaves the table as it was. The file is
-  // opened as the user names it, so a pipe can hand over labels.
+  // whole file has been read: a file that cannot be read leaves the table as it was.
   LabelTable loaded = labels;
   try {
-    TextFile text(files.Open(path), kNamedFileLimit);
+    TextFile text(std::move(file), kNamedFileLimit);
     // Its names are shorter than the file; a pipe's size is 0.
     loaded.ReserveNames(static_cast<std::size_t>(std::min(text.Size(), kNamedFileLimit)));
     while (!text.AtEnd()) loaded.ReadEntry(text.ReadLine());
-  } catch (const Error&) {
-    throw Error("Unable to open file \"" + path + "\"");
+  } catch (const Error& e) {
+    throw e.InCompanion(path);
   }
   labels = std::move(loaded);
 }

@@ -46,8 +46,8 @@ Session::Session(const FileSystem& files,
   InitInstructionTable(table, tableMessage);
 }
 
-void Session::LoadLabels(const std::string& path) {
-  quillon::LoadLabels(labels, files_, path);
+void Session::LoadLabels(const std::string& path, Opening how) {
+  quillon::LoadLabels(labels, files_, path, how);
 }
 
 bool Session::Load(const std::string& path) {

@@ -42,7 +42,7 @@ class Session {
                    const std::function<void(const std::string&)>& tableMessage = {});
 
   // Fills the labels from a label file; see LoadLabels.
-  void LoadLabels(const std::string& path);
+  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly);
 
   // Runs the analysis that the descriptor's extension selects; returns false, appending nothing,
   // for any other extension. Errors pass out; the lines appended before them stay.

@@ -17,7 +17,7 @@ std::optional<std::string> RefusalOf(const FileSystem& files, const std::string&
       return "Is a directory";
     case FileKind::Missing:
       try {
-        files.Open(path);
+        files.Open(path, Opening::AsNamed);
       } catch (const Error& e) {
         return e.what();
       }

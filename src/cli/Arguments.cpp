@@ -9,6 +9,7 @@
 
 #include "analysis/wristapp/Database.h"
 #include "cli/ExitStatus.h"
+#include "cli/Messages.h"
 #include "cli/Run.h"
 #include "io/Output.h"
 
@@ -144,7 +145,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
       "The manual page quillon-report(1) tells more.");
 
   const auto usageError = [](const std::string& message) {
-    std::cerr << "quillon-report: " << message << "\n"
+    std::cerr << "quillon-report: " << OneLine(message) << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
                  "                      [--separate] [--compare] FILE...\n"

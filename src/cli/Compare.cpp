@@ -7,6 +7,7 @@
 #include "cli/AnalyseFile.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonLines.h"
+#include "cli/Messages.h"
 #include "cli/Run.h"
 #include "io/Error.h"
 
@@ -89,7 +90,7 @@ int Compare(Session& oldSession, Session& newSession, const std::string& oldPath
   int status = differ ? kCompareDiffer : kCompareSame;
   for (int i = 0; i < 2; ++i) {
     if (outcomes[i].done) continue;
-    std::cerr << *paths[i] << ": " << outcomes[i].line << "\n";
+    std::cerr << OneLine(*paths[i] + ": " + outcomes[i].line) << "\n";
     if (jsonLines) json.Add(ErrorJson(*paths[i], outcomes[i].message, outcomes[i].companion));
     status = kCompareError;
   }
@@ -110,8 +111,8 @@ int RunCompare(const Arguments& arguments, Session& oldSession) {
   }
   try {
     SaveFile(arguments.outputPath, [&differences](OutputStream& out) { out.Write(differences); });
-  } catch (const Error& e) {
-    std::cerr << "quillon-report: " << e.what() << "\n";
+  } catch (const SaveError& e) {
+    Say(SaveFailure(e));
     return kCompareError;
   }
   return status;

@@ -7,6 +7,7 @@
 #include "cli/AnalyseFile.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonLines.h"
+#include "cli/Messages.h"
 #include "io/Error.h"
 #include "io/Output.h"
 
@@ -15,8 +16,7 @@ namespace quillon::cli {
 bool FlushStandardOutput() {
   OutputStream& out = StandardOutput();
   if (out.Flush()) return true;
-  if (!out.PipeClosed())
-    std::cerr << "quillon-report: standard output: " << out.FailureText() << "\n";
+  if (!out.PipeClosed()) Say("standard output: " + out.FailureText());
   return false;
 }
 
@@ -29,13 +29,18 @@ std::unique_ptr<Session> NewSession(const Arguments& arguments) {
 
 bool LoadLabels(Session& session, const Arguments& arguments) {
   try {
-    session.LoadLabels(arguments.labelsPath);
+    // A label file given by name may be a pipe; the one looked for by default only a regular file.
+    session.LoadLabels(arguments.labelsPath,
+                       arguments.labelsGiven ? Opening::AsNamed : Opening::RegularOnly);
   } catch (const Error& e) {
+    // A failure while the file was read names the file; one to open it names it in its text.
+    const std::string line =
+        e.companion() ? *e.companion() + ": " + e.what() : std::string(e.what());
     if (arguments.labelsGiven) {
-      std::cerr << "quillon-report: " << e.what() << "\n";
+      Say(line);
       return false;
     }
-    std::cerr << "warning: " << e.what() << "\n";
+    std::cerr << "warning: " << OneLine(line) << "\n";
   }
   return true;
 }
@@ -76,7 +81,7 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
     if (jsonLines && !outcome.done) json.AddError(outcome.message, outcome.companion);
     if (toStandardOutput && !FlushStandardOutput()) return kExitFailure;
     if (!outcome.done) {
-      std::cerr << descriptor << ": " << outcome.line << "\n";
+      std::cerr << OneLine(descriptor + ": " + outcome.line) << "\n";
       status = kExitFailure;
     }
   }
@@ -91,8 +96,8 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
         for (const auto& earlier : finished) earlier->report.WriteTo(out, "\r\n");
         session->report.WriteTo(out, "\r\n");
       });
-    } catch (const Error& e) {
-      std::cerr << "quillon-report: " << e.what() << "\n";
+    } catch (const SaveError& e) {
+      Say(SaveFailure(e));
       return kExitFailure;
     }
   }

@@ -28,8 +28,11 @@ std::string OpenFailure(const std::string& path, int error) {
     case EINVAL:
       return "Invalid filename";
     case EACCES:
-    case EPERM:
-      return "Access denied";
+    case EPERM: {
+      // Windows refuses to open a directory as a file.
+      std::error_code ec;
+      return fs::is_directory(NativePath(path), ec) ? "Is a directory" : "Access denied";
+    }
     case EMFILE:
     case ENFILE:
       return "Too many open files";
@@ -82,13 +85,16 @@ class NativeFiles final : public FileSystem {
     }
   }
 
-  std::unique_ptr<InputFile> Open(const std::string& path) const override {
+  std::unique_ptr<InputFile> Open(const std::string& path, Opening how) const override {
+    const bool regularOnly = how == Opening::RegularOnly;
     errno = 0;
-    std::FILE* file = OpenNative(path, "rb");
+    OpenedFile opened;
+    std::FILE* file = OpenNative(path, regularOnly, opened);
     if (file == nullptr) throw Error(OpenFailure(path, errno));
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(NativePath(path), ec);
-    return std::make_unique<NativeInputFile>(file, ec ? 0 : static_cast<std::uint64_t>(size));
+    std::unique_ptr<InputFile> input = std::make_unique<NativeInputFile>(file, opened.size);
+    if (regularOnly && opened.directory) throw Error("Is a directory");
+    if (regularOnly && !opened.regular) throw Error("Not a regular file");
+    return input;
   }
 };
 
@@ -101,17 +107,7 @@ const FileSystem& NativeFileSystem() {
 
 std::unique_ptr<InputFile> OpenCompanion(const FileSystem& files, const std::string& path) {
   if (path.find('\0') != std::string::npos) throw Error("Invalid filename");
-  switch (files.Kind(path)) {
-    case FileKind::Directory:
-      throw Error("Is a directory");
-    case FileKind::Other:
-      throw Error("Not a regular file");
-    case FileKind::Missing:
-    case FileKind::Unreachable:
-    case FileKind::Regular:
-      break;
-  }
-  return files.Open(path);
+  return files.Open(path, Opening::RegularOnly);
 }
 
 bool CompanionExists(const FileSystem& files, const std::string& path) {

@@ -103,6 +103,12 @@ std::string OutputStream::FailureText() const {
   return std::strerror(error_);
 }
 
+SaveError::SaveError(std::string path, int error, bool notCreated)
+    : Error(notCreated ? "Unable to create file \"" + path + "\"" : std::strerror(error)),
+      path_(std::move(path)),
+      reason_(std::strerror(error)),
+      notCreated_(notCreated) {}
+
 OutputStream& NoOutput() {
   static OutputStream out(-1);
   return out;

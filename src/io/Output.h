@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/Error.h"
+
 // Where a report leaves the program: the standard output and saved files. Bytes are gathered in
 // one large buffer and handed to the system in big blocks; a write that fails is remembered, so
 // the code that produces the bytes never has to look at each write.
@@ -49,6 +51,8 @@ class OutputStream {
   bool PipeClosed() const;
   // The system's description of the failure, e.g. "No space left on device".
   std::string FailureText() const;
+  // The system's number of the failure (errno); 0 while none has happened.
+  int FailureNumber() const { return error_; }
 
  private:
   void WriteLarge(std::string_view bytes);
@@ -68,13 +72,43 @@ OutputStream& StandardOutput();
 // they are made.
 OutputStream& NoOutput();
 
-// Saves the bytes that `content` writes as the file at `path`. A symbolic link is followed to the
-// file it names, and the link stays. A regular file with a single name, or a new file, is replaced
-// whole: the bytes go to a temporary file of an unpredictable name created beside it, which takes
-// the old file's permissions, is flushed to the disk and is then renamed over it, so a failure
-// leaves the old file as it was and no temporary behind. A file with more than one name, a FIFO or
-// a device, and a file that may be written in a folder that may not, are written in place. Throws
-// "Unable to create file \"path\"" on any failure.
+// A save that failed. Its text is "Unable to create file \"path\"" where the file could not be
+// made or opened for writing (a missing folder, a directory, a file or folder the user may not
+// write, a refused link), and otherwise the system's description of the failure ("No space left
+// on device", "Broken pipe"). Reason() is the system's description in both cases.
+class SaveError : public Error {
+ public:
+  SaveError(std::string path, int error, bool notCreated);
+
+  const std::string& Path() const { return path_; }
+  const std::string& Reason() const { return reason_; }
+  bool NotCreated() const { return notCreated_; }
+
+ private:
+  std::string path_;
+  std::string reason_;
+  bool notCreated_;
+};
+
+// Saves the bytes that `content` writes as the file at `path`, or throws a SaveError.
+//
+// Symbolic links are followed as the system's own open would follow them with its protections on,
+// whatever the machine's settings say: in a folder that everyone may write and that keeps names
+// to their owners (sticky, as the system's temporary folder), a link, a file or a FIFO that
+// belongs neither to the user nor to the folder's owner is refused. At most 40 links are followed.
+// A link stays a link; the file it leads to gets the report.
+//
+// A regular file with a single name, or a new file, is replaced whole: the bytes go to a temporary
+// file of an unpredictable name beside it, which only the user may read while it is written, and
+// which then takes the old file's owner, group, mode, ACL and extended attributes (as far as the
+// user may give them) before it is flushed to the disk and renamed over it. A failure or a signal
+// that ends the program (interrupt, terminate, hang-up) leaves the old file as it was and no
+// temporary behind. A file the user may not write is refused.
+//
+// A file with more than one name, a FIFO, a device or terminal, a file whose owner or group the
+// user could not give to a new file, and a file in a folder that takes no new file are written in
+// place, holding an exclusive lock on it so that two saves never mix. A FIFO that nobody reads
+// fails at once ("No such device or address"); a reader that quits early gives "Broken pipe".
 void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content);
 
 }  // namespace quillon

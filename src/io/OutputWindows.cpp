@@ -103,7 +103,7 @@ OutputStream& StandardOutput() {
 }
 
 void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content) {
-  const Error failure("Unable to create file \"" + path + "\"");
+  const SaveError failure(path, EIO, true);
   if (path.empty() || path.find('\0') != std::string::npos) throw failure;
   const std::optional<fs::path> target = FollowLinks(NativePath(path));
   if (!target) throw failure;

@@ -39,11 +39,12 @@ class MemoryFiles final : public FileSystem {
     return FileKind::Missing;
   }
 
-  std::unique_ptr<InputFile> Open(const std::string& path) const override {
+  std::unique_ptr<InputFile> Open(const std::string& path, Opening how) const override {
     if (const auto failure = failures_.find(path); failure != failures_.end()) {
       throw Error(failure->second);
     }
     if (directories_.count(path)) throw Error("Is a directory");
+    if (specials_.count(path) && how == Opening::RegularOnly) throw Error("Not a regular file");
     const auto file = files_.find(path);
     if (file == files_.end()) throw Error("File not found");
     std::string readable = file->second;

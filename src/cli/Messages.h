@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "io/Output.h"
+
+// What quillon-report tells on standard error.
+namespace quillon::cli {
+
+// `text` as one line of standard error: each control character shown as \n, \r, \t or \xHH, so
+// that a file name can neither start a line of its own nor move the terminal's cursor.
+std::string OneLine(std::string_view text);
+
+// Tells `line` on standard error, after the program's name, as one line.
+void Say(std::string_view line);
+
+// Why a save failed: the file could not be made, and why ("Unable to create file \"PATH\":
+// Permission denied"); or the file and what failed ("PATH: No space left on device").
+std::string SaveFailure(const SaveError& e);
+
+}  // namespace quillon::cli
