@@ -46,6 +46,14 @@ Session::Session(const FileSystem& files,
   InitInstructionTable(table, tableMessage);
 }
 
+void Session::Restart() {
+  report.Clear();
+  image.Clear();
+  StateManagerAddress = 0;
+  BackgroundAddress = 0;
+  labels.Clear();
+}
+
 void Session::LoadLabels(const std::string& path, Opening how) {
   quillon::LoadLabels(labels, files_, path, how);
 }

@@ -41,6 +41,10 @@ class Session {
   explicit Session(const FileSystem& files = NativeFileSystem(),
                    const std::function<void(const std::string&)>& tableMessage = {});
 
+  // Makes the session as a new one is, keeping its instruction table: an empty report, a zeroed
+  // image, both load addresses 0 and no labels. The options stay.
+  void Restart();
+
   // Fills the labels from a label file; see LoadLabels.
   void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly);
 

@@ -6,6 +6,20 @@
 
 namespace quillon {
 
+namespace {
+
+// The column where the mnemonic begins: the last place before the operands where it is written.
+// A line longer than a column can tell (a label of thousands of characters) gives its start.
+std::uint16_t InstructionColumn(const Record& record) {
+  const std::size_t operands =
+      static_cast<std::size_t>(record.operands.data() - record.text.data());
+  const std::size_t column = record.text.rfind(record.mnemonic, operands);
+  return column == std::string_view::npos || column > 0xFFFF ? 0
+                                                             : static_cast<std::uint16_t>(column);
+}
+
+}  // namespace
+
 void ListingIndex::OnRecord(const Record& record) {
   if (record.kind != RecordKind::Listing) return;
   const std::size_t count = lineCount_();
@@ -14,10 +28,22 @@ void ListingIndex::OnRecord(const Record& record) {
   const bool continues = !entries_.empty() && !runs_.empty() &&
                          runs_.back().end == entries_.size() && entries_.back().line + 1 == line;
   if (!continues) runs_.push_back(Run{entries_.size(), entries_.size()});
+  const bool targeted = record.target >= 0 && record.target <= 0xFFFF;
+  const auto target = static_cast<std::uint16_t>(targeted ? record.target : 0);
   entries_.push_back(Entry{
-      line, static_cast<std::uint16_t>(record.address),
-      static_cast<std::uint8_t>(std::max<std::size_t>(1, record.bytes.size() / 2)), record.target});
+      line, static_cast<std::uint16_t>(record.address), target, InstructionColumn(record),
+      static_cast<std::uint8_t>(std::max<std::size_t>(1, record.bytes.size() / 2)), targeted});
   runs_.back().end = entries_.size();
+  if (targeted) {
+    if (referenceCounts_.empty()) referenceCounts_.assign(0x10000, 0);
+    ++referenceCounts_[target];
+  }
+}
+
+void ListingIndex::Clear() {
+  entries_.clear();
+  runs_.clear();
+  referenceCounts_.clear();
 }
 
 std::optional<std::size_t> ListingIndex::LineOfAddress(std::uint16_t address) const {
@@ -58,14 +84,55 @@ std::optional<std::size_t> ListingIndex::LineOfLabelledAddress(std::uint16_t add
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
     if (entry->address == address) return entry->line;
   for (const Entry& entry : entries_)
-    if (entry.target == address) return entry.line;
+    if (entry.targeted && entry.target == address) return entry.line;
+  return LineOfAddress(address);
+}
+
+std::optional<std::size_t> ListingIndex::LineOfAddressWithin(std::size_t first, std::size_t end,
+                                                             std::uint16_t address) const {
+  // The first listing that ends at `first` or after it.
+  auto run = std::lower_bound(
+      runs_.begin(), runs_.end(), first,
+      [this](const Run& r, std::size_t l) { return entries_[r.end - 1].line < l; });
+  for (; run != runs_.end() && entries_[run->first].line < end; ++run) {
+    const std::optional<std::size_t> line = LineInRun(*run, address);
+    if (line && *line >= first && *line < end) return line;
+  }
   return std::nullopt;
+}
+
+bool ListingIndex::HasListingWithin(std::size_t first, std::size_t end) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), first,
+                                   [](const Entry& e, std::size_t l) { return e.line < l; });
+  return at != entries_.end() && at->line < end;
 }
 
 std::optional<std::uint16_t> ListingIndex::TargetOfLine(std::size_t line) const {
   const Entry* entry = EntryOfLine(line);
-  if (entry == nullptr || entry->target < 0) return std::nullopt;
-  return static_cast<std::uint16_t>(entry->target);
+  if (entry == nullptr || !entry->targeted) return std::nullopt;
+  return entry->target;
+}
+
+std::optional<std::uint16_t> ListingIndex::AddressOfLine(std::size_t line) const {
+  const Entry* entry = EntryOfLine(line);
+  if (entry == nullptr) return std::nullopt;
+  return entry->address;
+}
+
+std::optional<std::size_t> ListingIndex::InstructionColumnOfLine(std::size_t line) const {
+  const Entry* entry = EntryOfLine(line);
+  if (entry == nullptr) return std::nullopt;
+  return entry->instruction;
+}
+
+std::vector<std::uint32_t> ListingIndex::ReferencesTo(std::uint16_t address) const {
+  std::vector<std::uint32_t> lines;
+  const std::uint32_t count = ReferenceCount(address);
+  if (count == 0) return lines;
+  lines.reserve(count);
+  for (const Entry& entry : entries_)
+    if (entry.target == address && entry.targeted) lines.push_back(entry.line);
+  return lines;
 }
 
 const ListingIndex::Entry* ListingIndex::EntryOfLine(std::size_t line) const {

@@ -13,9 +13,9 @@
 
 namespace quillon {
 
-// Which report lines are listing lines: their address, their length in bytes and the address an
-// operand names, told by the report writer as each line is appended. Go to and following a jump
-// look lines up here.
+// Which report lines are listing lines: their address, their length in bytes, where their
+// instruction's text begins and the address an operand names, told by the report writer as each
+// line is appended. Go to, following a jump and the references of an address look lines up here.
 class ListingIndex : public RecordListener {
  public:
   // `lineCount` tells the number of report lines, so that a record knows its own line.
@@ -23,7 +23,7 @@ class ListingIndex : public RecordListener {
       : lineCount_(std::move(lineCount)) {}
 
   void OnRecord(const Record& record) override;
-  void Clear() { entries_.clear(), runs_.clear(); }
+  void Clear();
 
   // The line of `address` in the latest listing that holds it, else the nearest listing line
   // before it.
@@ -31,17 +31,37 @@ class ListingIndex : public RecordListener {
   // The line of `address` in the listing that holds the line `from` when it covers the address,
   // else as LineOfAddress: a jump in one state's listing lands in that state's listing.
   std::optional<std::size_t> LineOfAddressNear(std::size_t from, std::uint16_t address) const;
-  // The line where `address` labels an instruction, else the first line whose operand names it.
+  // The line where `address` labels an instruction, else the first line whose operand names it,
+  // else as LineOfAddress: the line of the instruction that covers it.
   std::optional<std::size_t> LineOfLabelledAddress(std::uint16_t address) const;
+  // The line of `address` in the listings that lie within the lines [first, end), if one covers it.
+  std::optional<std::size_t> LineOfAddressWithin(std::size_t first, std::size_t end,
+                                                 std::uint16_t address) const;
+  // Whether a listing line lies within the lines [first, end).
+  bool HasListingWithin(std::size_t first, std::size_t end) const;
   // The address that an operand of the listing line `line` names, if it is one.
   std::optional<std::uint16_t> TargetOfLine(std::size_t line) const;
+  // The address of the listing line `line`, if it is one.
+  std::optional<std::uint16_t> AddressOfLine(std::size_t line) const;
+  // Where the instruction's text (mnemonic and operands) begins in the listing line `line`.
+  std::optional<std::size_t> InstructionColumnOfLine(std::size_t line) const;
+
+  // The listing lines whose operand names `address`, in report order.
+  std::vector<std::uint32_t> ReferencesTo(std::uint16_t address) const;
+  // How many listing lines name `address`: kept as the lines come, so that painting a line asks
+  // nothing more.
+  std::uint32_t ReferenceCount(std::uint16_t address) const {
+    return referenceCounts_.empty() ? 0 : referenceCounts_[address];
+  }
 
  private:
   struct Entry {
     std::uint32_t line;
     std::uint16_t address;
-    std::uint8_t length;  // bytes of the instruction
-    std::int32_t target;
+    std::uint16_t target;
+    std::uint16_t instruction;  // the column where the mnemonic begins
+    std::uint8_t length;        // bytes of the instruction
+    bool targeted;              // whether an operand names `target`
   };
   // One listing: a run of listing lines one after another.
   struct Run {
@@ -56,6 +76,8 @@ class ListingIndex : public RecordListener {
   std::function<std::size_t()> lineCount_;
   std::vector<Entry> entries_;
   std::vector<Run> runs_;
+  // For each address, how many listing lines name it; made when the first one comes.
+  std::vector<std::uint32_t> referenceCounts_;
 };
 
 // What the user asked Go to for: "1A2B", "1A2BH", "0x1A2B", ":N" or a label's name.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/Main.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTimer>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <optional>
 
 #include "analysis/wristapp/Database.h"
+#include "app/ChangeNotice.h"
 #include "io/Error.h"
 #include "io/Output.h"
 #include "ui_Main.h"
@@ -104,7 +107,8 @@ TFrmMain::TFrmMain(QWidget* parent)
       OpenDialog(nullptr),
       SaveDialog(nullptr),
       session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
-      listing_([this] { return session_.report.LineCount(); }) {
+      map_([this] { return session_.report.LineCount(); }),
+      records_(map_, files_) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
   move(361, 189);
@@ -118,8 +122,8 @@ TFrmMain::TFrmMain(QWidget* parent)
   memoFont.setKerning(false);
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
-  session_.SetRecordListener(&listing_);
-  ui_->Memo->SetListing(&listing_, &session_.labels);
+  session_.SetRecordListener(&records_);
+  ui_->Memo->SetListing(&map_.Listing(), &session_.labels);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
@@ -134,6 +138,11 @@ TFrmMain::TFrmMain(QWidget* parent)
   // them out anew when the font or style changes, so they are cleared after the fonts are set.
   ui_->GroupBox1->setContentsMargins(0, 0, 0, 0);
 
+  connect(ui_->Memo->Command(ReportCommand::Reload), &QAction::triggered, this, &TFrmMain::Reload);
+  notice_ = new ChangeNotice(ui_->Memo);
+  connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
+  connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);
+
   connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
   connect(ui_->BtSave, &QPushButton::clicked, this, &TFrmMain::BtSaveClick);
   connect(ui_->BtClear, &QPushButton::clicked, this, &TFrmMain::BtClearClick);
@@ -146,7 +155,15 @@ TFrmMain::~TFrmMain() = default;
 // The session's construction has cleared the code image, prepared the instruction table (its
 // messages shown by ShowMessage) and set both load addresses to 0; the labels come last.
 void TFrmMain::FormCreate() {
+  files_.Add(QStringLiteral("labels.cfg"));
   session_.LoadLabels("labels.cfg");
+}
+
+void TFrmMain::Records::OnRecord(const Record& record) {
+  map_.OnRecord(record);
+  if (record.kind == RecordKind::FileName)
+    files_.Add(QFile::decodeName(
+        QByteArray(record.path.data(), static_cast<qsizetype>(record.path.size()))));
 }
 
 void TFrmMain::PrepareOpenDialog() {
@@ -211,12 +228,16 @@ void TFrmMain::FocusReport() {
 }
 
 void TFrmMain::LoadFile(const QString& path) {
+  descriptors_ << CleanPath(path);
+  LoadDescriptor(descriptors_.constLast());
+}
+
+void TFrmMain::LoadDescriptor(const QString& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   // The core takes the path as the file system's bytes, as the report shows it.
-  const auto failure =
-      FailureOf([&] { session_.Load(QFile::encodeName(CleanPath(path)).toStdString()); });
+  const auto failure = FailureOf([&] { session_.Load(QFile::encodeName(path).toStdString()); });
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
@@ -242,8 +263,33 @@ void TFrmMain::SaveFile(const QString& path) {
 
 void TFrmMain::BtClearClick() {
   session_.report.Clear();
-  listing_.Clear();
+  map_.Clear();
+  files_.Clear();
+  files_.Add(QStringLiteral("labels.cfg"));
+  descriptors_.clear();
+  notice_->hide();
   ui_->Memo->ReportCleared();
+  FocusReport();
+}
+
+void TFrmMain::Reload() {
+  ReportView* view = ui_->Memo;
+  const ReportView::Position caret = view->Caret();
+  const ReportMap::Place place = map_.PlaceOf(caret.line);
+  // The caret's line keeps its row in the view.
+  const long long row = static_cast<long long>(caret.line) - view->verticalScrollBar()->value();
+  session_.Restart();
+  map_.Clear();
+  files_.Clear();
+  notice_->hide();
+  view->ReportCleared();
+  if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
+  for (const QString& path : descriptors_) LoadDescriptor(path);
+  if (const std::optional<std::size_t> line = map_.LineOf(place)) {
+    view->verticalScrollBar()->setValue(
+        static_cast<int>(std::max(0LL, static_cast<long long>(*line) - row)));
+    view->SetCaret(ReportView::Position{*line, caret.column}, false);
+  }
   FocusReport();
 }
 

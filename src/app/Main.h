@@ -2,14 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
 
 #include "analysis/Session.h"
-#include "app/ListingIndex.h"
+#include "app/ReportFiles.h"
+#include "app/ReportMap.h"
 
 class QDragEnterEvent;
+class QFileDialog;
 class QDropEvent;
 class QFileDialog;
 
@@ -18,6 +21,8 @@ class TFrmMain;
 }
 
 namespace quillon {
+
+class ChangeNotice;
 
 // The main window FrmMain: the three commands, the three options and the report view. Its
 // controls come from Main.ui under their own names; the session behind it holds the report and
@@ -35,8 +40,14 @@ class TFrmMain : public QWidget {
   // report absolute and clean, as the open dialog or a drop may give it relative or with "..".
   void LoadFile(const QString& path);
   void SaveFile(const QString& path);
+  // F5: the report made anew as a window just started would make it, from the descriptors of
+  // this report in the order loaded, with the options as they are now and labels.cfg read again;
+  // the caret goes back to the same address in the same block, else to the same line of the same
+  // section.
+  void Reload();
 
   const Session& session() const { return session_; }
+  const ReportMap& map() const { return map_; }
 
  protected:
   // Dropped .app and .tsk files load in the order given, as if each had been chosen in the open
@@ -45,7 +56,21 @@ class TFrmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The records of the lines: to the map and, for the files read, to the watched files.
+  class Records : public RecordListener {
+   public:
+    Records(ReportMap& map, ReportFiles& files) : map_(map), files_(files) {}
+    void OnRecord(const Record& record) override;
+
+   private:
+    ReportMap& map_;
+    ReportFiles& files_;
+  };
+
   void FormCreate();
+  // Loads one descriptor with the options of the controls; the view shows the lines appended and
+  // an error box any error.
+  void LoadDescriptor(const QString& path);
   void PrepareOpenDialog();
   void PrepareSaveDialog();
   void BtLoadClick();
@@ -64,9 +89,16 @@ class TFrmMain : public QWidget {
   // Both dialogs are made when first used, so that start-up does not pay for them.
   QFileDialog* OpenDialog;
   QFileDialog* SaveDialog;
+  // Over the report view's foot when a file of the report has changed on disk.
+  ChangeNotice* notice_ = nullptr;
   Session session_;
-  // The listing lines of the report, for go to and following a jump.
-  ListingIndex listing_;
+  // The structure of the report, for go to, following a jump, references and the outline.
+  ReportMap map_;
+  // The files the report was read from, and labels.cfg.
+  ReportFiles files_;
+  Records records_;
+  // The descriptors of the report, in the order loaded since it was last emptied.
+  QStringList descriptors_;
 };
 
 }  // namespace quillon

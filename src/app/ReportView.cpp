@@ -122,6 +122,9 @@ std::vector<ReportView::CommandDeclaration> ReportView::Declarations() {
       {ReportCommand::Back, QT_TR_NOOP("&Back"), key(Qt::ALT | Qt::Key_Left), view, false,
        [](ReportView& v) { v.Back(); },
        [](const ReportView& v) { return v.navigator_.CanGoBack(); }},
+      // The window makes the report anew: it answers the action's trigger.
+      {ReportCommand::Reload, QT_TR_NOOP("&Reload"), key(Qt::Key_F5), window, true,
+       [](ReportView&) {}, nullptr},
   };
 }
 

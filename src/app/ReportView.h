@@ -29,7 +29,17 @@ class ListingIndex;
 
 // The commands of the report view, each one QAction with its keys: the keys run it and the
 // view's context menu offers it, in this order.
-enum class ReportCommand { Copy, SelectAll, Find, FindNext, FindPrevious, GoTo, Follow, Back };
+enum class ReportCommand {
+  Copy,
+  SelectAll,
+  Find,
+  FindNext,
+  FindPrevious,
+  GoTo,
+  Follow,
+  Back,
+  Reload,
+};
 
 // The window's report view. It paints only the lines in sight, straight from the core's Report,
 // so a report of a million lines costs the view nothing but its widest line; the lines are never

@@ -945,15 +945,16 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
                                       {"Go to...", "Ctrl+G", true},
                                       {"Follow", "F12", false},
                                       {"Back", "Alt+Left", false},
+                                      {"Reload", "F5", true},
                                   }));
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 18}));
   // On the operand, Follow follows it; then Back is offered and comes back.
   const std::vector<MenuItem> onTarget = menuAt(carl, 24, QStringLiteral("Follow"));
-  ASSERT_EQ(onTarget.size(), 8u);
+  ASSERT_EQ(onTarget.size(), 9u);
   EXPECT_TRUE(onTarget[6].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
   const std::vector<MenuItem> back = menuAt(showCounter, 40, QStringLiteral("Back"));
-  ASSERT_EQ(back.size(), 8u);
+  ASSERT_EQ(back.size(), 9u);
   EXPECT_TRUE(back[7].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
 

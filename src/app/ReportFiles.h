@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace quillon {
+
+// The files that the report was read from, watched on disk. Each is stamped (whether it is there,
+// its size and its times of change) when it is added, as its section opens; whenever the system
+// tells of a change to one of them or to their directories (an editor or a build may replace a
+// file rather than write it), the stamps are compared anew and Changed names the first file that
+// is no longer as it was. Nothing is read again here: the window only says so.
+class ReportFiles : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ReportFiles(QObject* parent = nullptr);
+
+  void Add(const QString& path);
+  void Clear();
+  // The first file that differs from its stamp, or the empty text.
+  QString FirstChanged() const;
+
+ signals:
+  // A watched file differs from its stamp; told once until the files are cleared.
+  void Changed(const QString& path);
+
+ private:
+  struct Stamp {
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+    QDateTime metadataChanged;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(const QString& path);
+  void Check();
+
+  QFileSystemWatcher watcher_;
+  QStringList paths_;  // in the order added
+  QHash<QString, Stamp> stamps_;
+  bool told_ = false;
+};
+
+}  // namespace quillon

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+#include "app/ReportOutline.h"
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+char FoldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+  return folded;
+}
+
+// The last part of a path, after its last "/" or "\".
+std::string_view FileNameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void ReportOutline::OnRecord(const Record& record, std::size_t line) {
+  switch (record.kind) {
+    case RecordKind::Title:
+      // A title opens a load's report; the descriptor's name line that follows names it.
+      Add(Kind::Load, line, {});
+      loads_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
+      loadNamed_ = false;
+      break;
+    case RecordKind::FileName: {
+      const std::string_view name = FileNameOf(record.path);
+      Add(Kind::Section, line, name);
+      sections_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
+      if (!loadNamed_) {
+        Item& load = items_[loads_.back()];
+        load.nameStart = items_.back().nameStart;
+        load.nameSize = items_.back().nameSize;
+        loadNamed_ = true;
+      }
+      break;
+    }
+    case RecordKind::Rule: {
+      const bool databaseRecord = record.name.starts_with("Record");
+      Add(databaseRecord ? Kind::Record : Kind::Block, line, record.name);
+      blocks_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
+      break;
+    }
+    case RecordKind::Listing:
+      if (record.label.empty()) break;
+      Add(Kind::Label, line, record.label);
+      labels_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
+      break;
+    default:
+      break;
+  }
+}
+
+void ReportOutline::Add(Kind kind, std::size_t line, std::string_view name) {
+  items_.push_back(Item{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(names_.size()),
+                        static_cast<std::uint32_t>(name.size()), kind});
+  names_ += name;
+  folded_.reserve(names_.capacity());
+  std::transform(name.begin(), name.end(), std::back_inserter(folded_), FoldAscii);
+}
+
+void ReportOutline::Clear() {
+  items_.clear();
+  names_.clear();
+  folded_.clear();
+  loads_.clear();
+  sections_.clear();
+  blocks_.clear();
+  labels_.clear();
+  loadNamed_ = true;
+}
+
+std::vector<std::uint32_t> ReportOutline::Filter(std::string_view text) const {
+  const std::string wanted = Folded(text);
+  const std::string_view folded = folded_;
+  std::vector<std::uint32_t> found;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const Item& item = items_[i];
+    if (folded.substr(item.nameStart, item.nameSize).find(wanted) != std::string_view::npos)
+      found.push_back(static_cast<std::uint32_t>(i));
+  }
+  return found;
+}
+
+const std::uint32_t* ReportOutline::LastAtOrBefore(const std::vector<std::uint32_t>& kinds,
+                                                   std::size_t line) const {
+  const auto at =
+      std::upper_bound(kinds.begin(), kinds.end(), line,
+                       [this](std::size_t l, std::uint32_t i) { return l < items_[i].line; });
+  return at == kinds.begin() ? nullptr : &at[-1];
+}
+
+std::optional<std::size_t> ReportOutline::NextSectionStart(std::size_t line) const {
+  const auto at =
+      std::upper_bound(sections_.begin(), sections_.end(), line,
+                       [this](std::size_t l, std::uint32_t i) { return l < items_[i].line; });
+  if (at == sections_.end()) return std::nullopt;
+  return items_[*at].line;
+}
+
+std::optional<std::size_t> ReportOutline::PreviousSectionStart(std::size_t line) const {
+  const auto at =
+      std::lower_bound(sections_.begin(), sections_.end(), line,
+                       [this](std::uint32_t i, std::size_t l) { return items_[i].line < l; });
+  if (at == sections_.begin()) return std::nullopt;
+  return items_[at[-1]].line;
+}
+
+const ReportOutline::Item* ReportOutline::Holding(Kind kind, std::size_t line) const {
+  const std::vector<std::uint32_t>& kinds = kind == Kind::Load      ? loads_
+                                            : kind == Kind::Section ? sections_
+                                                                    : blocks_;
+  const std::uint32_t* at = LastAtOrBefore(kinds, line);
+  if (at == nullptr) return nullptr;
+  const Item& item = items_[*at];
+  if (kind == Kind::Block) {
+    const Item* section = Holding(Kind::Section, line);
+    if (section != nullptr && item.line < section->line) return nullptr;
+  }
+  return &item;
+}
+
+std::optional<std::size_t> ReportOutline::LoadOrdinal(std::size_t line) const {
+  const std::uint32_t* at = LastAtOrBefore(loads_, line);
+  if (at == nullptr) return std::nullopt;
+  return static_cast<std::size_t>(at - loads_.data());
+}
+
+std::optional<std::size_t> ReportOutline::SectionOrdinal(std::size_t line) const {
+  const std::uint32_t* section = LastAtOrBefore(sections_, line);
+  if (section == nullptr) return std::nullopt;
+  const std::uint32_t* load = LastAtOrBefore(loads_, line);
+  const std::size_t from = load == nullptr ? 0 : items_[*load].line;
+  // The first section of the load.
+  const auto first =
+      std::lower_bound(sections_.data(), section, from,
+                       [this](std::uint32_t i, std::size_t l) { return items_[i].line < l; });
+  return static_cast<std::size_t>(section - first);
+}
+
+const ReportOutline::Item* ReportOutline::Section(std::size_t load, std::size_t section) const {
+  if (load >= loads_.size()) return nullptr;
+  const std::size_t from = items_[loads_[load]].line;
+  const std::size_t end =
+      load + 1 < loads_.size() ? items_[loads_[load + 1]].line : static_cast<std::size_t>(-1);
+  const auto first =
+      std::lower_bound(sections_.begin(), sections_.end(), from,
+                       [this](std::uint32_t i, std::size_t l) { return items_[i].line < l; });
+  if (static_cast<std::size_t>(sections_.end() - first) <= section) return nullptr;
+  const Item& item = items_[first[static_cast<std::ptrdiff_t>(section)]];
+  return item.line < end ? &item : nullptr;
+}
+
+std::size_t ReportOutline::SectionEnd(const Item& item, std::size_t lineCount) const {
+  std::size_t end = NextSectionStart(item.line).value_or(lineCount);
+  const auto load =
+      std::upper_bound(loads_.begin(), loads_.end(), item.line,
+                       [this](std::size_t l, std::uint32_t i) { return l < items_[i].line; });
+  if (load != loads_.end()) end = std::min<std::size_t>(end, items_[*load].line);
+  return end;
+}
+
+std::string_view ReportOutline::LabelOfLine(std::size_t line) const {
+  const std::uint32_t* at = LastAtOrBefore(labels_, line);
+  if (at == nullptr || items_[*at].line != line) return {};
+  return Name(items_[*at]);
+}
+
+}  // namespace quillon

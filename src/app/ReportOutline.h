@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/Record.h"
+
+namespace quillon {
+
+// The report's structure as its records tell it, in report order: each load (named after the
+// descriptor it read), the sections of the files it read, the blocks and database records within
+// them and the labels that start listing lines, each with the line where it begins. The outline
+// lists and filters it; the references name the block of a line from it; Alt+Down and Alt+Up
+// step from section to section; a reload finds its place again by it.
+class ReportOutline {
+ public:
+  enum class Kind : std::uint8_t { Load, Section, Block, Record, Label };
+  struct Item {
+    std::uint32_t line;
+    std::uint32_t nameStart;  // in the names, see Name
+    std::uint32_t nameSize;
+    Kind kind;
+  };
+
+  // Told each record with the report line it is on.
+  void OnRecord(const Record& record, std::size_t line);
+  void Clear();
+
+  std::span<const Item> Items() const { return items_; }
+  std::string_view Name(const Item& item) const {
+    return std::string_view(names_).substr(item.nameStart, item.nameSize);
+  }
+  // The items whose name holds `text` (UTF-8) with no regard to the case of ASCII letters, as
+  // indices into Items(), in report order; every item for an empty text.
+  std::vector<std::uint32_t> Filter(std::string_view text) const;
+
+  // The start of the first section after `line`, or of the last one before it.
+  std::optional<std::size_t> NextSectionStart(std::size_t line) const;
+  std::optional<std::size_t> PreviousSectionStart(std::size_t line) const;
+
+  // The item of `kind` (Load, Section, or Block, which includes a database record) that holds
+  // `line`: the last to begin at or before it, and for a block, one that begins within the
+  // section holding the line.
+  const Item* Holding(Kind kind, std::size_t line) const;
+  // Where the line's section holds it: the section's place among its load's sections, counted
+  // from 0.
+  std::optional<std::size_t> SectionOrdinal(std::size_t line) const;
+  // The `section`th section of the `load`th load, both counted from 0, if there is one.
+  const Item* Section(std::size_t load, std::size_t section) const;
+  // The first line after the section `item`: the next section's or load's start, or `lineCount`.
+  std::size_t SectionEnd(const Item& item, std::size_t lineCount) const;
+  // The ordinal of the load that holds `line`.
+  std::optional<std::size_t> LoadOrdinal(std::size_t line) const;
+  // The label that starts the listing line `line`, or the empty text.
+  std::string_view LabelOfLine(std::size_t line) const;
+
+ private:
+  void Add(Kind kind, std::size_t line, std::string_view name);
+  // The last index in `kinds` (indices into items_) of an item beginning at or before `line`.
+  const std::uint32_t* LastAtOrBefore(const std::vector<std::uint32_t>& kinds,
+                                      std::size_t line) const;
+
+  std::vector<Item> items_;
+  std::string names_;   // every name, one after another
+  std::string folded_;  // the same with ASCII letters in lower case, for filtering
+  // The indices into items_ of each kind that holds lines.
+  std::vector<std::uint32_t> loads_;
+  std::vector<std::uint32_t> sections_;
+  std::vector<std::uint32_t> blocks_;
+  std::vector<std::uint32_t> labels_;
+  bool loadNamed_ = true;  // whether the latest load has been named by its descriptor
+};
+
+}  // namespace quillon
