@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Debian package (tools/build-deb.sh) and checks it: lintian finds no error and no
-# warning; a second build of the same sources in another folder, by a normal user, gives the same
-# bytes; that user's `cmake --install --prefix` puts every file under the prefix, the same files
-# as the package. Then installs the package with apt-get and checks the installed files:
-# quillon-report from the package makes byte for byte the report of the build tree's on the
-# bundled examples, the version is the project's everywhere, the desktop entry and the metainfo
-# validate, the manual pages render without warnings, the bash completion loads, and the window
+# warning; a second build of the same sources in another folder without git's history, as from a
+# release tarball, by a normal user whose umask is 077, gives the same bytes; that user's
+# `cmake --install --prefix` puts every file under the prefix, the same files as the package.
+# Then installs the package with apt-get and checks the installed files: quillon-report from the
+# package makes byte for byte the report of the build tree's on the bundled examples, the version
+# is the project's everywhere, the desktop entry and the metainfo validate, the manual pages
+# render and pass mandoc's checks without warnings, the bash completion loads, and the window
 # starts.
+# The package's maintainer is DEBFULLNAME and DEBEMAIL, by default a test name on a domain that
+# cannot exist (such a package is for testing only).
 # Needs root or sudo, git, and the packages that `tools/setup.sh --all` installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,9 +28,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
-deb=$(tools/build-deb.sh)
+# Both builds take their time stamps from the sources alone.
+unset SOURCE_DATE_EPOCH
+if [ -z "${DEBEMAIL:-}" ]; then
+  export DEBFULLNAME="Quillon package test" DEBEMAIL="package-test@quillon.invalid"
+fi
+deb=$(umask 022 && tools/build-deb.sh)
 build=$root/build/package
 echo "== $(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Depends
@@ -39,17 +45,23 @@ grep -v '^running with root privileges is not recommended!$' "$work/lintian.txt"
 [ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
 echo "lintian: no error, no warning"
 
-# The same sources (this tree's files as they are, committed or not) in another folder, built
-# and installed by a normal user: root builds as nobody.
+# The same sources (this tree's files as they are, committed or not, without .git) in another
+# folder, unpacked, built and installed by a normal user whose umask lets no one else read: root
+# builds as nobody.
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(runuser -u nobody --)
 fi
 tree=$work/other/quillon
 mkdir -p "$tree" "$work/home"
-git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$tree"
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
+  (umask 077 && tar -xf - -C "$tree")
+[ ! -e "$tree/.git" ] || fail "the second tree has git's history"
 [ "$(id -u)" -ne 0 ] || chown -R nobody "$work/other" "$work/home"
-user_run() { "${as_user[@]}" env HOME="$work/home" SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" "$@"; }
+user_run() {
+  "${as_user[@]}" env HOME="$work/home" DEBFULLNAME="$DEBFULLNAME" DEBEMAIL="$DEBEMAIL" \
+    bash -c 'umask 077 && exec "$@"' umask-077 "$@"
+}
 second=$(user_run "$tree/tools/build-deb.sh" 2>"$work/second-build.log") ||
   { tail -n 40 "$work/second-build.log"; fail "the second build failed"; }
 echo "== the second build, in $tree"
@@ -61,7 +73,7 @@ if ! cmp "$deb" "$second"; then
   diff -r "$work/unpacked/first" "$work/unpacked/second" || true
   fail "two builds of the same sources give different packages"
 fi
-echo "reproducible: the two packages are identical"
+echo "reproducible: the two packages are identical (umask 022 and 077, with and without git)"
 
 prefix=$work/other/prefix
 user_run mkdir "$prefix"
@@ -109,8 +121,9 @@ for page in quillon-report quillon; do
   MANWIDTH=80 man --warnings -l "$file" >"$work/$page.txt" 2>"$work/$page.warnings"
   [ ! -s "$work/$page.warnings" ] || fail "$page.1 renders with warnings: $(cat "$work/$page.warnings")"
   grep -q "Quillon $version" "$work/$page.txt" || fail "$page.1 does not name version $version"
+  mandoc -T lint -W warning "$file" || fail "mandoc finds faults in $page.1"
 done
-echo "manual pages: render"
+echo "manual pages: render, and mandoc -T lint finds no warning"
 
 # The installed README's and user guide's links to other files lead to installed files (the
 # licence is the copyright file there).

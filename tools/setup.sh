@@ -22,7 +22,7 @@ packages=(
 all_packages=(
   libbenchmark-dev hyperfine xxd time
   clang libclang-rt-14-dev llvm
-  git dpkg-dev file lintian appstream desktop-file-utils man-db xvfb xauth
+  git dpkg-dev file lintian appstream desktop-file-utils man-db mandoc xvfb xauth
 )
 
 case "${1:-}" in
