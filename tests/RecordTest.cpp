@@ -143,7 +143,7 @@ TEST(RecordTest, EveryKindCarriesItsMembers) {
   wide.bytes = "CED011029601E612CED01002803264E4";
   Kept address =
       Of(RecordKind::Address, std::string(41, ' ') + "Absolute address =    83 (0x0053)");
-  address.address = 83;
+  address.offset = 83;
   Kept name = Of(RecordKind::FileName, "==[FILENAME: " + app + "]=======");
   name.path = app;
   Kept size = Of(RecordKind::Size, "File size in bytes: 159");

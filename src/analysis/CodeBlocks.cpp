@@ -24,8 +24,16 @@ void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize)
 
 }  // namespace
 
-void ReadCodeBlock(Session& session, TFByte& file, std::string_view sizeName, const Rule& rule,
-                   std::int32_t load) {
+CodeFileHeader ReadCodeFileHeader(ReportWriter& writer, TFByte& file) {
+  writer.ReadWordField(file, "Allocation size");
+  writer.ReadWordField(file, "Database Size");
+  const std::uint16_t headerSize = writer.ReadByteField(file, "App specific Header Size");
+  return {headerSize, writer.ReadWordField(file, "Number of records")};
+}
+
+void ReadCodeBlock(Session& session, TFByte& file, std::string_view block, std::int32_t number,
+                   std::string_view sizeName, const Rule& rule, std::int32_t load) {
+  const BlockScope scope(session.structure, BlockKind::Code, block, number, load);
   ReportWriter writer = session.Writer();
   const std::uint16_t size = writer.ReadWordField(file, sizeName);
   writer.ReadByteField(file, "Reserved");

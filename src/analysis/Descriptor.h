@@ -58,6 +58,7 @@ struct DescriptorKey {
 template <class Info, std::size_t N>
 Info ReportDescriptor(Session& session, const std::string& path, std::string_view title,
                       std::string_view section, const DescriptorKey<Info> (&keys)[N]) {
+  const SectionScope scope(session.structure, SectionRole::Descriptor, path);
   ReportWriter writer = session.Writer();
   writer.AddBlankLine();
   writer.AddTitle(title);

@@ -61,6 +61,7 @@ void Session::LoadLabels(const std::string& path, Opening how) {
 bool Session::Load(const std::string& path) {
   const Analysis analyze = AnalysisFor(path);
   if (analyze == nullptr) return false;
+  structure.Restart();
   analyze(*this, path);
   return true;
 }

@@ -52,11 +52,12 @@ class Session {
   // for any other extension. Errors pass out; the lines appended before them stay.
   bool Load(const std::string& path);
 
-  // From now on every line the analyses append is also told to `listener` as a typed record;
-  // null stops it. The listener is not owned and must outlive its use.
-  void SetRecordListener(RecordListener* listener) { listener_ = listener; }
+  // From now on the structure the analyses read is told to `listener`: each section and block, and
+  // each line they append as a typed record; null stops it. The listener is not owned and must
+  // outlive its use.
+  void SetRecordListener(RecordListener* listener) { structure.SetListener(listener); }
 
-  ReportWriter Writer() { return ReportWriter(report, image, listener_); }
+  ReportWriter Writer() { return ReportWriter(report, image, &structure); }
   Disassembler Cpu() const { return Disassembler{image, table, labels}; }
   const FileSystem& Files() const { return files_; }
 
@@ -67,10 +68,10 @@ class Session {
   CodeImage image;
   LabelTable labels;
   InstructionTable table;
+  Structure structure;  // where the analyses are in the build they read
 
  private:
   const FileSystem& files_;
-  RecordListener* listener_ = nullptr;
 };
 
 }  // namespace quillon

@@ -25,8 +25,10 @@ void ReadCountedGroup(ReportWriter& writer, TextFile& file, std::int32_t& lineNu
 }  // namespace
 
 void ReportSettingsFile(Session& session, const std::string& path, const SettingsLayout& layout) {
+  const bool exists = CompanionExists(session.Files(), path);
+  const SectionScope scope(session.structure, layout.role, path, !exists);
   ReportWriter writer = session.Writer();
-  if (!CompanionExists(session.Files(), path)) {
+  if (!exists) {
     writer.AddLine(layout.missing);
   } else {
     ReadCompanion<TextFile>(session, path, [&](TextFile& file) {

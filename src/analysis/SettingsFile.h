@@ -19,6 +19,7 @@ struct CountedGroup {
 
 // The lines of one kind of settings file (.scr, .psc), in the order they stand in it.
 struct SettingsLayout {
+  SectionRole role;          // BuildSettings or TaskSettings
   std::string_view missing;  // the line shown when there is no such file
   std::span<const std::string_view> fixedLines;
   std::vector<CountedGroup> groups;

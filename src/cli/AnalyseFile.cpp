@@ -28,7 +28,11 @@ std::optional<std::string> RefusalOf(const FileSystem& files, const std::string&
 }
 
 Outcome Failed(std::string message, std::optional<std::string> companion = std::nullopt) {
-  Outcome outcome{false, message, message, std::move(companion)};
+  Outcome outcome;
+  outcome.done = false;
+  outcome.line = message;
+  outcome.message = message;
+  outcome.companion = std::move(companion);
   // The companion's name comes before the message. A NUL byte in it shows as a blank.
   if (outcome.companion) {
     std::string shown = *outcome.companion;
@@ -45,14 +49,18 @@ Outcome AnalyseFile(Session& session, const std::string& path) {
     return Failed("not a wristapp (.app) or periodic task (.tsk) descriptor");
   if (const std::optional<std::string> refusal = RefusalOf(session.Files(), path))
     return Failed(WithFullStop(*refusal));
+  Outcome outcome;
   try {
     session.Load(path);
+    return outcome;
   } catch (const Error& e) {
-    return Failed(WithFullStop(e.what()), e.companion());
+    outcome = Failed(WithFullStop(e.what()), e.companion());
   } catch (const std::exception& e) {
-    return Failed(WithFullStop(e.what()));
+    outcome = Failed(WithFullStop(e.what()));
   }
-  return {};
+  if (const Section* section = session.structure.OpenSection()) outcome.section = section->role;
+  if (const Block* block = session.structure.OpenBlock()) outcome.block = block->name;
+  return outcome;
 }
 
 }  // namespace quillon::cli

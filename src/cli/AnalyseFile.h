@@ -14,6 +14,9 @@ struct Outcome {
   std::string line;                      // otherwise what standard error tells after "FILE: "
   std::string message;                   // and the error's own message, with its full stop
   std::optional<std::string> companion;  // and the companion file it names, if any
+  // Where it ended: the section (the descriptor's for a FILE refused) and the block, if any.
+  SectionRole section = SectionRole::Descriptor;
+  std::string block;
 };
 
 // Analyses `path` in `session` as quillon-report does: a FILE that is not there is refused

@@ -91,7 +91,7 @@ int Compare(Session& oldSession, Session& newSession, const std::string& oldPath
   for (int i = 0; i < 2; ++i) {
     if (outcomes[i].done) continue;
     std::cerr << OneLine(*paths[i] + ": " + outcomes[i].line) << "\n";
-    if (jsonLines) json.Add(ErrorJson(*paths[i], outcomes[i].message, outcomes[i].companion));
+    if (jsonLines) json.Add(ErrorJson(*paths[i], outcomes[i]));
     status = kCompareError;
   }
   return status;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/JsonLines.h"
 
+#include <array>
+
 namespace quillon::cli {
 
 void JsonOutput::Add(const nlohmann::ordered_json& object) {
@@ -75,15 +77,35 @@ bool JsonLine::IsPlain(std::string_view text) {
   return notPlain == 0;
 }
 
-void JsonLine::Escaped(std::string_view key, std::string_view text) {
+void JsonLine::Escaped(std::string_view key, std::string utf8) {
   Put(key);
-  text_.get_ref<std::string&>() = Latin1ToUtf8(text);
+  text_.get_ref<std::string&>() = std::move(utf8);
   Put(text_.dump());
 }
 
+namespace {
+
+// `text` as a JSON string, decoded as TextToUtf8 does.
+std::string TextJson(std::string_view text) {
+  return nlohmann::json(TextToUtf8(text)).dump();
+}
+
+// Each role's member: `,"section":"code file"`.
+const std::string& SectionJson(SectionRole role) {
+  static const auto kJson = [] {
+    std::array<std::string, 7> json;
+    for (std::size_t i = 0; i < json.size(); ++i)
+      json[i] = R"(,"section":)" + TextJson(RoleName(static_cast<SectionRole>(i)));
+    return json;
+  }();
+  return kJson[static_cast<std::size_t>(role)];
+}
+
+}  // namespace
+
 void JsonLines::StartFile(const std::string& file) {
   file_ = file;
-  fileJson_ = nlohmann::json(TextToUtf8(file)).dump();
+  fileJson_ = TextJson(file);
 }
 
 void JsonLines::CountLine() {
@@ -96,6 +118,10 @@ void JsonLines::CountLine() {
   }
 }
 
+void JsonLines::OnBlockStart(const Block& block) {
+  blockJson_ = R"(,"block":)" + TextJson(block.name);
+}
+
 void JsonLines::OnRecord(const Record& record) {
   JsonLine& o = json_;
   out_.Begin(o);
@@ -103,11 +129,15 @@ void JsonLines::OnRecord(const Record& record) {
   CountLine();
   o.Json(R"(,"line":)", lineDigits_);
   o.Text(R"(,"kind":)", KindName(record.kind), true);  // the names are plain
-  const bool plain = o.Text(R"(,"text":)", record.text);
+  if (record.section != nullptr) o.Json("", SectionJson(record.section->role));
+  if (record.block != nullptr) o.Json("", blockJson_);
+  // The members that are parts of the line: plain when the line is.
+  const bool plain = o.Line(R"(,"text":)", record.text);
   switch (record.kind) {
     case RecordKind::Field:
       o.Number(R"(,"offset":)", static_cast<std::int64_t>(record.offset));
       o.Text(R"(,"name":)", record.name);
+      o.Number(R"(,"ordinal":)", record.ordinal);
       o.Number(R"(,"value":)", record.value);
       o.Number(R"(,"size":)", record.size);
       break;
@@ -117,33 +147,39 @@ void JsonLines::OnRecord(const Record& record) {
       break;
     case RecordKind::Listing:
       o.Number(R"(,"address":)", record.address);
-      o.Text(R"(,"bytes":)", record.bytes, true);  // hex digits
-      // The mnemonic, the operands and the label are parts of the line's text.
-      o.Text(R"(,"mnemonic":)", record.mnemonic, plain);
+      o.Text(R"(,"bytes":)", record.bytes, true);        // hex digits
+      o.Text(R"(,"mnemonic":)", record.mnemonic, true);  // from the instruction table
       o.Text(R"(,"operands":)", record.operands, plain);
       if (!record.label.empty()) o.Text(R"(,"label":)", record.label, plain);
-      if (record.target >= 0) o.Number(R"(,"target":)", record.target);
+      if (record.target >= 0) {
+        o.Number(R"(,"target":)", record.target);
+        o.Json(R"(,"relative":)", record.targetRelative ? "true" : "false");
+      }
       break;
     case RecordKind::Address:
-      o.Number(R"(,"address":)", record.address);
+      o.Number(R"(,"offset":)", static_cast<std::int64_t>(record.offset));
       break;
     case RecordKind::FileName:
-      o.Json(R"(,"path":)", nlohmann::json(TextToUtf8(record.path)).dump());
+      o.Text(R"(,"path":)", record.path, plain);
       break;
     case RecordKind::Size:
-      o.Number(R"(,"bytes":)", static_cast<std::int64_t>(record.fileSize));
+      o.Number(R"(,"size":)", static_cast<std::int64_t>(record.fileSize));
       break;
     case RecordKind::Setting:
       o.Number(R"(,"number":)", record.number);
       o.Text(R"(,"name":)", record.name);
-      o.Text(R"(,"value":)", record.valueText);
+      o.Number(R"(,"ordinal":)", record.ordinal);
+      o.Text(R"(,"content":)", record.valueText, plain);
       break;
     case RecordKind::Summary:
       o.Text(R"(,"name":)", record.name);
-      o.Text(R"(,"value":)", record.valueText);
+      o.Number(R"(,"ordinal":)", record.ordinal);
+      o.Text(R"(,"content":)", record.valueText, plain);
       break;
     case RecordKind::Title:
     case RecordKind::Rule:
+      o.Text(R"(,"title":)", record.name, plain);
+      break;
     case RecordKind::Blank:
     case RecordKind::Text:
       break;
@@ -151,17 +187,18 @@ void JsonLines::OnRecord(const Record& record) {
   out_.End(o);
 }
 
-void JsonLines::AddError(const std::string& message, const std::optional<std::string>& companion) {
-  out_.Add(ErrorJson(file_, message, companion));
+void JsonLines::AddError(const Outcome& outcome) {
+  out_.Add(ErrorJson(file_, outcome));
 }
 
-nlohmann::ordered_json ErrorJson(const std::string& file, const std::string& message,
-                                 const std::optional<std::string>& companion) {
+nlohmann::ordered_json ErrorJson(const std::string& file, const Outcome& outcome) {
   nlohmann::ordered_json o;
   o["file"] = TextToUtf8(file);
   o["kind"] = "error";
-  o["message"] = TextToUtf8(message);
-  if (companion) o["companion"] = TextToUtf8(*companion);
+  o["section"] = RoleName(outcome.section);
+  if (!outcome.block.empty()) o["block"] = TextToUtf8(outcome.block);
+  o["message"] = TextToUtf8(outcome.message);
+  if (outcome.companion) o["companion"] = TextToUtf8(*outcome.companion);
   return o;
 }
 

@@ -11,16 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/AnalyseFile.h"
 #include "io/Output.h"
 #include "report/Format.h"
 #include "report/Record.h"
 
 namespace quillon::cli {
 
-// The record of an error that ended the analysis of `file`; `companion` is the companion file it
-// names, if any.
-nlohmann::ordered_json ErrorJson(const std::string& file, const std::string& message,
-                                 const std::optional<std::string>& companion);
+// The record of the error that ended the analysis of `file`: its message, the companion file it
+// names, if any, and the section and block where it ended.
+nlohmann::ordered_json ErrorJson(const std::string& file, const Outcome& outcome);
 
 // One JSON object written member by member into a line of text, for the report's many lines.
 // Each member's `key` is the caller's constant text of its name, quoted, with the colon and,
@@ -36,21 +36,16 @@ class JsonLine {
     size_ = 0;
     Put("{");
   }
-  // `text` is 8-bit report text, read as Latin-1. Returns whether it was plain: printable ASCII
-  // without a quote or a backslash, which stands for itself in JSON. `plain` tells that it is
-  // known to be so (a part of a plain text), which spares looking.
+  // `text` is 8-bit text: a name or value, read as TextToUtf8 does. Returns whether it was
+  // plain: printable ASCII without a quote or a backslash, which stands for itself in JSON.
+  // `plain` tells that it is known to be so (a part of a plain text), which spares looking.
   bool Text(std::string_view key, std::string_view text, bool plain = false) {
-    if (!plain && !IsPlain(text)) {
-      Escaped(key, text);
-      return false;
-    }
-    Put(key);
-    Reserve(text.size() + 2);
-    line_[size_] = '"';
-    std::memcpy(line_ + size_ + 1, text.data(), text.size());
-    line_[size_ + 1 + text.size()] = '"';
-    size_ += text.size() + 2;
-    return true;
+    return Put(key, text, plain, TextToUtf8);
+  }
+  // `text` is a report line, each byte the character of the same code (Latin-1), so that the
+  // line's bytes can be had back.
+  bool Line(std::string_view key, std::string_view text) {
+    return Put(key, text, false, Latin1ToUtf8);
   }
   // `json` is a value the JSON library has written already.
   void Json(std::string_view key, std::string_view json) {
@@ -74,10 +69,25 @@ class JsonLine {
  private:
   static constexpr std::size_t kDigits = 20;  // of any 64-bit number, with its sign
 
+  // Writes `key` and `text`, decoded by `decode` where it is not plain.
+  bool Put(std::string_view key, std::string_view text, bool plain,
+           std::string (*decode)(std::string_view)) {
+    if (!plain && !IsPlain(text)) {
+      Escaped(key, decode(text));
+      return false;
+    }
+    Put(key);
+    Reserve(text.size() + 2);
+    line_[size_] = '"';
+    std::memcpy(line_ + size_ + 1, text.data(), text.size());
+    line_[size_ + 1 + text.size()] = '"';
+    size_ += text.size() + 2;
+    return true;
+  }
   // Whether `text` is plain: printable ASCII without a quote or a backslash.
   static bool IsPlain(std::string_view text);
-  // Writes `key` and `text` as the JSON library escapes it.
-  void Escaped(std::string_view key, std::string_view text);
+  // Writes `key` and `utf8` as the JSON library escapes it.
+  void Escaped(std::string_view key, std::string utf8);
   void Reserve(std::size_t more) {
     if (capacity_ - size_ < more) Grow(more);
   }
@@ -121,10 +131,10 @@ class JsonLines final : public RecordListener {
 
   // The FILE, as given, that the next records belong to.
   void StartFile(const std::string& file);
+  void OnBlockStart(const Block& block) override;
   void OnRecord(const Record& record) override;
-  // The record of an error that ended the FILE's analysis; `companion` is the companion file it
-  // names, if any.
-  void AddError(const std::string& message, const std::optional<std::string>& companion);
+  // The record of the error that ended the FILE's analysis.
+  void AddError(const Outcome& outcome);
 
  private:
   // Counts one more line.
@@ -132,7 +142,8 @@ class JsonLines final : public RecordListener {
 
   JsonOutput out_;
   std::string file_;
-  std::string fileJson_;  // as the JSON library writes it
+  std::string fileJson_;   // as the JSON library writes it
+  std::string blockJson_;  // the current block's name, likewise
   // The number of the run's last report line, in decimal digits, counted up as text.
   std::string lineDigits_ = "0";
   JsonLine json_;

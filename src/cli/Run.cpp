@@ -78,7 +78,7 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
     }
     json.StartFile(descriptor);
     const Outcome outcome = AnalyseFile(*session, descriptor);
-    if (jsonLines && !outcome.done) json.AddError(outcome.message, outcome.companion);
+    if (jsonLines && !outcome.done) json.AddError(outcome);
     if (toStandardOutput && !FlushStandardOutput()) return kExitFailure;
     if (!outcome.done) {
       std::cerr << OneLine(descriptor + ": " + outcome.line) << "\n";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "cpu/Hex.h"
+
 namespace quillon {
 
 namespace {
@@ -81,26 +83,16 @@ constexpr std::size_t kNoByte = 256;
 const std::array<Piece, 257> kBytePieces = [] {
   std::array<Piece, 257> pieces{};
   for (std::size_t value = 0; value < kNoByte; ++value) {
-    const char text[] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15], ' '};
+    const char text[] = {kHexPairs[2 * value], kHexPairs[2 * value + 1], ' '};
     pieces[value] = MakePiece(std::string_view(text, 3));
   }
   pieces[kNoByte] = MakePiece("   ");
   return pieces;
 }();
 
-// Each byte value as its two hexadecimal digits.
-constexpr std::array<char, 512> kHexPairs = [] {
-  std::array<char, 512> pairs{};
-  for (std::size_t value = 0; value < 256; ++value) {
-    pairs[2 * value] = "0123456789ABCDEF"[value >> 4];
-    pairs[2 * value + 1] = "0123456789ABCDEF"[value & 15];
-  }
-  return pairs;
-}();
-
 // The pieces of a line are written at a cursor `at` that each step takes and returns, so that it
 // stays in a register: the line's own end is set only where a label may have to move the line
-// (ListingLine::PutLabel).
+// (ListingLine::PutLong).
 char* PutPiece(char* at, const Piece& piece) {
   std::memcpy(at, piece.text, 16);
   return at + piece.size;
@@ -128,8 +120,9 @@ char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint
   out.named = address;
   out.namedStart = out.Size();
   const std::string_view label = labels.Lookup(address);
+  out.namedLabel = label;
   if (!label.empty()) {
-    out.PutLabel(label);
+    out.PutLong(label);
     at = out.End();
   } else {
     at = PutHex(at, address, 4);
@@ -176,11 +169,9 @@ char* PutOperand(ListingLine& out, char* at, const Disassembler& cpu, TCPUOperat
   return PutOperandValue(out, at, cpu, operation, kind, address, offset);
 }
 
-// "%-4s %s%s": the mnemonic in four columns, a blank, the first operand, and ", " and the second
-// when it is not empty.
-char* PutInstruction(ListingLine& out, char* at, const Disassembler& cpu,
-                     const TCPUMicroCode& entry, std::int32_t address) {
-  at = PutPiece(at, kMnemonicFields[entry.Operation]);
+// "%s%s": the first operand, and ", " and the second when it is not empty.
+char* PutOperands(ListingLine& out, char* at, const Disassembler& cpu, const TCPUMicroCode& entry,
+                  std::int32_t address) {
   at = PutOperand(out, at, cpu, entry.Operation, entry.Operand1, address, entry.Offset1);
   const OperandPieces& second = kOperandPieces[entry.Operand2];
   if (second.width == 0 && second.before.size == 0) return at;  // an empty second operand
@@ -189,17 +180,45 @@ char* PutInstruction(ListingLine& out, char* at, const Disassembler& cpu,
   return PutOperand(out, at, cpu, entry.Operation, entry.Operand2, address, entry.Offset2);
 }
 
+// "%-4s %s": the mnemonic in four columns, a blank and the operands.
+char* PutInstruction(ListingLine& out, char* at, const Disassembler& cpu,
+                     const TCPUMicroCode& entry, std::int32_t address) {
+  at = PutPiece(at, kMnemonicFields[entry.Operation]);
+  return PutOperands(out, at, cpu, entry, address);
+}
+
+// The operands in `decoded`'s line of their own, then copied into `out` at `at`, and the other
+// parts of the instruction from where they come.
+void DecodeInstruction(ListingLine& out, char* at, const Disassembler& cpu,
+                       const TCPUMicroCode& entry, std::int32_t address, std::string_view label,
+                       DecodedInstruction& decoded) {
+  ListingLine& operands = decoded.operandsLine;
+  operands.Clear();
+  operands.SetEnd(PutOperands(operands, operands.End(), cpu, entry, address));
+  decoded.operands = operands.Text();
+  out.SetEnd(at);
+  out.PutLong(decoded.operands);
+  decoded.entry = &entry;
+  for (std::int32_t i = 0; i < entry.Size; ++i)
+    decoded.code[static_cast<std::size_t>(i)] = cpu.image.ByteAt(address + i);
+  decoded.label = label;
+  decoded.target = operands.named;
+  decoded.targetText = decoded.operands.substr(operands.namedStart, operands.namedSize);
+  decoded.targetLabel = operands.namedLabel;
+  decoded.targetRelative = operands.namedRelative;
+}
+
 }  // namespace
 
-void ListingLine::PutLabel(std::string_view label) {
-  if (size_ + label.size() > kRoom - kFixed) {
+void ListingLine::PutLong(std::string_view text) {
+  if (size_ + text.size() > kRoom - kFixed) {
     Spill();
-    if (label.size() > kRoom - kFixed) {
-      spilled_.append(label);
+    if (text.size() > kRoom - kFixed) {
+      spilled_.append(text);
       return;
     }
   }
-  Put(label);
+  Put(text);
 }
 
 std::string_view ListingLine::Text() {
@@ -228,13 +247,13 @@ std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entr
 }
 
 std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& out,
-                             ListingParts* parts) {
+                             DecodedInstruction* decoded) {
   // The opcode read checks the address before the label table is looked at.
   const TCPUMicroCode& entry = cpu.table[cpu.image.OpcodeIndex(address)];
   out.Clear();
   const std::string_view label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
   if (!label.empty()) {
-    out.PutLabel(label);
+    out.PutLong(label);
     out.Put(':');
   }
   // "%4x %-12s%s": the address in four columns without leading zeros (it has at most four
@@ -258,18 +277,11 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
   place(2);
   place(3);
   at += 12;
-  out.SetEnd(at);
-  const std::size_t instructionStart = out.Size();
-  out.SetEnd(PutInstruction(out, at, cpu, entry, address));
-  if (parts != nullptr) {
-    *parts = {label.empty() ? 0 : label.size(),
-              instructionStart - 12,
-              instructionStart + kMnemonicFields[entry.Operation].size,
-              &entry,
-              out.named,
-              out.namedStart,
-              out.namedSize,
-              out.namedRelative};
+  if (decoded != nullptr) {
+    at = PutPiece(at, kMnemonicFields[entry.Operation]);
+    DecodeInstruction(out, at, cpu, entry, address, label, *decoded);
+  } else {
+    out.SetEnd(PutInstruction(out, at, cpu, entry, address));
   }
   return address + entry.Size;
 }

@@ -27,18 +27,6 @@ std::string FormatOperand(const Disassembler& cpu, TCPUOperation operation, TCPU
                           std::int32_t address, std::int32_t offset);
 std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entry,
                               std::int32_t address);
-// Where the pieces of a listing line lie in it, and what its instruction names.
-struct ListingParts {
-  std::size_t labelSize = 0;      // the label that starts the line, 0 when there is none
-  std::size_t bytesStart = 0;     // the bytes column: two hex digits and a blank per byte
-  std::size_t operandsStart = 0;  // the operands run from here to the line's end
-  const TCPUMicroCode* entry = nullptr;
-  std::int32_t target = -1;     // the address a jump, call or absolute memory operand names, or -1
-  std::size_t targetStart = 0;  // where the target's text (label or "nnnnH") lies in the line
-  std::size_t targetSize = 0;
-  bool targetRelative = false;  // reached by a displacement from the instruction
-};
-
 // A listing line as it is built. A listing of a whole code block makes some 45,000 lines, so a
 // line is built in one pass straight into room that the caller gives, such as the end of the
 // report's output buffer, or else into room of its own. The fixed pieces of a line (address,
@@ -62,13 +50,16 @@ class ListingLine {
     namedStart = 0;
     namedSize = 0;
     namedRelative = false;
+    namedLabel = {};
   }
   void Put(char c) { room_[size_++] = c; }
   void Put(std::string_view text) {
     std::copy(text.begin(), text.end(), room_ + size_);
     size_ += text.size();
   }
-  void PutLabel(std::string_view label);
+  // A text of any length, such as a label: a text that would crowd out the fixed pieces after it
+  // moves the line into a string of its own first.
+  void PutLong(std::string_view text);
   // Where the next piece goes, at least kFixed bytes before the room's end; SetEnd takes the end
   // of what was written there.
   char* End() { return room_ + size_; }
@@ -80,11 +71,13 @@ class ListingLine {
   std::string_view Text();
 
   // The address the last address operand named, or -1, and where its text lies in the line;
-  // whether it is a branch's displacement from the instruction rather than the address itself.
+  // whether it is a branch's displacement from the instruction rather than the address itself;
+  // its label, or empty.
   std::int32_t named = -1;
   bool namedRelative = false;
   std::size_t namedStart = 0;
   std::size_t namedSize = 0;
+  std::string_view namedLabel;
 
  private:
   static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
@@ -97,10 +90,25 @@ class ListingLine {
   std::string spilled_;
 };
 
+// What the decode of one instruction found, each part from where it comes: the bytes from the
+// image, the operation from the instruction table, the labels from the label table, and the
+// operands as they are formatted, in a text of their own. Valid until the next decode into it.
+struct DecodedInstruction {
+  const TCPUMicroCode* entry = nullptr;
+  std::array<std::uint8_t, 4> code{};  // the instruction's entry->Size bytes
+  std::string_view label;              // of the instruction's address, or empty
+  std::string_view operands;
+  std::int32_t target = -1;      // the address a jump, call or absolute memory operand names, or -1
+  std::string_view targetText;   // where the operands name it: a part of `operands`
+  std::string_view targetLabel;  // its label, or empty
+  bool targetRelative = false;   // reached by a displacement from the instruction
+  ListingLine operandsLine;      // where the operands are built
+};
+
 // Builds in `line` the listing line of the instruction at `address`; returns the address of the
-// next instruction, not reduced modulo 65536. `parts`, when given, learns the line's pieces. An
-// instruction that needs a byte outside the image fails with the image's error.
+// next instruction, not reduced modulo 65536. `decoded`, when given, learns the instruction's
+// parts. An instruction that needs a byte outside the image fails with the image's error.
 std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line,
-                             ListingParts* parts = nullptr);
+                             DecodedInstruction* decoded = nullptr);
 
 }  // namespace quillon

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cpu/Hex.h"
+
 namespace quillon {
 
 namespace {
@@ -17,7 +19,7 @@ char* PutDigits(char* out, std::uint64_t value, int digits) {
   int count = 1;
   for (std::uint64_t rest = value; rest >= Base; rest /= Base) ++count;
   count = std::max(count, digits);
-  for (int i = count - 1; i >= 0; --i, value /= Base) out[i] = "0123456789ABCDEF"[value % Base];
+  for (int i = count - 1; i >= 0; --i, value /= Base) out[i] = kHexDigits[value % Base];
   return out + count;
 }
 

@@ -3,6 +3,26 @@
 
 namespace quillon {
 
+std::string_view RoleName(SectionRole role) {
+  switch (role) {
+    case SectionRole::Descriptor:
+      return "descriptor";
+    case SectionRole::BuildSettings:
+      return "build settings";
+    case SectionRole::ParameterBlock:
+      return "parameter block";
+    case SectionRole::CodeFile:
+      return "code file";
+    case SectionRole::Database:
+      return "database";
+    case SectionRole::TaskSettings:
+      return "task settings";
+    case SectionRole::TaskCodeFile:
+      break;
+  }
+  return "task code file";
+}
+
 std::string_view KindName(RecordKind kind) {
   switch (kind) {
     case RecordKind::Field:

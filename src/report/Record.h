@@ -2,9 +2,51 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+// The structure of a build as the analyses read it: sections, blocks in them, and one typed record
+// per report line, told to a listener as they go.
 namespace quillon {
+
+// What part of a build a section reports.
+enum class SectionRole {
+  Descriptor,      // the .app or .tsk itself: its title and summary
+  BuildSettings,   // a wristapp's .scr
+  ParameterBlock,  // a wristapp's PAR file
+  CodeFile,        // a wristapp's CODE file
+  Database,        // a wristapp's DB file
+  TaskSettings,    // a periodic task's .psc
+  TaskCodeFile,    // a periodic task's CODE file
+};
+
+// The lower-case name of a role, as machine-readable output spells it: "descriptor",
+// "build settings", "parameter block", "code file", "database", "task settings", "task code file".
+std::string_view RoleName(SectionRole role);
+
+// A section: the lines that report one file of a build.
+struct Section {
+  SectionRole role = SectionRole::Descriptor;
+  std::string_view file;  // the file's path as the analysis opens it
+  bool missing = false;   // a settings file that is not there: one line says so
+};
+
+// What a block is.
+enum class BlockKind {
+  Code,            // a code block: COMMON, STATE nn; SECOND, MINUTE, HOUR, DAY
+  DatabaseHeader,  // a database's header fields and its specific header
+  DatabaseRecord,  // one record of a database
+};
+
+// A block: a part of a code file or a database that has a name of its own.
+struct Block {
+  BlockKind kind = BlockKind::Code;
+  // "COMMON", "STATE 00" .. "STATE 20" and on, "SECOND", "MINUTE", "HOUR", "DAY", "Header",
+  // "Record #n"; unique in its section.
+  std::string_view name;
+  std::int32_t number = -1;  // a STATE's number, a record's number as its rule shows it; else -1
+  std::int32_t load = -1;    // a code block: the address its code is loaded at; else -1
+};
 
 // What a report line is, as the writer operation that appended it knows.
 enum class RecordKind {
@@ -25,25 +67,35 @@ enum class RecordKind {
 // The lower-case name of a kind, as machine-readable output spells it.
 std::string_view KindName(RecordKind kind);
 
-// One report line with its typed members. Only the members of its kind are set; the views stay
+// One report line with its typed members, each as the analysis read or decoded it (never taken
+// back out of the line's text). Only the members of its kind are set; the views and pointers stay
 // valid only during the listener's call.
 struct Record {
   RecordKind kind = RecordKind::Text;
   std::string_view text;  // the line exactly as appended
 
-  std::uint64_t offset = 0;  // Field, Dump: the position in the file of the first byte
-  std::string_view name;     // Field, Setting, Summary; Title, Rule: the title
-  std::uint32_t value = 0;   // Field
-  int size = 0;              // Field: 1 or 2 bytes
-  std::string_view bytes;    // Dump, Listing: the bytes as hex digits, "CED011"
+  const Section* section = nullptr;  // the section it belongs to, once an analysis has begun
+  const Block* block = nullptr;      // the block it belongs to, or null outside blocks
 
-  std::uint32_t address = 0;    // Listing, Address
-  std::string_view mnemonic;    // Listing
-  std::string_view operands;    // Listing: as shown, labels included
-  std::string_view label;       // Listing: the label that starts the line, or empty
-  std::int32_t target = -1;     // Listing: the address an operand names, or -1
-  std::string_view targetText;  // Listing: where the operands name it, a part of `operands`
-  bool targetRelative = false;  // Listing: the target is a displacement from the instruction
+  std::uint64_t offset = 0;  // Field, Dump: the position in the file of the first byte;
+                             // Address: the file offset that the address field names
+  std::string_view name;     // Field, Setting, Summary; Title, Rule: the title
+  // Field, Setting, Summary: how many records of the same name came before it in its section
+  // and block. Section role, block name, name and ordinal together name one field of a build.
+  std::uint32_t ordinal = 0;
+  std::uint32_t value = 0;             // Field
+  int size = 0;                        // Field: 1 or 2 bytes
+  std::span<const std::uint8_t> data;  // Dump, Listing: the bytes themselves
+  std::string_view bytes;              // Dump, Listing: the same bytes as hex digits, "CED011"
+
+  std::uint32_t address = 0;     // Listing: the watch address of the instruction
+  std::string_view mnemonic;     // Listing
+  std::string_view operands;     // Listing: as shown, labels included
+  std::string_view label;        // Listing: the label of the instruction's address, or empty
+  std::int32_t target = -1;      // Listing: the address an operand names, or -1
+  std::string_view targetText;   // Listing: where the operands name it, a part of `operands`
+  std::string_view targetLabel;  // Listing: the label of the target, or empty
+  bool targetRelative = false;   // Listing: the target is a displacement from the instruction
 
   std::string_view path;       // FileName
   std::uint64_t fileSize = 0;  // Size
@@ -51,10 +103,17 @@ struct Record {
   std::string_view valueText;  // Setting, Summary
 };
 
-// Told of every line a ReportWriter appends, right after it is appended.
+// Told of a build's structure as the analyses read it, each line right after it is appended.
+// The calls nest: a section starts, its records and blocks follow, and it ends; a block starts
+// and ends within a section, and blocks do not nest. A section or block that an error cuts short
+// is not ended: the next call after it, if any, is the start of the next load's first section.
 class RecordListener {
  public:
   virtual ~RecordListener() = default;
+  virtual void OnSectionStart(const Section& section) { static_cast<void>(section); }
+  virtual void OnSectionEnd(const Section& section) { static_cast<void>(section); }
+  virtual void OnBlockStart(const Block& block) { static_cast<void>(block); }
+  virtual void OnBlockEnd(const Block& block) { static_cast<void>(block); }
   virtual void OnRecord(const Record& record) = 0;
 };
 

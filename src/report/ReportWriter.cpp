@@ -6,16 +6,13 @@
 #include <charconv>
 #include <cstring>
 
+#include "cpu/Hex.h"
 #include "io/Error.h"
 #include "report/Format.h"
 
 namespace quillon {
 
-namespace {
-
-constexpr char kDigits[] = "0123456789ABCDEF";
-
-}  // namespace
+namespace {}  // namespace
 
 std::uint16_t ReportWriter::ReadByteField(TFByte& file, std::string_view name) {
   const std::uint64_t position = file.Position();
@@ -66,7 +63,7 @@ void ReportWriter::AddDumpLine(std::uint64_t position, const std::uint8_t* bytes
   static constexpr auto kPieces = [] {
     std::array<std::array<char, 4>, 256> pieces{};
     for (std::size_t value = 0; value < pieces.size(); ++value) {
-      pieces[value] = {kDigits[value >> 4], kDigits[value & 15], ' ', ' '};
+      pieces[value] = {kHexPairs[2 * value], kHexPairs[2 * value + 1], ' ', ' '};
     }
     return pieces;
   }();
@@ -74,15 +71,18 @@ void ReportWriter::AddDumpLine(std::uint64_t position, const std::uint8_t* bytes
   for (unsigned i = 0; i < count; ++i) std::memcpy(text + 3 * i, kPieces[bytes[i]].data(), 4);
   const std::size_t size =
       PutDumpLine(report_.LineRoom(kDumpLineRoom), position, std::string_view(text, 3 * count));
-  char digits[16 * 2];  // the same bytes without blanks, for the record
+  char digits[16 * 2];  // the same bytes as hex digits, for the record
   Tell(report_.AppendBuilt(size), RecordKind::Dump, [&](Record& record) {
-    for (unsigned i = 0; i < count; ++i) {
-      digits[2 * i] = text[3 * i];
-      digits[2 * i + 1] = text[3 * i + 1];
-    }
     record.offset = position;
-    record.bytes = std::string_view(digits, 2 * count);
+    record.data = std::span(bytes, count);
+    record.bytes = HexDigits(record.data, digits);
   });
+}
+
+std::string_view ReportWriter::HexDigits(std::span<const std::uint8_t> bytes, char* digits) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    std::memcpy(digits + 2 * i, &kHexPairs[2 * std::size_t{bytes[i]}], 2);
+  return {digits, 2 * bytes.size()};
 }
 
 void ReportWriter::DumpBytes(TFByte& file, std::int32_t address, std::uint16_t count) {
@@ -96,7 +96,7 @@ void ReportWriter::LoadBytes(TFByte& file, std::int32_t address, std::uint16_t c
 void ReportWriter::AddAbsoluteAddress(std::uint16_t offset) {
   const std::uint32_t address = std::uint32_t{offset} + 7;
   Append(AbsoluteAddressLine(address), RecordKind::Address,
-         [address](Record& record) { record.address = address; });
+         [address](Record& record) { record.offset = address; });
 }
 
 void ReportWriter::ReadSettingLine(TextFile& file, std::int32_t& lineNumber,
@@ -156,7 +156,7 @@ std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t 
   // Nothing is appended until the line is whole: an instruction that cannot be read leaves the
   // report as it was.
   line.BuildIn(report_.LineRoom(ListingLine::kRoom));
-  if (listener_ != nullptr) return AddListingRecord(cpu, address, line);
+  if (Listening()) return AddListingRecord(cpu, address, line);
   const std::int32_t next = DisassembleLine(cpu, address, line);
   AppendListingLine(line);
   return next;
@@ -171,29 +171,23 @@ std::string_view ReportWriter::AppendListingLine(ListingLine& line) {
 
 std::int32_t ReportWriter::AddListingRecord(const Disassembler& cpu, std::int32_t address,
                                             ListingLine& line) {
-  ListingParts parts;
-  const std::int32_t next = DisassembleLine(cpu, address, line, &parts);
+  const std::int32_t next = DisassembleLine(cpu, address, line, &decoded_);
   const std::string_view text = AppendListingLine(line);
   // Every listing record sets the same members, so one record serves all the lines.
   Record& record = listing_;
   record.kind = RecordKind::Listing;
   record.text = text;
-  std::size_t size = 0;
-  // The digits as the bytes column shows them, without its blanks.
-  for (std::int32_t i = 0; i < parts.entry->Size; ++i) {
-    const std::size_t at = parts.bytesStart + 3 * static_cast<std::size_t>(i);
-    listingDigits_[size++] = text[at];
-    listingDigits_[size++] = text[at + 1];
-  }
   record.address = static_cast<std::uint32_t>(address);
-  record.bytes = std::string_view(listingDigits_, size);
-  record.mnemonic = Mnemonics[parts.entry->Operation];
-  record.operands = text.substr(parts.operandsStart);
-  record.label = text.substr(0, parts.labelSize);
-  record.target = parts.target;
-  record.targetText = text.substr(parts.targetStart, parts.targetSize);
-  record.targetRelative = parts.targetRelative;
-  listener_->OnRecord(record);
+  record.data = std::span(decoded_.code.data(), static_cast<std::size_t>(decoded_.entry->Size));
+  record.bytes = HexDigits(record.data, listingDigits_);
+  record.mnemonic = Mnemonics[decoded_.entry->Operation];
+  record.operands = decoded_.operands;
+  record.label = decoded_.label;
+  record.target = decoded_.target;
+  record.targetText = decoded_.targetText;
+  record.targetLabel = decoded_.targetLabel;
+  record.targetRelative = decoded_.targetRelative;
+  structure_->Tell(record);
   return next;
 }
 

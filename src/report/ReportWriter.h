@@ -12,16 +12,17 @@
 #include "report/Format.h"
 #include "report/Record.h"
 #include "report/Report.h"
+#include "report/Structure.h"
 
 namespace quillon {
 
 // Appends the report's lines: each operation reads one field or line of a companion file and
 // appends it in the column layout that every section shares. Each operation knows what kind of
-// line it writes and tells `listener`, when there is one, a typed record of it.
+// line it writes and tells `structure`'s listener, when there is one, a typed record of it.
 class ReportWriter {
  public:
-  ReportWriter(Report& report, CodeImage& image, RecordListener* listener = nullptr)
-      : report_(report), image_(image), listener_(listener) {}
+  ReportWriter(Report& report, CodeImage& image, Structure* structure = nullptr)
+      : report_(report), image_(image), structure_(structure) {}
 
   // A line of no other kind.
   void AddLine(std::string_view text);
@@ -64,6 +65,8 @@ class ReportWriter {
  private:
   void ReadBlock(TFByte& file, std::int32_t address, std::uint16_t count, bool show);
   void AddDumpLine(std::uint64_t position, const std::uint8_t* bytes, unsigned count);
+  // `bytes` as hex digits at `digits`, two for each; returns them.
+  static std::string_view HexDigits(std::span<const std::uint8_t> bytes, char* digits);
   // Appends the line `line` has built; returns where it lies.
   std::string_view AppendListingLine(ListingLine& line);
   // AddListingLine when a listener is told the line's record.
@@ -79,21 +82,23 @@ class ReportWriter {
   // Tells the listener, when there is one, the line just appended.
   template <class Fill>
   void Tell(std::string_view text, RecordKind kind, Fill&& fill) {
-    if (listener_ == nullptr) return;
+    if (!Listening()) return;
     Record record;
     record.kind = kind;
     record.text = text;
     fill(record);
-    listener_->OnRecord(record);
+    structure_->Tell(record);
   }
+  bool Listening() const { return structure_ != nullptr && structure_->Listening(); }
   void Append(std::string_view text, RecordKind kind) {
     Append(text, kind, [](Record&) {});
   }
 
   Report& report_;
   CodeImage& image_;
-  RecordListener* listener_;
+  Structure* structure_;
   Record listing_;               // the record of each listing line in turn
+  DecodedInstruction decoded_;   // its instruction
   char listingDigits_[4 * 2]{};  // its bytes
 };
 

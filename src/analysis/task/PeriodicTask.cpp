@@ -36,7 +36,8 @@ void ReportTaskSettings(Session& session, const std::string& basePath) {
       "Assembler directory",
       "Numbers of type of source file",
   };
-  static const SettingsLayout layout{"No .psc file !",
+  static const SettingsLayout layout{SectionRole::TaskSettings,
+                                     "No .psc file !",
                                      kFixedLines,
                                      {
                                          {"Numbers of minute task file(s)", "Minute task file "},

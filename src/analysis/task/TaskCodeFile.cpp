@@ -13,26 +13,26 @@ namespace quillon {
 namespace {
 
 struct TaskBlock {
+  std::string_view name;
   std::string_view address;
   std::string_view size;
   std::string_view rule;
 };
 
 constexpr TaskBlock kBlocks[] = {
-    {"SECOND code block address in eeprom", "SECOND code block size", "SECOND code block"},
-    {"MINUTE code block address in eeprom", "MINUTE code block size", "MINUTE code block"},
-    {"HOUR code block address in eeprom", "HOUR code block size", "HOUR code block"},
-    {"DAY code block address in eeprom", "DAY code block size", "DAY code block"},
+    {"SECOND", "SECOND code block address in eeprom", "SECOND code block size",
+     "SECOND code block"},
+    {"MINUTE", "MINUTE code block address in eeprom", "MINUTE code block size",
+     "MINUTE code block"},
+    {"HOUR", "HOUR code block address in eeprom", "HOUR code block size", "HOUR code block"},
+    {"DAY", "DAY code block address in eeprom", "DAY code block size", "DAY code block"},
 };
 
 void ReadTaskCodeFile(Session& session, TFByte& file) {
   ReportWriter writer = session.Writer();
   // The header size and the record count are only shown: the specific header is always the task
   // mask and the four addresses, and there are always four blocks.
-  writer.ReadWordField(file, "Allocation size");
-  writer.ReadWordField(file, "Database Size");
-  writer.ReadByteField(file, "App specific Header Size");
-  writer.ReadWordField(file, "Number of records");
+  ReadCodeFileHeader(writer, file);
   writer.AddRule(FixedRule(kSpecificHeaderTitle));
   writer.ReadByteField(file, "Periodic task mask");
   for (const TaskBlock& block : kBlocks) {
@@ -44,7 +44,8 @@ void ReadTaskCodeFile(Session& session, TFByte& file) {
 
   // No empty line follows the DAY block: the task's report ends with it.
   for (std::size_t i = 0; i < std::size(kBlocks); ++i) {
-    ReadCodeBlock(session, file, kBlocks[i].size, FixedRule(kBlocks[i].rule), TaskCodeLoadAddress);
+    ReadCodeBlock(session, file, kBlocks[i].name, -1, kBlocks[i].size, FixedRule(kBlocks[i].rule),
+                  TaskCodeLoadAddress);
     if (i + 1 < std::size(kBlocks)) writer.AddBlankLine();
   }
 }
@@ -53,8 +54,9 @@ void ReadTaskCodeFile(Session& session, TFByte& file) {
 
 void ReportTaskCodeFile(Session& session, const std::string& directory,
                         const std::string& codeName) {
-  ReadCompanion<TFByte>(session, directory + codeName,
-                        [&](TFByte& file) { ReadTaskCodeFile(session, file); });
+  const std::string path = directory + codeName;
+  const SectionScope scope(session.structure, SectionRole::TaskCodeFile, path);
+  ReadCompanion<TFByte>(session, path, [&](TFByte& file) { ReadTaskCodeFile(session, file); });
 }
 
 }  // namespace quillon

@@ -15,7 +15,8 @@ constexpr std::string_view kFixedLines[] = {
 };
 
 SettingsLayout BuildSettingsLayout() {
-  SettingsLayout layout{"No .scr file",
+  SettingsLayout layout{SectionRole::BuildSettings,
+                        "No .scr file",
                         kFixedLines,
                         {
                             {"Numbers of parameter file(s)", "Parameter file "},

@@ -11,11 +11,8 @@ namespace {
 
 void ReadCodeFile(Session& session, TFByte& file) {
   ReportWriter writer = session.Writer();
-  writer.ReadWordField(file, "Allocation size");
-  writer.ReadWordField(file, "Database Size");
-  const std::uint16_t headerSize = writer.ReadByteField(file, "App specific Header Size");
   // The records are the COMMON block and one block per state.
-  const std::uint16_t records = writer.ReadWordField(file, "Number of records");
+  const auto [headerSize, records] = ReadCodeFileHeader(writer, file);
   if (headerSize > 2) {
     const auto specific = static_cast<std::uint16_t>(headerSize - 2);
     if (session.options.displayCodeBlock) {
@@ -34,14 +31,16 @@ void ReadCodeFile(Session& session, TFByte& file) {
   }
   writer.AddBlankLine();
 
-  ReadCodeBlock(session, file, "COMMON code block size", FixedRule("COMMON code block"),
-                session.BackgroundAddress);
+  ReadCodeBlock(session, file, "COMMON", -1, "COMMON code block size",
+                FixedRule("COMMON code block"), session.BackgroundAddress);
   // Every state runs at the same address, each overlaying the one before; each is listed right
   // after it is loaded, so each listing shows its own code.
   for (unsigned state = 0; state + 2 <= records; ++state) {
     writer.AddBlankLine();
-    ReadCodeBlock(session, file, "STATE " + std::to_string(state) + " code block size",
-                  NumberedRule("STATE ", state, 2, " code block"), session.StateManagerAddress);
+    const auto number = static_cast<std::int32_t>(state);
+    ReadCodeBlock(session, file, "STATE " + PadNumber(number, 2), number,
+                  "STATE " + std::to_string(state) + " code block size",
+                  NumberedRule("STATE ", number, 2, " code block"), session.StateManagerAddress);
   }
   writer.AddBlankLine();
 }
@@ -49,8 +48,9 @@ void ReadCodeFile(Session& session, TFByte& file) {
 }  // namespace
 
 void ReportCodeFile(Session& session, const std::string& directory, const std::string& codeName) {
-  ReadCompanion<TFByte>(session, directory + codeName,
-                        [&](TFByte& file) { ReadCodeFile(session, file); });
+  const std::string path = directory + codeName;
+  const SectionScope scope(session.structure, SectionRole::CodeFile, path);
+  ReadCompanion<TFByte>(session, path, [&](TFByte& file) { ReadCodeFile(session, file); });
 }
 
 }  // namespace quillon

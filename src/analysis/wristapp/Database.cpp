@@ -18,30 +18,45 @@ std::uint16_t CheckedCount(std::int32_t count, const std::string& failure) {
   return static_cast<std::uint16_t>(count);
 }
 
-void ReportSequential(ReportWriter& writer, TFByte& file) {
+void ReportSequential(Session& session, TFByte& file) {
+  ReportWriter writer = session.Writer();
   writer.AddRule(FixedRule("Sequential Database type"));
-  writer.ReadWordField(file, "Allocation size");
-  const std::int32_t size = writer.ReadWordField(file, "Database Size");
-  const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
-  writer.AddRule(FixedRule(kSpecificHeaderTitle));
-  writer.DumpBytes(file, -1,
-                   CheckedCount(header - 2, "Invalid header size " + std::to_string(header)));
+  std::int32_t size = 0;
+  std::int32_t header = 0;
+  {
+    const BlockScope scope(session.structure, BlockKind::DatabaseHeader, "Header");
+    writer.ReadWordField(file, "Allocation size");
+    size = writer.ReadWordField(file, "Database Size");
+    header = writer.ReadByteField(file, "App specific Header Size");
+    writer.AddRule(FixedRule(kSpecificHeaderTitle));
+    writer.DumpBytes(file, -1,
+                     CheckedCount(header - 2, "Invalid header size " + std::to_string(header)));
+  }
+  const BlockScope scope(session.structure, BlockKind::DatabaseRecord, "Record #0", 0);
   writer.AddRule(FixedRule("Record #0"));
   writer.DumpBytes(
       file, -1, CheckedCount(size - header - 4, "Invalid database size " + std::to_string(size)));
 }
 
-void ReportFixedSized(ReportWriter& writer, TFByte& file) {
+void ReportFixedSized(Session& session, TFByte& file) {
+  ReportWriter writer = session.Writer();
   writer.AddRule(FixedRule("Fixed-sized random database type"));
-  writer.ReadWordField(file, "Allocation size");
-  writer.ReadWordField(file, "Database Size");
-  const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
-  writer.AddRule(FixedRule(kSpecificHeaderTitle));
-  const std::int32_t records = writer.ReadWordField(file, "Number of records");
-  const std::uint16_t recordSize = writer.ReadByteField(file, "Record Size");
-  writer.DumpBytes(file, -1,
-                   CheckedCount(header - 3, "Invalid header size " + std::to_string(header)));
+  std::int32_t records = 0;
+  std::uint16_t recordSize = 0;
+  {
+    const BlockScope scope(session.structure, BlockKind::DatabaseHeader, "Header");
+    writer.ReadWordField(file, "Allocation size");
+    writer.ReadWordField(file, "Database Size");
+    const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
+    writer.AddRule(FixedRule(kSpecificHeaderTitle));
+    records = writer.ReadWordField(file, "Number of records");
+    recordSize = writer.ReadByteField(file, "Record Size");
+    writer.DumpBytes(file, -1,
+                     CheckedCount(header - 3, "Invalid header size " + std::to_string(header)));
+  }
   for (std::int32_t i = 1; i <= records; ++i) {
+    const BlockScope scope(session.structure, BlockKind::DatabaseRecord,
+                           "Record #" + std::to_string(i), i);
     writer.AddRule(NumberedRule("Record Data ", i, 3, ""));
     writer.DumpBytes(file, -1, recordSize);
   }
@@ -70,9 +85,10 @@ const DatabaseStructure* FindDatabaseStructure(int number) {
 void ReportDatabaseFile(Session& session, const std::string& directory, const std::string& dbName,
                         int dbStructure) {
   const DatabaseStructure* structure = FindDatabaseStructure(dbStructure);
-  ReportWriter writer = session.Writer();
-  ReadCompanion<TFByte>(session, directory + dbName, [&](TFByte& file) {
-    if (structure != nullptr && structure->read != nullptr) structure->read(writer, file);
+  const std::string path = directory + dbName;
+  const SectionScope scope(session.structure, SectionRole::Database, path);
+  ReadCompanion<TFByte>(session, path, [&](TFByte& file) {
+    if (structure != nullptr && structure->read != nullptr) structure->read(session, file);
   });
 }
 

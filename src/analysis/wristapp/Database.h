@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "analysis/Session.h"
 #include "io/Files.h"
-#include "report/ReportWriter.h"
 
 namespace quillon {
 
@@ -16,7 +16,7 @@ struct DatabaseStructure {
   std::string_view name;
   std::string_view caption;
   // Reads the file after its name and size lines; none for a structure whose layout is not read.
-  void (*read)(ReportWriter& writer, TFByte& file);
+  void (*read)(Session& session, TFByte& file);
 };
 
 // Every database structure, in the order of the window's list.

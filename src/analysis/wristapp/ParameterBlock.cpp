@@ -16,8 +16,10 @@ constexpr std::string_view kLeadingBytes[] = {
 
 void ReportParameterBlock(Session& session, const std::string& directory,
                           const std::string& parName) {
+  const std::string path = directory + parName;
+  const SectionScope scope(session.structure, SectionRole::ParameterBlock, path);
   ReportWriter writer = session.Writer();
-  ReadCompanion<TFByte>(session, directory + parName, [&](TFByte& file) {
+  ReadCompanion<TFByte>(session, path, [&](TFByte& file) {
     for (const std::string_view name : kLeadingBytes) writer.ReadByteField(file, name);
     writer.ReadWordField(file, "HeapRequireCode");
     writer.ReadWordField(file, "HeapRequireASD");

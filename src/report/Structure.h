@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "report/Record.h"
+
+namespace quillon {
+
+// Where the analyses are in a build's structure: the section and block being read. It tells a
+// listener, when there is one, each section and block as it starts and ends, and each record with
+// its section, block and ordinal.
+class Structure {
+ public:
+  void SetListener(RecordListener* listener) { listener_ = listener; }
+  bool Listening() const { return listener_ != nullptr; }
+
+  // A new load begins: a section or block that an error cut short is forgotten, not ended.
+  void Restart();
+  void StartSection(SectionRole role, std::string_view file, bool missing = false);
+  void EndSection();
+  void StartBlock(BlockKind kind, std::string_view name, std::int32_t number = -1,
+                  std::int32_t load = -1);
+  void EndBlock();
+
+  // The section and the block being read, or null: after an error, where it ended the analysis.
+  const Section* OpenSection() const { return inSection_ ? &section_ : nullptr; }
+  const Block* OpenBlock() const { return inBlock_ ? &block_ : nullptr; }
+
+  // Tells the listener `record` in the current section and block.
+  void Tell(Record& record);
+
+ private:
+  RecordListener* listener_ = nullptr;
+  std::string file_;
+  Section section_;
+  bool inSection_ = false;
+  std::string blockName_;
+  Block block_;
+  bool inBlock_ = false;
+  // How often each name occurred in the section, keyed by block name, a NUL and the name.
+  std::unordered_map<std::string, std::uint32_t> ordinals_;
+  std::string key_;
+};
+
+// A section for the life of the scope; ended when the scope is left, unless by an error.
+class SectionScope {
+ public:
+  SectionScope(Structure& structure, SectionRole role, std::string_view file, bool missing = false)
+      : structure_(structure) {
+    structure_.StartSection(role, file, missing);
+  }
+  ~SectionScope() {
+    if (std::uncaught_exceptions() == exceptions_) structure_.EndSection();
+  }
+  SectionScope(const SectionScope&) = delete;
+  SectionScope& operator=(const SectionScope&) = delete;
+
+ private:
+  Structure& structure_;
+  int exceptions_ = std::uncaught_exceptions();
+};
+
+// A block for the life of the scope; ended when the scope is left, unless by an error.
+class BlockScope {
+ public:
+  BlockScope(Structure& structure, BlockKind kind, std::string_view name, std::int32_t number = -1,
+             std::int32_t load = -1)
+      : structure_(structure) {
+    structure_.StartBlock(kind, name, number, load);
+  }
+  ~BlockScope() {
+    if (std::uncaught_exceptions() == exceptions_) structure_.EndBlock();
+  }
+  BlockScope(const BlockScope&) = delete;
+  BlockScope& operator=(const BlockScope&) = delete;
+
+ private:
+  Structure& structure_;
+  int exceptions_ = std::uncaught_exceptions();
+};
+
+}  // namespace quillon
