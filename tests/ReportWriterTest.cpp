@@ -3,6 +3,7 @@
 
 #include "Checks.h"
 #include "MemoryFiles.h"
+#include "TextCases.h"
 #include "io/Error.h"
 #include "report/Format.h"
 #include "report/ReportWriter.h"
@@ -42,6 +43,15 @@ TEST(FormatTest, NumberTexts) {
   EXPECT_EQ(PadNumber(7, 2), "07");
   EXPECT_EQ(PadNumber(123456, 5), "123456");
   EXPECT_EQ(PadNumber(100, 2), "100");
+}
+
+TEST(FormatTest, TextsAreUtf8WhereValidElseLatin1) {
+  for (const TextCase& test : kTextCases) {
+    EXPECT_EQ(TextToUtf8(test.bytes), test.utf8) << test.bytes;
+    EXPECT_EQ(IsUtf8(test.bytes), test.bytes == test.utf8) << test.bytes;
+  }
+  // A NUL byte is text like any other: the lowest code point of one byte.
+  EXPECT_EQ(TextToUtf8(std::string_view("a\0b", 3)), std::string_view("a\0b", 3));
 }
 
 TEST(FormatTest, LongNameIsShownWholeAndPushesTheLine) {

@@ -3,27 +3,13 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+
+#include "report/Format.h"
 
 namespace quillon {
 
 namespace {
-
-// Windows-1252 from 0x80 to 0x9F; the unused bytes keep their Latin-1 meaning.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t Cp1252(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t{byte};
-}
-
-QString FromCp1252(std::string_view bytes) {
-  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (const char c : bytes) *out++ = QChar(Cp1252(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // ASCII case folding as a table, for the search of an ASCII text in an ASCII line.
 struct FoldTable {
@@ -94,50 +80,19 @@ bool IsAscii(std::string_view bytes) {
   return true;
 }
 
-bool IsUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    int more = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1, code = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2, code = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3, code = lead & 0x07u, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (end - p <= more) return false;
-    for (int k = 1; k <= more; ++k) {
-      if ((p[k] & 0xC0u) != 0x80) return false;
-      code = (code << 6) | (p[k] & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    p += more + 1;
-  }
-  return true;
-}
-
 QString LineText(std::string_view bytes) {
   const auto size = static_cast<qsizetype>(bytes.size());
   if (IsAscii(bytes)) return QString::fromLatin1(bytes.data(), size);
   if (IsUtf8(bytes)) return QString::fromUtf8(bytes.data(), size);
-  return FromCp1252(bytes);
+  return QString::fromLatin1(bytes.data(), size);
 }
 
 void AppendLineUtf8(QByteArray& out, std::string_view bytes) {
   if (IsUtf8(bytes)) {
     out.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
   } else {
-    out.append(FromCp1252(bytes).toUtf8());
+    const std::string text = Latin1ToUtf8(bytes);
+    out.append(text.data(), static_cast<qsizetype>(text.size()));
   }
 }
 

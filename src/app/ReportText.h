@@ -12,12 +12,10 @@
 
 namespace quillon {
 
-// How the window reads a report line's bytes as text: as UTF-8 where the whole line is valid
-// UTF-8, otherwise byte by byte as Windows-1252, with the five bytes that code page leaves unused
-// read as Latin-1. Showing, finding and copying all use this text; the report's bytes stay as
-// they are.
+// How the window reads a report line's bytes as text, as TextToUtf8 reads every text: as UTF-8
+// where the whole line is valid UTF-8, otherwise byte by byte as Latin-1. Showing, finding and
+// copying all use this text; the report's bytes stay as they are.
 bool IsAscii(std::string_view bytes);
-bool IsUtf8(std::string_view bytes);
 QString LineText(std::string_view bytes);
 // The line's text appended to `out` as UTF-8.
 void AppendLineUtf8(QByteArray& out, std::string_view bytes);

@@ -60,11 +60,15 @@ std::string TitleLine(std::string_view title);
 std::string SummaryLine(std::string_view label, std::string_view value);
 
 // `text` with each byte taken as the character of the same code (Latin-1), in UTF-8: the
-// report's 8-bit text where UTF-8 is wanted.
+// report's 8-bit text where each byte must be had back from its character.
 std::string Latin1ToUtf8(std::string_view text);
 
-// `text` as it is where it is valid UTF-8 (a path or value the user wrote in UTF-8), else
-// Latin1ToUtf8(text): a name or value shown to a person or a script.
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text);
+
+// How every text of the report is read where it is shown to a person or a script: as it is where
+// it is valid UTF-8 (a path or value the user wrote in UTF-8), else byte by byte as Latin-1.
 std::string TextToUtf8(std::string_view text);
 
 // The two lines that open every file section.

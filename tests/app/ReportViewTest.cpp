@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "QtPrinters.h"
+#include "TextCases.h"
 #include "app/ReportText.h"
 #include "app/ReportView.h"
 
@@ -213,23 +214,16 @@ TEST_F(ReportViewTest, DragHeldPastTheEdgeKeepsScrollingUntilReleased) {
   Mouse(QEvent::MouseButtonRelease, CellPoint(1, 0), Qt::NoButton);
 }
 
-// Lines are read as UTF-8 where they are valid UTF-8, else byte by byte as Windows-1252; the
-// report keeps its bytes.
-TEST_F(ReportViewTest, LinesAreDecodedAsUtf8ElseAsWindows1252) {
-  struct Case {
-    const char* bytes;
-    QString text;
-  };
-  for (const Case& test : {
-           Case{"==[FILENAME: /home/T\xC3\xA9l\xC3\xA9"
-                "chargements/W.app]==",
-                QStringLiteral(u"==[FILENAME: /home/T\u00E9l\u00E9chargements/W.app]==")},
-           Case{"Name=Montre \xE9t\xE9", QStringLiteral(u"Name=Montre \u00E9t\u00E9")},
-           Case{"\x80 \x93x\x94 \x81", QStringLiteral(u"\u20AC \u201Cx\u201D \u0081")},
-           Case{"overlong \xC0\xAF", QStringLiteral(u"overlong \u00C0\u00AF")},
-           Case{"cut \xE2\x82", QStringLiteral(u"cut \u00E2\u201A")},
-       }) {
-    EXPECT_EQ(LineText(test.bytes), test.text) << test.bytes;
+// Lines are read as the core reads texts: as UTF-8 where they are valid UTF-8, else byte by byte
+// as Latin-1; the report keeps its bytes.
+TEST_F(ReportViewTest, LinesAreDecodedAsUtf8ElseAsLatin1) {
+  for (const TextCase& test : kTextCases) {
+    const QString text =
+        QString::fromUtf8(test.utf8.data(), static_cast<qsizetype>(test.utf8.size()));
+    EXPECT_EQ(LineText(test.bytes), text) << test.bytes;
+    QByteArray copied;
+    AppendLineUtf8(copied, test.bytes);
+    EXPECT_EQ(copied.toStdString(), test.utf8) << test.bytes;
   }
   Append(
       "/T\xC3\xA9l\xC3\xA9"
