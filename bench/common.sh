@@ -50,43 +50,55 @@ maximal_wristapp() {
 # pairwise MOST RUNS COMMAND1 COMMAND2: runs the two commands (their fields joined by the unit
 # separator, see fields) alternately, each writing into a pipe that is read to its end, which one
 # goes first changing every pair, after three runs of each to warm up; prints the median wall
-# time of each in seconds. An exit status above MOST stops it (compare exits 1 when the builds
-# differ). A command in `pin` (e.g. "taskset -c 0") runs the loop and both programs.
+# time of each in seconds, from just before the process is started to its exit once its output
+# is read. The process is started with posix_spawn, so that the timer's own size adds nothing. An
+# exit status above MOST stops it (compare exits 1 when the builds differ). A command in `pin`
+# (e.g. "taskset -c 0") runs the loop and both programs.
 pairwise() {
-  [ -f "$work/pairwise.pl" ] || cat > "$work/pairwise.pl" <<'PERL'
-use strict;
-use warnings;
-use Time::HiRes qw(time);
+  [ -f "$work/pairwise.py" ] || cat > "$work/pairwise.py" <<'PYTHON'
+import os
+import shutil
+import sys
+import time
 
-my ($most, $runs, @commands) = @ARGV;
-my @programs = map { [split /\x1f/] } @commands;
-my @times = ([], []);
+most, runs = int(sys.argv[1]), int(sys.argv[2])
+programs = [command.split("\x1f") for command in sys.argv[3:5]]
+for program in programs:
+    program[0] = shutil.which(program[0]) or program[0]
+times = ([], [])
 
-sub once {
-  my ($program) = @_;
-  my $start = time;
-  open(my $out, "-|", @$program) or die "cannot run $program->[0]: $!\n";
-  my $buffer;
-  while (sysread($out, $buffer, 65536)) {}
-  close($out);
-  die "$program->[0] failed\n" if ($? >> 8) > $most || ($? & 127) != 0;
-  return time - $start;
-}
 
-sub median {
-  my @sorted = sort { $a <=> $b } @_;
-  return $sorted[$#sorted / 2];
-}
+def once(program):
+    read_end, write_end = os.pipe()
+    start = time.perf_counter()
+    pid = os.posix_spawn(program[0], program, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, write_end, 1),
+                                       (os.POSIX_SPAWN_CLOSE, read_end)])
+    os.close(write_end)
+    while os.read(read_end, 65536):
+        pass
+    os.close(read_end)
+    status = os.waitpid(pid, 0)[1]
+    elapsed = time.perf_counter() - start
+    if os.WIFSIGNALED(status) or os.WEXITSTATUS(status) > most:
+        sys.exit(f"{program[0]} failed")
+    return elapsed
 
-for my $round (1 .. 3) { once($_) for @programs; }
-for my $round (1 .. $runs) {
-  my @order = $round % 2 ? (0, 1) : (1, 0);
-  push @{$times[$_]}, once($programs[$_]) for @order;
-}
-printf "%.6f %.6f\n", median(@{$times[0]}), median(@{$times[1]});
-PERL
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+for _ in range(3):
+    for program in programs:
+        once(program)
+for round in range(runs):
+    for which in ((0, 1) if round % 2 else (1, 0)):
+        times[which].append(once(programs[which]))
+print(f"{median(times[0]):.6f} {median(times[1]):.6f}")
+PYTHON
   # shellcheck disable=SC2086
-  ${pin:-} perl "$work/pairwise.pl" "$@"
+  ${pin:-} python3 "$work/pairwise.py" "$@"
 }
 
 # The arguments joined by the unit separator: one command for pairwise.
@@ -97,8 +109,16 @@ fields() {
   printf '%s' "$out"
 }
 
+# The peak resident memory of a command in KiB and the page faults it took (its output dropped).
+process_figures() {
+  /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '
+    /Maximum resident/ { peak = $2 + 0 }
+    /(Minor|Major) .*page faults/ { faults += $2 }
+    END { print peak, faults }'
+}
+
 # The peak resident memory of a command in KiB.
-peak_kib() { /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }'; }
+peak_kib() { process_figures "$@" | cut -d' ' -f1; }
 
 # verdict NAME WHAT MEDIAN1 MEDIAN2 TARGET: prints the two medians (in seconds), their ratio and
 # whether it is at most TARGET; WHAT names the two, e.g. "quillon-report %.2f ms, xxd %.2f ms".

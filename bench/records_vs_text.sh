@@ -10,7 +10,7 @@
 # Usage: bench/records_vs_text.sh [QUILLON_REPORT [LABELS]]
 #   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
 #   LABELS          the label file it reads (default: examples/labels.cfg)
-# Needs perl (with Time::HiRes) and GNU time (/usr/bin/time). Each pair of commands runs
+# Needs python3 and GNU time (/usr/bin/time). Each pair of commands runs
 # alternately, RUNS times each (default 31, at least 31), and the medians are compared. Exits 1
 # when any verdict fails.
 set -eu

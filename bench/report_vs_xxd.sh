@@ -8,22 +8,25 @@
 # 65,532, its last instruction ends at 0xFFFE at the latest and the report runs to its end.
 #
 # Usage: bench/report_vs_xxd.sh [QUILLON_REPORT [LABELS]]
-#   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
+#   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report; the Debian
+#                   package's is built by tools/build-deb.sh in build/package/src)
 #   LABELS          the label file it reads (default: examples/labels.cfg)
-# Needs xxd, perl (with Time::HiRes, part of perl itself), taskset and GNU time (/usr/bin/time).
+# Needs xxd, python3, taskset and GNU time (/usr/bin/time).
 #
-# The two programs run alternately, each writing into a pipe that the timing loop reads, RUNS
-# times each (default 31, at least 31), so that a change in the machine's load falls on both
-# alike. This is done on all cores, then pinned to 2 cores and to 1 (the timing loop, which reads
-# the pipe, shares them). For each setting it prints the medians, their ratio and a verdict against
-# the target: the report's median at most 1.5 times xxd's. Then the peak memory of both, against a
+# Whole processes are timed, from their start to their exit with their output read through a
+# pipe: starting and ending a process (loading its libraries, relocating, faulting its pages in)
+# counts as much as the report. The two programs run alternately, RUNS times each (default 31,
+# at least 31), so that a change in the machine's load falls on both alike. This is done on all
+# cores, then pinned to 2 cores and to 1 (the timing loop, which reads the pipe, shares them). For
+# each setting it prints the medians, their ratio and a verdict against the target: the report's
+# median at most 1.3 times xxd's. Then the page faults and the peak memory of both, against a
 # target under 16 MiB. Exits 1 when any verdict fails.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 setup "$@"
-target=1.5
+target=1.3
 
 maximal_wristapp "$work"
 random_bytes 65536 > "$work/block.bin"
@@ -46,9 +49,11 @@ for setting in all 2 1; do
   verdict "$name" "quillon-report %.2f ms, xxd %.2f ms" "$1" "$2" "$target"
 done
 
-report_peak=$(peak_kib "$report" --labels "$labels" "$work/BENCH.app")
-xxd_peak=$(peak_kib xxd "$work/block.bin")
-awk -v rp="$report_peak" -v xp="$xxd_peak" 'BEGIN {
+# shellcheck disable=SC2046
+set -- $(process_figures "$report" --labels "$labels" "$work/BENCH.app") \
+  $(process_figures xxd "$work/block.bin")
+echo "page faults: quillon-report $2, xxd $4"
+awk -v rp="$1" -v xp="$3" 'BEGIN {
   printf "peak memory: quillon-report %.1f MiB, xxd %.1f MiB: %s (target under 16 MiB)\n",
          rp / 1024, xp / 1024, rp < 16 * 1024 ? "PASS" : "FAIL"
   exit rp < 16 * 1024 ? 0 : 1

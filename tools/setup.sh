@@ -20,7 +20,7 @@ packages=(
 # Benchmarks (the bench preset), fuzzing (the fuzz preset, tools/fuzz.sh), the package
 # (tools/build-deb.sh, tools/package-test.sh) and the rest of .ci/run.
 all_packages=(
-  libbenchmark-dev hyperfine xxd time
+  libbenchmark-dev hyperfine xxd time python3
   clang libclang-rt-14-dev llvm
   git dpkg-dev file lintian appstream desktop-file-utils man-db mandoc xvfb xauth
 )
