@@ -3,15 +3,18 @@
 // lines' texts adding up to the report itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Checks.h"
+#include "MemoryFiles.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
 #include "io/Error.h"
+#include "report/Format.h"
 
 namespace quillon {
 namespace {
@@ -55,6 +58,17 @@ void PrintTo(const Kept& r, std::ostream* os) {
 class Collector final : public RecordListener {
  public:
   void OnRecord(const Record& r) override {
+    // The bytes themselves and their digits agree; a target is named by its label where it has
+    // one, else by its address.
+    std::string digits;
+    for (const std::uint8_t byte : r.data) digits += Hex(byte, 2);
+    EXPECT_EQ(digits, r.bytes) << r.text;
+    if (r.target >= 0) {
+      EXPECT_EQ(r.targetText, r.targetLabel.empty()
+                                  ? Hex(static_cast<std::uint32_t>(r.target), 4) + "H"
+                                  : std::string(r.targetLabel))
+          << r.text;
+    }
     records.push_back(Kept{r.kind, std::string(r.text), r.offset, std::string(r.name), r.value,
                            r.size, std::string(r.bytes), r.address, std::string(r.mnemonic),
                            std::string(r.operands), std::string(r.label), r.target,
@@ -243,6 +257,239 @@ TEST(RecordTest, TextsAreTheReportLineByLine) {
     }
   }
   EXPECT_GE(failures, 10);  // the cuts do reach the error paths
+}
+
+// The structure as a listener is told it: a line for each start and end of a section or block,
+// each record checked to belong to the section and block open at the time.
+class Trace final : public RecordListener {
+ public:
+  void OnSectionStart(const Section& section) override {
+    EXPECT_EQ(section_, nullptr) << "sections do not nest";
+    section_ = &section;
+    lines.push_back("section " + std::string(RoleName(section.role)) + " " +
+                    fs::path(std::string(section.file)).filename().string() +
+                    (section.missing ? " missing" : ""));
+  }
+  void OnSectionEnd(const Section& section) override {
+    EXPECT_EQ(&section, section_);
+    EXPECT_EQ(block_, nullptr) << "a block ends before its section";
+    section_ = nullptr;
+    lines.push_back("end");
+  }
+  void OnBlockStart(const Block& block) override {
+    EXPECT_NE(section_, nullptr) << "a block lies in a section";
+    EXPECT_EQ(block_, nullptr) << "blocks do not nest";
+    block_ = &block;
+    lines.push_back("  block " + std::string(block.name) + " " + std::to_string(block.number) +
+                    " " + std::to_string(block.load));
+  }
+  void OnBlockEnd(const Block& block) override {
+    EXPECT_EQ(&block, block_);
+    block_ = nullptr;
+    lines.push_back("  end");
+  }
+  void OnRecord(const Record& record) override {
+    EXPECT_NE(record.section, nullptr) << record.text;
+    EXPECT_EQ(record.section, section_) << record.text;
+    EXPECT_EQ(record.block, block_) << record.text;
+    // Where a few lines are: "block|name".
+    if (record.kind == RecordKind::Field || record.kind == RecordKind::Blank)
+      places.push_back((record.block != nullptr ? std::string(record.block->name) : "") + "|" +
+                       std::string(record.name));
+  }
+
+  std::vector<std::string> lines;
+  std::vector<std::string> places;
+
+ private:
+  const Section* section_ = nullptr;
+  const Block* block_ = nullptr;
+};
+
+TEST(RecordTest, SectionsAndBlocksAreToldAsTheAnalysesReadThem) {
+  const std::string inDatabase[] = {"section database WATCH.DB",
+                                    "  block Header -1 -1",
+                                    "  end",
+                                    "  block Record #1 1 -1",
+                                    "  end",
+                                    "  block Record #2 2 -1",
+                                    "  end",
+                                    "  block Record #3 3 -1",
+                                    "  end",
+                                    "end"};
+  const struct {
+    std::string descriptor;
+    int dbStructure;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {"wristapp/WATCH.app",
+       2,
+       {"section descriptor WATCH.app",
+        "end",
+        "section build settings WATCH.scr",
+        "end",
+        "section parameter block WATCH.PAR",
+        "end",
+        "section code file WATCH.COD",
+        "  block COMMON -1 4096",
+        "  end",
+        "  block STATE 00 0 5120",
+        "  end",
+        "  block STATE 01 1 5120",
+        "  end",
+        "end",
+        inDatabase[0],
+        inDatabase[1],
+        inDatabase[2],
+        inDatabase[3],
+        inDatabase[4],
+        inDatabase[5],
+        inDatabase[6],
+        inDatabase[7],
+        inDatabase[8],
+        inDatabase[9]}},
+      // The sequential structure has a header and one record; 3 and 4 are not read.
+      {"wristapp/WATCH.app",
+       1,
+       {"section descriptor WATCH.app",
+        "end",
+        "section build settings WATCH.scr",
+        "end",
+        "section parameter block WATCH.PAR",
+        "end",
+        "section code file WATCH.COD",
+        "  block COMMON -1 4096",
+        "  end",
+        "  block STATE 00 0 5120",
+        "  end",
+        "  block STATE 01 1 5120",
+        "  end",
+        "end",
+        "section database WATCH.DB",
+        "  block Header -1 -1",
+        "  end",
+        "  block Record #0 0 -1",
+        "  end",
+        "end"}},
+      {"wristapp/WATCH.app",
+       3,
+       {"section descriptor WATCH.app", "end", "section build settings WATCH.scr", "end",
+        "section parameter block WATCH.PAR", "end", "section code file WATCH.COD",
+        "  block COMMON -1 4096", "  end", "  block STATE 00 0 5120", "  end",
+        "  block STATE 01 1 5120", "  end", "end", "section database WATCH.DB", "end"}},
+      {"task/TICK.tsk",
+       2,
+       {"section descriptor TICK.tsk", "end", "section task settings TICK.psc", "end",
+        "section task code file TICK.COD", "  block SECOND -1 62234", "  end",
+        "  block MINUTE -1 62234", "  end", "  block HOUR -1 62234", "  end",
+        "  block DAY -1 62234", "  end", "end"}},
+  };
+  for (const auto& c : cases) {
+    Session session;
+    session.options.dbStructure = c.dbStructure;
+    Trace trace;
+    session.SetRecordListener(&trace);
+    session.Load((kExamples / c.descriptor).string());
+    EXPECT_EQ(trace.lines, c.trace) << c.descriptor << " " << c.dbStructure;
+  }
+
+  // A field is named by its block and name; the lines between blocks lie in no block.
+  Session session;
+  Trace trace;
+  session.SetRecordListener(&trace);
+  session.Load((kExamples / "wristapp" / "WATCH.app").string());
+  const auto at = [&trace](const std::string& place) {
+    return std::find(trace.places.begin(), trace.places.end(), place) - trace.places.begin();
+  };
+  const auto reserved = at("STATE 00|Reserved");
+  ASSERT_LT(reserved, std::ssize(trace.places));
+  EXPECT_EQ(trace.places[static_cast<std::size_t>(reserved) - 1],
+            "STATE 00|STATE 0 code block size");
+  EXPECT_EQ(trace.places[static_cast<std::size_t>(at("STATE 01|STATE 1 code block size")) - 1],
+            "|");
+  EXPECT_LT(at("Header|Allocation size"), std::ssize(trace.places));
+  EXPECT_LT(at("|Allocation size"), at("Header|Allocation size"));
+}
+
+TEST(RecordTest, ASettingsFileThatIsMissingIsASectionOfItsOwn) {
+  TempDir dir;
+  for (const char* name : {"WATCH.app", "WATCH.PAR", "WATCH.COD"})
+    fs::copy_file(kExamples / "wristapp" / name, dir / name);
+  Session session;
+  Trace trace;
+  session.SetRecordListener(&trace);
+  EXPECT_EQ(testing::ErrorOf([&] { session.Load(dir / "WATCH.app"); }), "File not found");
+  ASSERT_GE(trace.lines.size(), 4u);
+  EXPECT_EQ(trace.lines[2], "section build settings WATCH.scr missing");
+  EXPECT_EQ(trace.lines[3], "end");
+  // A database file that is not there ends the analysis in its section.
+  EXPECT_EQ(trace.lines.back(), "section database WATCH.DB");
+}
+
+// What an error cuts short is not ended, and stays the place the analysis ended in until the next
+// load starts afresh.
+TEST(RecordTest, AnErrorLeavesItsSectionAndBlockOpen) {
+  TempDir dir;
+  for (const auto& entry : fs::directory_iterator(kExamples / "wristapp"))
+    fs::copy_file(entry.path(), dir / entry.path().filename().string());
+  const std::string code = TempDir::Read((kExamples / "wristapp" / "WATCH.COD").string());
+  dir.Write("WATCH.COD", code.substr(0, 100));  // inside STATE 00
+  Session session;
+  Trace trace;
+  session.SetRecordListener(&trace);
+  EXPECT_FALSE(testing::ErrorOf([&] { session.Load(dir / "WATCH.app"); }).empty());
+  const std::vector<std::string> last(trace.lines.end() - 4, trace.lines.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"section code file WATCH.COD", "  block COMMON -1 4096",
+                                            "  end", "  block STATE 00 0 5120"}))
+      << "the last of " << trace.lines.size();
+  ASSERT_NE(session.structure.OpenSection(), nullptr);
+  EXPECT_EQ(session.structure.OpenSection()->role, SectionRole::CodeFile);
+  ASSERT_NE(session.structure.OpenBlock(), nullptr);
+  EXPECT_EQ(session.structure.OpenBlock()->name, "STATE 00");
+
+  Trace next;
+  session.SetRecordListener(&next);
+  session.Load((kExamples / "task" / "TICK.tsk").string());
+  ASSERT_FALSE(next.lines.empty());
+  EXPECT_EQ(next.lines.front(), "section descriptor TICK.tsk");
+  EXPECT_EQ(session.structure.OpenSection(), nullptr);
+}
+
+// A field's ordinal counts the fields of its name before it in its section and block.
+TEST(RecordTest, OrdinalsCountEqualNamesInTheirSectionAndBlock) {
+  class Ordinals final : public RecordListener {
+   public:
+    void OnRecord(const Record& record) override {
+      seen.push_back(std::string(record.block != nullptr ? record.block->name : "-") + " " +
+                     std::string(record.name) + " " + std::to_string(record.ordinal));
+    }
+    std::vector<std::string> seen;
+  } ordinals;
+  testing::MemoryFiles files;
+  files.Add("f", std::string(16, '\0'));
+  TFByte file(files.Open("f", Opening::AsNamed));
+  Report report;
+  CodeImage image;
+  Structure structure;
+  structure.SetListener(&ordinals);
+  ReportWriter writer(report, image, &structure);
+  structure.StartSection(SectionRole::CodeFile, "f");
+  writer.ReadByteField(file, "X");
+  writer.ReadByteField(file, "X");
+  writer.ReadByteField(file, "Y");
+  structure.StartBlock(BlockKind::Code, "A");
+  writer.ReadByteField(file, "X");
+  writer.ReadByteField(file, "X");
+  structure.EndBlock();
+  structure.StartBlock(BlockKind::Code, "B");
+  writer.ReadByteField(file, "X");
+  structure.EndBlock();
+  writer.ReadByteField(file, "X");
+  structure.EndSection();
+  structure.StartSection(SectionRole::Database, "f");
+  writer.ReadByteField(file, "X");
+  EXPECT_EQ(ordinals.seen, (std::vector<std::string>{"- X 0", "- X 1", "- Y 0", "A X 0", "A X 1",
+                                                     "B X 0", "- X 2", "- X 0"}));
 }
 
 }  // namespace
