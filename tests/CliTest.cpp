@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -13,40 +12,46 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Child.h"
 #include "TempDir.h"
 #include "analysis/wristapp/Database.h"
 
 #ifndef _WIN32
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
 #endif
 
 namespace quillon {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempDir;
+using Result = testing::ChildResult;
+using Arguments = std::vector<std::string>;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+const fs::path kExamples = fs::path(QUILLON_SOURCE_DIR) / "examples";
+
+Arguments Command(const Arguments& arguments) {
+  Arguments command{QUILLON_REPORT_EXE};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
 
 class CliTest : public ::testing::Test {
  protected:
   // Runs quillon-report with `arguments` in the test's directory.
-  Result Report(const std::string& arguments) {
-    return Shell("\"" QUILLON_REPORT_EXE "\" " + arguments);
+  Result Report(const Arguments& arguments) {
+    return testing::RunProgram(dir / "", Command(arguments));
   }
 
-  // Runs a shell command in the test's directory, its output and errors captured.
-  Result Shell(const std::string& commands) {
-    const std::string command =
-        "cd \"" + dir / "" + "\" && { " + commands + "; } >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-#ifndef _WIN32
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return {status, TempDir::Read(dir / "out.txt"), TempDir::Read(dir / "err.txt")};
+  // Copies the folder `folder` of the examples into the test's directory as `name`.
+  void CopyExample(const std::string& folder, const std::string& name) {
+    fs::remove_all(dir.Path(name));
+    fs::copy(kExamples / folder, dir.Path(name));
   }
 
   // A wristapp whose parameter block is missing and whose settings file ends early: two lines
@@ -71,7 +76,7 @@ class CliTest : public ::testing::Test {
 
   // The options that --help names.
   std::set<std::string> HelpOptions() {
-    const std::string help = Report("--help").out;
+    const std::string help = Report({"--help"}).out;
     std::set<std::string> options;
     const std::regex option("(^|[ ,])(--?[a-z][a-z-]*)");
     for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
@@ -85,16 +90,17 @@ class CliTest : public ::testing::Test {
 };
 
 TEST_F(CliTest, UsageErrors) {
-  for (const char* arguments : {"", "--db-structure 7 a.app", "--bogus a.app"}) {
+  for (const Arguments& arguments :
+       {Arguments{}, Arguments{"--db-structure", "7", "a.app"}, Arguments{"--bogus", "a.app"}}) {
     const Result run = Report(arguments);
-    EXPECT_EQ(run.status, 2) << arguments;
-    EXPECT_NE(run.err.find("usage: quillon-report"), std::string::npos) << arguments;
-    EXPECT_EQ(run.out, "") << arguments;
+    EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments);
+    EXPECT_NE(run.err.find("usage: quillon-report"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << ::testing::PrintToString(arguments);
   }
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-  const Result help = Report("--help");
+  const Result help = Report({"--help"});
   EXPECT_EQ(help.status, 0);
   // Every line fits a terminal of 80 columns, and values are named as the manual names them.
   std::istringstream lines(help.out);
@@ -107,13 +113,13 @@ TEST_F(CliTest, HelpAndVersion) {
   for (const char* option : {"--db-structure N ", "--labels FILE ", "--output FILE "}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  const Result version = Report("--version");
+  const Result version = Report({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "quillon-report 1.4.0\n");
 }
 
 TEST_F(CliTest, DatabaseStructureByNumberOrName) {
-  const std::string watch = "\"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"";
+  const std::string watch = QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app";
   dir.Write("labels.cfg", "");
   const struct {
     const char* number;
@@ -125,11 +131,11 @@ TEST_F(CliTest, DatabaseStructureByNumberOrName) {
       {"3", "variable", nullptr},
       {"4", "linked", nullptr},
   };
-  const Result plain = Report(watch);
-  const Result help = Report("--help");
+  const Result plain = Report({watch});
+  const Result help = Report({"--help"});
   for (const auto& c : cases) {
-    const Result byNumber = Report(std::string("--db-structure ") + c.number + " " + watch);
-    const Result byName = Report(std::string("--db-structure ") + c.name + " " + watch);
+    const Result byNumber = Report({"--db-structure", c.number, watch});
+    const Result byName = Report({"--db-structure", c.name, watch});
     EXPECT_EQ(byNumber.status, 0) << byNumber.err;
     EXPECT_EQ(byNumber.out, byName.out) << c.name;
     const std::string database = byNumber.out.substr(byNumber.out.find("WATCH.DB]"));
@@ -139,14 +145,14 @@ TEST_F(CliTest, DatabaseStructureByNumberOrName) {
     }
     EXPECT_NE(help.out.find(std::string(c.number) + " " + c.name), std::string::npos) << c.name;
   }
-  EXPECT_EQ(plain.out, Report("--db-structure fixed " + watch).out);
+  EXPECT_EQ(plain.out, Report({"--db-structure", "fixed", watch}).out);
 }
 
 TEST_F(CliTest, FailedAnalysisKeepsItsLinesAndTheNextFileRuns) {
   WriteDescriptor("A.app", "First");
   WriteDescriptor("B.APP", std::string("Caf\xE9", 4));
   dir.Write("labels.cfg", "");
-  const Result run = Report("A.app notes.txt B.APP");
+  const Result run = Report({"A.app", "notes.txt", "B.APP"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "A.app: missing.PAR: File not found.\n"
@@ -199,12 +205,10 @@ TEST_F(CliTest, ErrorsNameTheCompanionFileThatFailed) {
   };
   dir.Write("labels.cfg", "");
   for (const auto& c : cases) {
-    const Result copy =
-        Shell("rm -rf w t && cp -R \"" QUILLON_SOURCE_DIR
-              "/examples/wristapp\" w && cp -R \"" QUILLON_SOURCE_DIR "/examples/task\" t");
-    ASSERT_EQ(copy.status, 0) << copy.err;
+    CopyExample("wristapp", "w");
+    CopyExample("task", "t");
     for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
-    const Result run = Report(c.descriptor);
+    const Result run = Report({c.descriptor});
     EXPECT_EQ(run.status, 1) << c.err;
     EXPECT_EQ(run.err, c.err);
   }
@@ -212,18 +216,21 @@ TEST_F(CliTest, ErrorsNameTheCompanionFileThatFailed) {
 
 TEST_F(CliTest, LabelFiles) {
   WriteDescriptor("A.app", "x");
-  const Result defaultMissing = Report("A.app");
+  const Result defaultMissing = Report({"A.app"});
   EXPECT_EQ(defaultMissing.err.substr(0, 44), "warning: Unable to open file \"labels.cfg\"\nA.");
   EXPECT_NE(defaultMissing.out, "");
 
-  // A label file given that cannot be opened or read: an endless device is read up to the limit.
-  const std::pair<std::string, std::string> cases[] = {
+  // A label file given that cannot be opened or read: (on POSIX) an endless device is read up to
+  // the limit.
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"other.cfg", "Unable to open file \"other.cfg\""},
       {"", "Unable to open file \"\""},
-      {"/dev/zero", "/dev/zero: File too large"},
   };
+#ifndef _WIN32
+  cases.emplace_back("/dev/zero", "/dev/zero: File too large");
+#endif
   for (const auto& [name, message] : cases) {
-    const Result explicitMissing = Report("--labels '" + name + "' A.app");
+    const Result explicitMissing = Report({"--labels", name, "A.app"});
     EXPECT_EQ(explicitMissing.status, 2) << name;
     EXPECT_EQ(explicitMissing.err, "quillon-report: " + message + "\n");
     EXPECT_EQ(explicitMissing.out, "") << name;
@@ -233,10 +240,17 @@ TEST_F(CliTest, LabelFiles) {
 #ifndef _WIN32
 TEST_F(CliTest, LabelFileFromAPipe) {
   // The label file is opened as the user names it, so a pipe can hand the labels over.
-  const Result run = Shell(
-      "mkfifo labels.pipe && { printf 'Start=1000\\n' >labels.pipe & } && \"" QUILLON_REPORT_EXE
-      "\" --no-code-block --labels labels.pipe \"" QUILLON_SOURCE_DIR
-      "/examples/wristapp/WATCH.app\"");
+  const std::string pipe = dir / "labels.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&pipe] {
+    const int end = ::open(pipe.c_str(), O_WRONLY);
+    if (end < 0) return;
+    static_cast<void>(::write(end, "Start=1000\n", 11));
+    ::close(end);
+  });
+  const Result run = Report({"--no-code-block", "--labels", "labels.pipe",
+                             QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app"});
+  writer.join();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\nStart:1000 "), std::string::npos);
 }
@@ -244,27 +258,27 @@ TEST_F(CliTest, LabelFileFromAPipe) {
 
 TEST_F(CliTest, LoadsInOneRunShareTheCodeImage) {
   WriteOverlappingLoads();
-  const Result run = Report("--no-code-block A.app T.tsk");
+  const Result run = Report({"--no-code-block", "A.app", "T.tsk"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\nF31A B0 7F       LD   A, #7FH\n"), std::string::npos) << run.out;
 
-  const Result alone = Report("--no-code-block T.tsk");
+  const Result alone = Report({"--no-code-block", "T.tsk"});
   EXPECT_NE(alone.out.find("\nF31A B0 00       LD   A, #00H\n"), std::string::npos) << alone.out;
 }
 
 TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
   WriteDescriptor("A.app", "x");
   dir.Write("labels.cfg", "");
-  const Result plain = Report("A.app");
+  const Result plain = Report({"A.app"});
   dir.Write("report.txt", "old contents that are longer than nothing");
-  const Result saved = Report("--output report.txt A.app");
+  const Result saved = Report({"--output", "report.txt", "A.app"});
   EXPECT_EQ(saved.status, 1);
   EXPECT_EQ(saved.out, "");
   std::string expected;
   for (const char c : plain.out) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(TempDir::Read(dir / "report.txt"), expected);
 
-  const Result unwritable = Report("--output nodir/report.txt A.app");
+  const Result unwritable = Report({"--output", "nodir/report.txt", "A.app"});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.err.find("Unable to create file \"nodir/report.txt\""), std::string::npos);
 }
@@ -272,14 +286,14 @@ TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
 TEST_F(CliTest, OutputNamesStandardOutputOrNothing) {
   WriteDescriptor("A.app", "x");
   dir.Write("labels.cfg", "");
-  const Result plain = Report("A.app");
-  const Result dash = Report("--output - A.app");
+  const Result plain = Report({"A.app"});
+  const Result dash = Report({"--output", "-", "A.app"});
   EXPECT_EQ(dash.status, plain.status);
   EXPECT_EQ(dash.out, plain.out);
   EXPECT_EQ(dash.err, plain.err);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"A.app", "err.txt", "labels.cfg", "out.txt"}));
+  EXPECT_EQ(dir.Names(), (Arguments{"A.app", "child-err.txt", "child-out.txt", "labels.cfg"}));
 
-  const Result empty = Report("--output '' A.app");
+  const Result empty = Report({"--output", "", "A.app"});
   EXPECT_EQ(empty.status, 2);
   EXPECT_TRUE(empty.err.starts_with("quillon-report: --output: the file name is empty\nusage: "))
       << empty.err;
@@ -291,25 +305,31 @@ TEST_F(CliTest, DescriptorThatIsNotThereIsRefused) {
   // is analysed all the same.
   WriteDescriptor("A.app", "x");
   dir.Write("labels.cfg", "");
-  std::filesystem::create_directory(dir / "folder.app");
-  std::filesystem::create_symlink("nothing.app", dir / "broken.app");
-  const Result alone = Report("A.app");
-  const Result run = Report("nosuch.app nodir/x.app A.app/x.tsk folder.app broken.app A.app");
+  fs::create_directory(dir.Path("folder.app"));
+  Arguments names = {"nosuch.app", "nodir/x.app", "A.app/x.tsk", "folder.app"};
+  std::string errors =
+      "nosuch.app: File not found.\n"
+      "nodir/x.app: Invalid filename.\n"
+      "A.app/x.tsk: Invalid filename.\n"
+      "folder.app: Is a directory.\n";
+#ifndef _WIN32  // where making a symbolic link takes no privilege
+  fs::create_symlink("nothing.app", dir.Path("broken.app"));
+  names.push_back("broken.app");
+  errors += "broken.app: File not found.\n";
+#endif
+  names.push_back("A.app");
+  const Result alone = Report({"A.app"});
+  const Result run = Report(names);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "nosuch.app: File not found.\n"
-            "nodir/x.app: Invalid filename.\n"
-            "A.app/x.tsk: Invalid filename.\n"
-            "folder.app: Is a directory.\n"
-            "broken.app: File not found.\n" +
-                alone.err);
+  EXPECT_EQ(run.err, errors + alone.err);
   EXPECT_EQ(run.out, alone.out);
 }
 
+#ifndef _WIN32  // symbolic links, endless and full devices, pipes and their signal
 TEST_F(CliTest, DescriptorThatCannotBeReadEndsAfterItsNameLine) {
   dir.Write("labels.cfg", "");
-  std::filesystem::create_symlink("loop.app", dir / "loop.app");
-  std::filesystem::create_symlink("/dev/zero", dir / "zero.tsk");
+  fs::create_symlink("loop.app", dir.Path("loop.app"));
+  fs::create_symlink("/dev/zero", dir.Path("zero.tsk"));
   const std::string overlong = std::string(300, 'n') + ".app";
   const struct {
     std::string name;
@@ -321,7 +341,7 @@ TEST_F(CliTest, DescriptorThatCannotBeReadEndsAfterItsNameLine) {
       {"zero.tsk", "Periodic task analysis", "File too large."},
   };
   for (const auto& c : cases) {
-    const Result run = Report(c.name);
+    const Result run = Report({c.name});
     EXPECT_EQ(run.status, 1) << c.message;
     EXPECT_EQ(run.err, c.name + ": " + c.message + "\n");
     EXPECT_EQ(run.out,
@@ -329,31 +349,27 @@ TEST_F(CliTest, DescriptorThatCannotBeReadEndsAfterItsNameLine) {
   }
 }
 
-#ifndef _WIN32
 TEST_F(CliTest, StandardOutputFailures) {
   // A full disk is an error with the system's message; a reader that stops reading (head) ends
   // the report quietly, whether the closed pipe comes as a signal or, with the signal ignored, as
   // a failed write.
-  const std::string app = "\"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"";
-  std::string many;
-  for (int i = 0; i < 100; ++i) many += " " + app;
+  const std::string app = QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app";
   dir.Write("labels.cfg", "");
-  for (const std::string& arguments : {app, std::string("--help"), std::string("--version")}) {
-    const Result full = Report(arguments + " >/dev/full");
-    EXPECT_EQ(full.status, 1) << arguments;
-    EXPECT_EQ(full.err, "quillon-report: standard output: No space left on device\n") << arguments;
+  for (const std::string& argument : {app, std::string("--help"), std::string("--version")}) {
+    const Result full = testing::RunProgram(dir / "", Command({argument}), {}, "/dev/full");
+    EXPECT_EQ(full.status, 1) << argument;
+    EXPECT_EQ(full.err, "quillon-report: standard output: No space left on device\n") << argument;
   }
+  const Arguments many = Command(Arguments(100, app));
   const struct {
-    const char* before;
-    const char* status;
-  } cases[] = {{"", "141\n"}, {"trap '' PIPE; ", "1\n"}};
+    void (*prepare)();
+    int status;
+  } cases[] = {{nullptr, 128 + SIGPIPE}, {[] { std::signal(SIGPIPE, SIG_IGN); }, 1}};
   for (const auto& c : cases) {
-    const Result head = Shell(std::string(c.before) + "{ \"" QUILLON_REPORT_EXE "\" " + many +
-                              "; echo $? >status.txt; } | head -n 1");
-    EXPECT_EQ(head.status, 0) << c.before;
-    EXPECT_EQ(head.err, "") << c.before;
-    EXPECT_EQ(head.out, "\n") << c.before;
-    EXPECT_EQ(TempDir::Read(dir / "status.txt"), c.status) << c.before;
+    const Result head = testing::RunReadingFirstLine(dir / "", many, c.prepare);
+    EXPECT_EQ(head.status, c.status);
+    EXPECT_EQ(head.err, "");
+    EXPECT_EQ(head.out, "\n");
   }
 }
 #endif
@@ -379,24 +395,27 @@ TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
   dir.Write("labels.cfg",
             "Entr\xE9"
             "e=1000\n");
-  const std::string examples = "\"" QUILLON_SOURCE_DIR "/examples/";
+  const std::string watch = QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app";
   const struct {
-    std::string arguments;
+    Arguments arguments;
     std::vector<std::string> errors;  // the error records, as "file|message|companion"
   } cases[] = {
-      {examples + "wristapp/WATCH.app\" " + examples + "task/TICK.tsk\"", {}},
-      {"--no-code-block --db-structure 1 " + examples + "wristapp/WATCH.app\"", {}},
-      {"A.app B.app notes.txt " + examples + "wristapp/WATCH.app\"",
+      {{watch, QUILLON_SOURCE_DIR "/examples/task/TICK.tsk"}, {}},
+      {{"--no-code-block", "--db-structure", "1", watch}, {}},
+      {{"A.app", "B.app", "notes.txt", watch},
        {"A.app|File not found.|missing.PAR", "B.app|File not found.|missing.PAR",
         "notes.txt|not a wristapp (.app) or periodic task (.tsk) descriptor|"}},
       // A file name is given back as it was typed where it is UTF-8.
-      {"Caf\xC3\xA9.app", {"Caf\xC3\xA9.app|File not found.|missing.PAR"}},
+      {{"Caf\xC3\xA9.app"}, {"Caf\xC3\xA9.app|File not found.|missing.PAR"}},
   };
   for (const auto& c : cases) {
+    Arguments jsonArguments = {"--format", "jsonl"};
+    jsonArguments.insert(jsonArguments.end(), c.arguments.begin(), c.arguments.end());
     const Result text = Report(c.arguments);
-    const Result json = Report("--format jsonl " + c.arguments);
-    EXPECT_EQ(json.status, text.status) << c.arguments;
-    EXPECT_EQ(json.err, text.err) << c.arguments;
+    const Result json = Report(jsonArguments);
+    const std::string typed = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(json.status, text.status) << typed;
+    EXPECT_EQ(json.err, text.err) << typed;
     std::string rebuilt;
     std::vector<std::string> errors;
     std::uint64_t line = 0;
@@ -414,15 +433,15 @@ TEST_F(CliTest, JsonLinesHoldTheTextReportAndTheErrors) {
       rebuilt += Latin1Of(record["text"].get<std::string>()) + "\n";
     }
     EXPECT_EQ(start, json.out.size()) << "every record ends with a line feed";
-    EXPECT_TRUE(rebuilt == text.out) << c.arguments;
-    EXPECT_EQ(errors, c.errors) << c.arguments;
+    EXPECT_TRUE(rebuilt == text.out) << typed;
+    EXPECT_EQ(errors, c.errors) << typed;
   }
 }
 
 TEST_F(CliTest, JsonLinesGiveFileNamesAsTyped) {
   // The line's text keeps its bytes one character each; the name is the UTF-8 that was typed.
   WriteDescriptor("Caf\xC3\xA9.app", "UTF-8 name");
-  const Result run = Report("--format jsonl Caf\xC3\xA9.app");
+  const Result run = Report({"--format", "jsonl", "Caf\xC3\xA9.app"});
   std::istringstream lines(run.out);
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
@@ -440,8 +459,8 @@ TEST_F(CliTest, JsonLinesGiveFileNamesAsTyped) {
 
 TEST_F(CliTest, JsonLinesRecordFieldsAndListingLines) {
   const Result run =
-      Report("--format jsonl --labels \"" QUILLON_SOURCE_DIR
-             "/examples/labels.cfg\" \"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"");
+      Report({"--format", "jsonl", "--labels", QUILLON_SOURCE_DIR "/examples/labels.cfg",
+              QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string path = QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app";
   const nlohmann::json expected[] = {
@@ -493,10 +512,10 @@ TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
   // The task no longer sees the wristapp's byte.
   WriteOverlappingLoads();
   for (const std::string format : {"text", "jsonl"}) {
-    const std::string options = "--no-code-block --format " + format + " ";
-    const Result both = Report(options + "--separate A.app T.tsk");
-    const Result first = Report(options + "A.app");
-    const Result second = Report(options + "T.tsk");
+    const Result both =
+        Report({"--no-code-block", "--format", format, "--separate", "A.app", "T.tsk"});
+    const Result first = Report({"--no-code-block", "--format", format, "A.app"});
+    const Result second = Report({"--no-code-block", "--format", format, "T.tsk"});
     EXPECT_EQ(both.status, 0) << both.err;
     if (format == "text") {
       EXPECT_EQ(both.out, first.out + second.out);
@@ -509,9 +528,9 @@ TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
       EXPECT_EQ(both.out.substr(0, first.out.size()), first.out);
     }
   }
-  const Result saved = Report("--no-code-block --separate --output both.txt A.app T.tsk");
-  const Result first = Report("--no-code-block --output first.txt A.app");
-  const Result second = Report("--no-code-block --output second.txt T.tsk");
+  Report({"--no-code-block", "--separate", "--output", "both.txt", "A.app", "T.tsk"});
+  Report({"--no-code-block", "--output", "first.txt", "A.app"});
+  Report({"--no-code-block", "--output", "second.txt", "T.tsk"});
   EXPECT_EQ(TempDir::Read(dir / "both.txt"),
             TempDir::Read(dir / "first.txt") + TempDir::Read(dir / "second.txt"));
 }
@@ -519,6 +538,7 @@ TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
 // The bash completion offers what quillon-report takes: every option that --help names, the
 // structures of the table after --db-structure, any file after --labels and --output, and
 // otherwise descriptors (in either case) and folders.
+#ifndef _WIN32
 TEST_F(CliTest, BashCompletion) {
   const auto complete = [this](const std::string& words) {
     dir.Write("complete.sh", "source '" QUILLON_SOURCE_DIR
@@ -529,7 +549,7 @@ TEST_F(CliTest, BashCompletion) {
                                  "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
                                  "_quillon_report\n"
                                  "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
-    const Result run = Shell("bash complete.sh");
+    const Result run = testing::RunProgram(dir / "", {"/bin/bash", "complete.sh"});
     EXPECT_EQ(run.status, 0) << run.err;
     std::set<std::string> offers;
     std::istringstream lines(run.out);
@@ -554,7 +574,7 @@ TEST_F(CliTest, BashCompletion) {
   EXPECT_EQ(complete("--db-structure = f"), startingWithF);
   EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl"}));
 
-  std::filesystem::create_directory(dir / "sub");
+  fs::create_directory(dir.Path("sub"));
   for (const char* name : {"A.app", "b.TSK", "c.txt", "sub/x.app"}) dir.Write(name, "");
   const std::set<std::string> descriptors = {"A.app", "b.TSK", "sub"};
   EXPECT_EQ(complete("''"), descriptors);
@@ -566,43 +586,46 @@ TEST_F(CliTest, BashCompletion) {
   }
   EXPECT_EQ(complete("--version ''"), std::set<std::string>{});
 }
+#endif
 
 TEST_F(CliTest, CompareExitsAsDiffDoes) {
-  const Result copy =
-      Shell("cp -R \"" QUILLON_SOURCE_DIR "/examples/wristapp\" old && cp -R \"" QUILLON_SOURCE_DIR
-            "/examples/wristapp-nop\" nop && cp -R old cut && cp \"" QUILLON_SOURCE_DIR
-            "/examples/labels.cfg\" . && head -c 40 old/WATCH.COD >cut/WATCH.COD");
-  ASSERT_EQ(copy.status, 0) << copy.err;
+  CopyExample("wristapp", "old");
+  CopyExample("wristapp-nop", "nop");
+  CopyExample("wristapp", "cut");
+  fs::copy_file(kExamples / "labels.cfg", dir.Path("labels.cfg"));
+  dir.Write("cut/WATCH.COD", TempDir::Read(dir / "old/WATCH.COD").substr(0, 40));
 
-  const Result same = Report("--compare old/WATCH.app old/WATCH.app");
+  const Result same = Report({"--compare", "old/WATCH.app", "old/WATCH.app"});
   EXPECT_EQ(same.status, 0);
   EXPECT_EQ(same.out, "");
   EXPECT_EQ(same.err, "");
 
-  const Result nop = Report("--compare old/WATCH.app nop/WATCH.app");
+  const Result nop = Report({"--compare", "old/WATCH.app", "nop/WATCH.app"});
   EXPECT_EQ(nop.status, 1) << nop.err;
   EXPECT_NE(nop.out.find("\nWATCH.COD: COMMON: inserted: 100D \u2192 100D NOP\n"),
             std::string::npos)
       << nop.out;
   EXPECT_EQ(std::count(nop.out.begin(), nop.out.end(), '\n'), 8);
 
-  const Result cut = Report("--compare old/WATCH.app cut/WATCH.app");
+  const Result cut = Report({"--compare", "old/WATCH.app", "cut/WATCH.app"});
   EXPECT_EQ(cut.status, 2);
   EXPECT_EQ(cut.out, "WATCH.COD: File size in bytes: 159 \u2192 40\n");
   EXPECT_EQ(cut.err, "cut/WATCH.app: cut/WATCH.COD: Read past end of file.\n");
 
-  const Result missing = Report("--compare old/WATCH.app nosuch.app");
+  const Result missing = Report({"--compare", "old/WATCH.app", "nosuch.app"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "nosuch.app: File not found.\n");
 
-  for (const char* files : {"old/WATCH.app", "old/WATCH.app nop/WATCH.app cut/WATCH.app"}) {
-    const Result usage = Report(std::string("--compare ") + files);
-    EXPECT_EQ(usage.status, 2) << files;
+  for (const Arguments& arguments :
+       {Arguments{"--compare", "old/WATCH.app"},
+        Arguments{"--compare", "old/WATCH.app", "nop/WATCH.app", "cut/WATCH.app"}}) {
+    const Result usage = Report(arguments);
+    EXPECT_EQ(usage.status, 2) << arguments.size();
     EXPECT_TRUE(usage.err.starts_with("quillon-report: --compare takes two FILEs")) << usage.err;
   }
 
   // As JSON Lines: one record per difference, and the error after them.
-  const Result json = Report("--format jsonl --compare old/WATCH.app cut/WATCH.app");
+  const Result json = Report({"--format", "jsonl", "--compare", "old/WATCH.app", "cut/WATCH.app"});
   EXPECT_EQ(json.status, 2);
   std::vector<nlohmann::json> records;
   std::istringstream lines(json.out);
@@ -615,7 +638,8 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
       "section": "code file", "block": "COMMON", "message": "Read past end of file.",
       "companion": "cut/WATCH.COD"})"));
 
-  const Result jsonNop = Report("--format jsonl --compare old/WATCH.app nop/WATCH.app");
+  const Result jsonNop =
+      Report({"--format", "jsonl", "--compare", "old/WATCH.app", "nop/WATCH.app"});
   const nlohmann::json inserted = nlohmann::json::parse(R"({"kind": "difference",
       "change": "inserted", "item": "instruction", "section": "WATCH.COD", "block": "COMMON",
       "old": {"address": 4109}, "new": {"address": 4109, "mnemonic": "NOP", "operands": "",

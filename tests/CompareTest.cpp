@@ -116,12 +116,8 @@ TEST(DiffTest, WorkLimitGivesAScriptStill) {
 struct Builds {
   explicit Builds(const std::string& folder,
                   const std::function<void(const TempDir&)>& spoil = nullptr) {
-    fs::create_directory(dir / "old");
-    fs::create_directory(dir / "new");
-    for (const auto& entry : fs::directory_iterator(kExamples / "wristapp"))
-      fs::copy_file(entry.path(), dir / ("old/" + entry.path().filename().string()));
-    for (const auto& entry : fs::directory_iterator(kExamples / folder))
-      fs::copy_file(entry.path(), dir / ("new/" + entry.path().filename().string()));
+    fs::copy(kExamples / "wristapp", dir.Path("old"));
+    fs::copy(kExamples / folder, dir.Path("new"));
     if (spoil) spoil(dir);
   }
 

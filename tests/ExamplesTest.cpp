@@ -4,13 +4,13 @@
 // apart, and they must make a clean report.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "Child.h"
 #include "TempDir.h"
 
 namespace quillon {
@@ -30,15 +30,12 @@ std::set<std::string> FilesBelow(const fs::path& dir) {
   return files;
 }
 
-std::string Quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
-
 TEST(ExamplesTest, GeneratorWritesExactlyTheCommittedFiles) {
   TempDir dir;
-  const fs::path out = dir / "examples";
-  const std::string command = Quoted(QUILLON_MAKE_EXAMPLES_EXE) + " " + Quoted(out.string());
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const fs::path out = dir.Path("examples");
+  const testing::ChildResult run =
+      testing::RunProgram(dir / "", {QUILLON_MAKE_EXAMPLES_EXE, testing::TextOf(out)});
+  ASSERT_EQ(run.status, 0) << run.err;
 
   std::set<std::string> committed;
   for (const std::string folder : {"wristapp", "wristapp-nop", "task"})
@@ -60,12 +57,11 @@ TEST(ExamplesTest, GeneratorWritesExactlyTheCommittedFiles) {
 TEST(ExamplesTest, ExamplesReportCleanly) {
   TempDir dir;
   const std::string report = dir / "report.txt";
-  const std::string command = Quoted(QUILLON_REPORT_EXE) + " --labels " +
-                              Quoted((kExamples / "labels.cfg").string()) + " --output " +
-                              Quoted(report) + " " +
-                              Quoted((kExamples / "wristapp" / "WATCH.app").string()) + " " +
-                              Quoted((kExamples / "task" / "TICK.tsk").string());
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const testing::ChildResult run = testing::RunProgram(
+      dir / "", {QUILLON_REPORT_EXE, "--labels", (kExamples / "labels.cfg").string(), "--output",
+                 report, (kExamples / "wristapp" / "WATCH.app").string(),
+                 (kExamples / "task" / "TICK.tsk").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
 
   std::istringstream lines(TempDir::Read(report));
   std::map<std::string, int> entries;
@@ -80,17 +76,20 @@ TEST(ExamplesTest, ExamplesReportCleanly) {
   EXPECT_EQ(entries, expected);
 }
 
-// The whole report of both examples, run as the README runs it, against the reviewed report kept
-// in tests/golden: any change to a line of any section shows up here.
+// The whole report of both examples, run as the README runs it (in a copy of the examples, in a
+// folder whose name is not ASCII), against the reviewed report kept in tests/golden: any change to
+// a line of any section shows up here.
 TEST(ExamplesTest, ReportMatchesTheReviewedOne) {
   TempDir dir;
-  const std::string report = dir / "report.txt";
-  const std::string command = "cd " + Quoted(kExamples.string()) + " && " +
-                              Quoted(QUILLON_REPORT_EXE) + " wristapp/WATCH.app task/TICK.tsk >" +
-                              Quoted(report);
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string folder =
+      "T\xC3\xA9l\xC3\xA9"
+      "chargements";
+  fs::copy(kExamples, dir.Path(folder), fs::copy_options::recursive);
+  const testing::ChildResult run = testing::RunProgram(
+      dir / folder, {QUILLON_REPORT_EXE, "wristapp/WATCH.app", "task/TICK.tsk"});
+  ASSERT_EQ(run.status, 0) << run.err;
   const fs::path golden = fs::path(QUILLON_SOURCE_DIR) / "tests" / "golden" / "examples-report.txt";
-  EXPECT_TRUE(TempDir::Read(report) == TempDir::Read(golden.string()))
+  EXPECT_TRUE(run.out == TempDir::Read(golden.string()))
       << "the report differs from " << golden << "; diff them, and if the change is right, "
       << "write the new report there";
 }

@@ -28,7 +28,7 @@ std::string OpenFailure(const std::string& path) {
 TEST(FileAccessTest, OpenFailuresCarryTheirMessages) {
   TempDir dir;
   dir.Write("file", "x");
-  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_directory(dir.Path("sub"));
   EXPECT_EQ(OpenFailure(dir / "missing"), "File not found");
   EXPECT_EQ(OpenFailure(dir / "nodir/missing"), "Invalid filename");
   EXPECT_EQ(OpenFailure(dir / "file/below"), "Invalid filename");

@@ -206,7 +206,7 @@ TEST(RecordTest, EveryKindCarriesItsMembers) {
 TEST(RecordTest, AMissingSettingsFileIsATextLine) {
   TempDir dir;
   for (const char* name : {"WATCH.app", "WATCH.PAR", "WATCH.COD", "WATCH.DB"})
-    fs::copy_file(kExamples / "wristapp" / name, dir / name);
+    fs::copy_file(kExamples / "wristapp" / name, dir.Path(name));
   const RecordedRun run(dir / "WATCH.app");
   ASSERT_FALSE(run.failed);
   const Kept* missing = run.Find("No .scr file");
@@ -247,7 +247,7 @@ TEST(RecordTest, TextsAreTheReportLineByLine) {
       for (const std::size_t cut : {std::size_t{0}, whole.size() / 3, whole.size() - 1}) {
         TempDir dir;
         for (const auto& entry : fs::directory_iterator(kExamples / build.folder))
-          fs::copy_file(entry.path(), dir / entry.path().filename().string());
+          fs::copy_file(entry.path(), dir.Path("") / entry.path().filename());
         dir.Write(companion, whole.substr(0, cut));
         const RecordedRun run(dir / build.descriptor);
         failures += run.failed;

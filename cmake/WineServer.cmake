@@ -1,0 +1,17 @@
+# SPDX-License-Identifier: MIT
+# cmake -DWINEPREFIX=DIR -DWINESERVER=PROGRAM -DACTION=up|down -P WineServer.cmake
+# up: ends the prefix's server, if one is left (from the tests' discovery or an earlier run), and
+# starts one that stays until it is told to end; down: ends it and waits until it has.
+set(ENV{WINEPREFIX} ${WINEPREFIX})
+set(ENV{WINEDEBUG} -all)
+execute_process(COMMAND ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND ${WINESERVER} -w)
+if(ACTION STREQUAL "up")
+  # Its standard files are none of the test's: the server outlives the test, and the test's output
+  # would not end while the server held it open.
+  execute_process(COMMAND ${WINESERVER} -p RESULT_VARIABLE result
+    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "wineserver -p failed (${result})")
+  endif()
+endif()
