@@ -48,8 +48,7 @@ void ListingIndex::Clear() {
 
 std::optional<std::size_t> ListingIndex::LineOfAddress(std::uint16_t address) const {
   // The latest listing whose instructions cover the address: its line there, or the one before.
-  for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
-    if (const std::optional<std::size_t> line = LineInRun(*run, address)) return line;
+  if (const std::optional<std::size_t> line = LineCovering(address)) return line;
   // Else the listing line of the greatest address below it, the latest on a tie.
   const Entry* best = nullptr;
   for (const Entry& entry : entries_)
@@ -67,7 +66,13 @@ std::optional<std::size_t> ListingIndex::LineOfAddressNear(std::size_t from,
                                       [](std::size_t i, const Run& r) { return i < r.first; });
     if (const std::optional<std::size_t> line = LineInRun(run[-1], address)) return line;
   }
-  return LineOfAddress(address);
+  return LineCovering(address);
+}
+
+std::optional<std::size_t> ListingIndex::LineCovering(std::uint16_t address) const {
+  for (auto run = runs_.rbegin(); run != runs_.rend(); ++run)
+    if (const std::optional<std::size_t> line = LineInRun(*run, address)) return line;
+  return std::nullopt;
 }
 
 std::optional<std::size_t> ListingIndex::LineInRun(const Run& run, std::uint16_t address) const {

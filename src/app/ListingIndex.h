@@ -29,7 +29,8 @@ class ListingIndex : public RecordListener {
   // before it.
   std::optional<std::size_t> LineOfAddress(std::uint16_t address) const;
   // The line of `address` in the listing that holds the line `from` when it covers the address,
-  // else as LineOfAddress: a jump in one state's listing lands in that state's listing.
+  // else in the latest listing that covers it: a jump in one state's listing lands in that
+  // state's listing. None when no listing covers it (a variable's address).
   std::optional<std::size_t> LineOfAddressNear(std::size_t from, std::uint16_t address) const;
   // The line where `address` labels an instruction, else the first line whose operand names it,
   // else as LineOfAddress: the line of the instruction that covers it.
@@ -70,6 +71,8 @@ class ListingIndex : public RecordListener {
   };
 
   const Entry* EntryOfLine(std::size_t line) const;
+  // The line of `address` in the latest listing that covers it.
+  std::optional<std::size_t> LineCovering(std::uint16_t address) const;
   // The line of `address` in `run`, if its instructions cover it.
   std::optional<std::size_t> LineInRun(const Run& run, std::uint16_t address) const;
 

@@ -123,7 +123,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
   session_.SetRecordListener(&records_);
-  ui_->Memo->SetListing(&map_.Listing(), &session_.labels);
+  ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint

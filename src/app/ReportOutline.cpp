@@ -7,14 +7,22 @@ namespace quillon {
 
 namespace {
 
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
-  return folded;
+// What the filter compares: ASCII letters in lower case, and a number's leading zeros dropped, so
+// that "state 3" finds "STATE 03".
+void AppendFolded(std::string& out, std::string_view text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i < text.size();) {
+    if (!digit(text[i])) {
+      const char c = text[i++];
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && digit(text[end])) ++end;
+    while (i + 1 < end && text[i] == '0') ++i;
+    out.append(text.substr(i, end - i));
+    i = end;
+  }
 }
 
 // The last part of a path, after its last "/" or "\".
@@ -29,20 +37,17 @@ void ReportOutline::OnRecord(const Record& record, std::size_t line) {
   switch (record.kind) {
     case RecordKind::Title:
       // A title opens a load's report; the descriptor's name line that follows names it.
-      Add(Kind::Load, line, {});
-      loads_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
-      loadNamed_ = false;
+      pendingLoad_ = line;
       break;
     case RecordKind::FileName: {
       const std::string_view name = FileNameOf(record.path);
+      if (pendingLoad_) {
+        Add(Kind::Load, *pendingLoad_, name);
+        loads_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
+        pendingLoad_.reset();
+      }
       Add(Kind::Section, line, name);
       sections_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
-      if (!loadNamed_) {
-        Item& load = items_[loads_.back()];
-        load.nameStart = items_.back().nameStart;
-        load.nameSize = items_.back().nameSize;
-        loadNamed_ = true;
-      }
       break;
     }
     case RecordKind::Rule: {
@@ -65,29 +70,33 @@ void ReportOutline::Add(Kind kind, std::size_t line, std::string_view name) {
   items_.push_back(Item{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(names_.size()),
                         static_cast<std::uint32_t>(name.size()), kind});
   names_ += name;
-  folded_.reserve(names_.capacity());
-  std::transform(name.begin(), name.end(), std::back_inserter(folded_), FoldAscii);
+  AppendFolded(folded_, name);
+  foldedEnds_.push_back(static_cast<std::uint32_t>(folded_.size()));
 }
 
 void ReportOutline::Clear() {
   items_.clear();
   names_.clear();
   folded_.clear();
+  foldedEnds_.clear();
   loads_.clear();
   sections_.clear();
   blocks_.clear();
   labels_.clear();
-  loadNamed_ = true;
+  pendingLoad_.reset();
 }
 
 std::vector<std::uint32_t> ReportOutline::Filter(std::string_view text) const {
-  const std::string wanted = Folded(text);
+  std::string wanted;
+  AppendFolded(wanted, text);
   const std::string_view folded = folded_;
   std::vector<std::uint32_t> found;
+  std::uint32_t start = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    const Item& item = items_[i];
-    if (folded.substr(item.nameStart, item.nameSize).find(wanted) != std::string_view::npos)
+    const std::uint32_t end = foldedEnds_[i];
+    if (folded.substr(start, end - start).find(wanted) != std::string_view::npos)
       found.push_back(static_cast<std::uint32_t>(i));
+    start = end;
   }
   return found;
 }

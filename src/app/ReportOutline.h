@@ -36,8 +36,9 @@ class ReportOutline {
   std::string_view Name(const Item& item) const {
     return std::string_view(names_).substr(item.nameStart, item.nameSize);
   }
-  // The items whose name holds `text` (UTF-8) with no regard to the case of ASCII letters, as
-  // indices into Items(), in report order; every item for an empty text.
+  // The items whose name holds `text` (UTF-8) with no regard to the case of ASCII letters nor to
+  // the zeros that lead a number ("state 3" finds "STATE 03"), as indices into Items(), in report
+  // order; every item for an empty text.
   std::vector<std::uint32_t> Filter(std::string_view text) const;
 
   // The start of the first section after `line`, or of the last one before it.
@@ -67,14 +68,15 @@ class ReportOutline {
                                       std::size_t line) const;
 
   std::vector<Item> items_;
-  std::string names_;   // every name, one after another
-  std::string folded_;  // the same with ASCII letters in lower case, for filtering
+  std::string names_;                      // every name, one after another
+  std::string folded_;                     // the same as the filter compares them, see Filter
+  std::vector<std::uint32_t> foldedEnds_;  // where each item's ends there
   // The indices into items_ of each kind that holds lines.
   std::vector<std::uint32_t> loads_;
   std::vector<std::uint32_t> sections_;
   std::vector<std::uint32_t> blocks_;
   std::vector<std::uint32_t> labels_;
-  bool loadNamed_ = true;  // whether the latest load has been named by its descriptor
+  std::optional<std::size_t> pendingLoad_;  // the title line of a load not yet named
 };
 
 }  // namespace quillon

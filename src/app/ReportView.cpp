@@ -23,10 +23,14 @@
 #include "app/FindBar.h"
 #include "app/ListingIndex.h"
 #include "app/ReportAccessible.h"
+#include "app/ReportLists.h"
 
 namespace quillon {
 
 namespace {
+
+// How long the line a jump lands on stays marked.
+constexpr int kLandingMarkMilliseconds = 1200;
 
 // The characters drawn for a line's text: one cell each. Control characters have no glyph and the
 // soft hyphen is often drawn with no width, either of which would shift the columns behind them.
@@ -117,11 +121,33 @@ std::vector<ReportView::CommandDeclaration> ReportView::Declarations() {
       {ReportCommand::GoTo, QT_TR_NOOP("&Go to..."), key(Qt::CTRL | Qt::Key_G), window, false,
        [](ReportView& v) { v.OpenGoTo(); }, nullptr},
       {ReportCommand::Follow, QT_TR_NOOP("F&ollow"), key(Qt::Key_F12), view, true,
-       [](ReportView& v) { v.FollowAt(v.Caret()); },
+       [](ReportView& v) { v.FollowOrList(); },
        [](const ReportView& v) { return v.TargetAt(v.Caret()).has_value(); }},
+      {ReportCommand::References, QT_TR_NOOP("&References"), key(Qt::SHIFT | Qt::Key_F12), view,
+       false,
+       [](ReportView& v) {
+         if (!v.ShowReferences(v.Caret())) {
+           v.OpenGoTo();
+           v.bar_->SetStatus(tr("No address here"));
+         }
+       },
+       [](const ReportView& v) { return v.AddressAt(v.Caret()).has_value(); }},
+      {ReportCommand::Outline, QT_TR_NOOP("O&utline..."), key(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+       window, false, [](ReportView& v) { v.OpenOutline(); }, nullptr},
       {ReportCommand::Back, QT_TR_NOOP("&Back"), key(Qt::ALT | Qt::Key_Left), view, false,
        [](ReportView& v) { v.Back(); },
        [](const ReportView& v) { return v.navigator_.CanGoBack(); }},
+      {ReportCommand::Forward, QT_TR_NOOP("For&ward"), key(Qt::ALT | Qt::Key_Right), view, false,
+       [](ReportView& v) { v.Forward(); },
+       [](const ReportView& v) { return v.navigator_.CanGoForward(); }},
+      {ReportCommand::NextSection, QT_TR_NOOP("Next &Section"), key(Qt::ALT | Qt::Key_Down), view,
+       false, [](ReportView& v) { v.NextSection(); },
+       [](const ReportView& v) { return v.navigator_.NextSection(v.Caret().line).has_value(); }},
+      {ReportCommand::PreviousSection, QT_TR_NOOP("Previous S&ection"), key(Qt::ALT | Qt::Key_Up),
+       view, false, [](ReportView& v) { v.PreviousSection(); },
+       [](const ReportView& v) {
+         return v.navigator_.PreviousSection(v.Caret().line).has_value();
+       }},
       // The window makes the report anew: it answers the action's trigger.
       {ReportCommand::Reload, QT_TR_NOOP("&Reload"), key(Qt::Key_F5), window, true,
        [](ReportView&) {}, nullptr},
@@ -154,12 +180,17 @@ ReportView::ReportView(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
+  // The mouse is followed without a button held too, for the underline that Ctrl shows.
+  viewport()->setMouseTracking(true);
   UpdateMetrics();
   InstallReportAccessible();
   MakeCommands();
 
   autoScroll_.setInterval(40);
   connect(&autoScroll_, &QTimer::timeout, this, &ReportView::AutoScrollStep);
+  landingMark_.setSingleShot(true);
+  landingMark_.setInterval(kLandingMarkMilliseconds);
+  connect(&landingMark_, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
 }
 
 void ReportView::SetReport(const Report* report) {
@@ -169,8 +200,8 @@ void ReportView::SetReport(const Report* report) {
   LinesAppended();
 }
 
-void ReportView::SetListing(const ListingIndex* listing, const LabelTable* labels) {
-  navigator_.SetListing(listing, labels);
+void ReportView::SetMap(const ReportMap* map, const LabelTable* labels) {
+  navigator_.SetMap(map, labels);
 }
 
 void ReportView::LinesAppended() {
@@ -188,6 +219,8 @@ void ReportView::LinesAppended() {
     NotifyCaret();
   }
   if (FindShown()) ShowCount();
+  // An open outline takes in the new lines' items.
+  if (outline_ != nullptr && outline_->isVisible()) outlineRows_->SetFilter(outline_->FilterText());
   viewport()->update();
 }
 
@@ -198,6 +231,12 @@ void ReportView::ReportCleared() {
   selecting_ = false;
   autoScroll_.stop();
   navigator_.Clear();
+  landingMark_.stop();
+  hover_.reset();
+  for (ReportList* list : {references_, outline_})
+    if (list != nullptr && list->isVisible()) CloseList(list);
+  if (referenceRows_ != nullptr) referenceRows_->SetLines({});
+  if (outlineRows_ != nullptr) outlineRows_->SetFilter(QString());
   // An empty report has no matches; the open find bar says so at once.
   search_.Cleared(FindShown());
   UpdateScrollBars();
@@ -280,16 +319,47 @@ void ReportView::ShowLine(std::size_t line) {
 
 void ReportView::JumpTo(std::size_t line) {
   navigator_.Leave(Caret());
-  ShowLine(line);
-  Select(Position{line, 0}, Position{line, 0});
+  Land(Position{line, 0});
+}
+
+void ReportView::Land(Position place) {
+  place = selection_.Clamped(place);
+  ShowLine(place.line);
+  Select(place, place);
+  landing_ = place.line;
+  landingMark_.start();
+}
+
+std::optional<std::size_t> ReportView::LandingLine() const {
+  if (!landingMark_.isActive()) return std::nullopt;
+  return landing_;
 }
 
 bool ReportView::Back() {
-  const std::optional<Position> back = navigator_.Back();
+  const std::optional<Position> back = navigator_.Back(Caret());
   if (!back) return false;
-  const Position place = selection_.Clamped(*back);
-  ShowLine(place.line);
-  Select(place, place);
+  Land(*back);
+  return true;
+}
+
+bool ReportView::Forward() {
+  const std::optional<Position> forward = navigator_.Forward(Caret());
+  if (!forward) return false;
+  Land(*forward);
+  return true;
+}
+
+bool ReportView::NextSection() {
+  const std::optional<std::size_t> line = navigator_.NextSection(Caret().line);
+  if (!line) return false;
+  Land(Position{*line, 0});
+  return true;
+}
+
+bool ReportView::PreviousSection() {
+  const std::optional<std::size_t> line = navigator_.PreviousSection(Caret().line);
+  if (!line) return false;
+  Land(Position{*line, 0});
   return true;
 }
 
@@ -311,6 +381,75 @@ bool ReportView::FollowAt(Position place) {
   if (!line) return false;
   JumpTo(*line);
   return true;
+}
+
+std::optional<std::uint16_t> ReportView::AddressAt(Position place) const {
+  if (place.line >= LineCount()) return std::nullopt;
+  const auto [first, last] = selection_.WordAt(place);
+  return navigator_.AddressAt(place.line, LineTextAt(place.line), first, last);
+}
+
+void ReportView::FollowOrList() {
+  const Position place = Caret();
+  if (FollowAt(place)) return;
+  if (place.line < LineCount()) {
+    const auto [first, last] = selection_.WordAt(place);
+    if (navigator_.TargetNamed(place.line, LineTextAt(place.line), first, last) &&
+        ShowReferences(place))
+      return;
+  }
+  OpenGoTo();
+  bar_->SetStatus(tr("Nothing to follow here"));
+}
+
+bool ReportView::ShowReferences(Position place) {
+  const ReportMap* map = navigator_.Map();
+  const std::optional<std::uint16_t> address = AddressAt(place);
+  if (map == nullptr || report_ == nullptr || !address) return false;
+  if (references_ == nullptr) {
+    referenceRows_ = new ReferencesModel(*report_, *map, this);
+    references_ = new ReportList(this, QStringLiteral("References"), referenceRows_, false);
+    connect(references_, &ReportList::Chosen, this,
+            [this](int row) { ListChosen(references_, referenceRows_->LineAt(row)); });
+    connect(references_, &ReportList::Closed, this, [this] { CloseList(references_); });
+  }
+  if (outline_ != nullptr) outline_->hide();
+  referenceRows_->SetLines(map->Listing().ReferencesTo(*address));
+  references_->Place(viewport()->geometry());
+  references_->Open(
+      tr("References to %1: %2").arg(navigator_.NameOf(*address)).arg(referenceRows_->rowCount()));
+  return true;
+}
+
+void ReportView::OpenOutline() {
+  const ReportMap* map = navigator_.Map();
+  if (map == nullptr) return;
+  if (outline_ == nullptr) {
+    outlineRows_ = new OutlineModel(map->Outline(), this);
+    outline_ = new ReportList(this, QStringLiteral("Outline"), outlineRows_, true);
+    connect(outline_, &ReportList::Chosen, this,
+            [this](int row) { ListChosen(outline_, outlineRows_->LineAt(row)); });
+    connect(outline_, &ReportList::Closed, this, [this] { CloseList(outline_); });
+    connect(outline_, &ReportList::Filtered, this, [this](const QString& text) {
+      outlineRows_->SetFilter(text);
+      outline_->ResetCurrent();
+    });
+  }
+  if (references_ != nullptr) references_->hide();
+  outlineRows_->SetFilter(QString());
+  outline_->Place(viewport()->geometry());
+  outline_->Open(tr("Outline"));
+}
+
+void ReportView::ListChosen(ReportList* list, std::size_t line) {
+  CloseList(list);
+  JumpTo(line);
+}
+
+void ReportView::CloseList(ReportList* list) {
+  list->hide();
+  setFocus(Qt::OtherFocusReason);
+  viewport()->update();
 }
 
 void ReportView::NotifyCaret() const {
@@ -367,6 +506,12 @@ void ReportView::paintEvent(QPaintEvent* event) {
 
   const QRect area = event->rect();
   const std::size_t top = static_cast<std::size_t>(verticalScrollBar()->value());
+  const std::optional<std::size_t> landing = LandingLine();
+  const ListingIndex* listing =
+      navigator_.Map() != nullptr ? &navigator_.Map()->Listing() : nullptr;
+  QColor landingColour = colours.color(QPalette::Highlight);
+  landingColour.setAlpha(56);
+  const QColor quiet = colours.color(QPalette::PlaceholderText);
   auto match = showMatches ? std::lower_bound(matches.begin(), matches.end(),
                                               Match{static_cast<std::uint32_t>(top), 0})
                            : matches.end();
@@ -387,6 +532,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
                     static_cast<qreal>(to - from) * charWidth_, lineHeight_);
     };
 
+    // The line a jump landed on is marked across the view for a moment.
+    if (landing == line)
+      painter.fillRect(QRectF(0, y, viewport()->width(), lineHeight_), landingColour);
     // Every match in sight is marked behind its text.
     if (showMatches) {
       while (match != matches.end() && match->line < line) ++match;
@@ -395,6 +543,23 @@ void ReportView::paintEvent(QPaintEvent* event) {
     }
     painter.setPen(colours.color(QPalette::Text));
     painter.drawText(origin, text);
+    // How many listing lines name this line's address, a quiet mark behind its end.
+    if (listing != nullptr) {
+      const std::optional<std::uint16_t> address = listing->AddressOfLine(line);
+      const std::uint32_t count = address ? listing->ReferenceCount(*address) : 0;
+      if (count > 0) {
+        painter.setPen(quiet);
+        painter.drawText(QPointF(left + static_cast<qreal>(length + 2) * charWidth_, y + ascent_),
+                         QStringLiteral("\u2190 %1").arg(count));
+        painter.setPen(colours.color(QPalette::Text));
+      }
+    }
+    // With Ctrl held, the target that a click would follow is underlined.
+    if (hover_ && hover_->line == line) {
+      const QRectF under = cells(hover_->first, hover_->last);
+      painter.fillRect(QRectF(under.left(), y + ascent_ + 1, under.width(), 1),
+                       colours.color(QPalette::Link));
+    }
 
     if (selection && line >= begin.line && line <= end.line) {
       // A selection that runs on to the next line covers one cell after the line's end.
@@ -422,6 +587,8 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
   if (bar_ != nullptr) bar_->Place(viewport()->geometry());
+  for (ReportList* list : {references_, outline_})
+    if (list != nullptr) list->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {
@@ -444,6 +611,10 @@ void ReportView::focusOutEvent(QFocusEvent* event) {
 }
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control) {
+    UpdateHover(true);
+    return;
+  }
   // A command's keys run it.
   const QKeySequence pressed(
       QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
@@ -532,8 +703,41 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   doubleClickPoint_ = point;
 }
 
+void ReportView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control) UpdateHover(false);
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void ReportView::leaveEvent(QEvent* event) {
+  QAbstractScrollArea::leaveEvent(event);
+  hoverPoint_ = QPoint(-1, -1);
+  if (hover_) UpdateHover(false);
+}
+
+void ReportView::UpdateHover(bool control) {
+  std::optional<Hover> hover;
+  if (control && viewport()->rect().contains(hoverPoint_) && LineCount() > 0) {
+    const Position place = PositionAt(hoverPoint_);
+    if (TargetAt(place)) {
+      const auto [first, last] = selection_.WordAt(place);
+      hover = Hover{place.line, first, last};
+    }
+  }
+  const bool changed = hover.has_value() != hover_.has_value() ||
+                       (hover && (hover->line != hover_->line || hover->first != hover_->first));
+  hover_ = hover;
+  viewport()->setCursor(hover_ ? Qt::PointingHandCursor : Qt::IBeamCursor);
+  if (changed) viewport()->update();
+}
+
 void ReportView::mouseMoveEvent(QMouseEvent* event) {
-  if (!selecting_ || !event->buttons().testFlag(Qt::LeftButton)) return;
+  if (!selecting_ || !event->buttons().testFlag(Qt::LeftButton)) {
+    if (event->buttons() == Qt::NoButton) {
+      hoverPoint_ = event->position().toPoint();
+      UpdateHover(event->modifiers().testFlag(Qt::ControlModifier));
+    }
+    return;
+  }
   lastMouse_ = event->position().toPoint();
   // Held past an edge, the view goes on scrolling that way until the mouse comes back or the
   // button is let go, so a selection can run beyond the lines in sight.

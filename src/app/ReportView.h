@@ -25,7 +25,9 @@ class QAction;
 namespace quillon {
 
 class FindBar;
-class ListingIndex;
+class OutlineModel;
+class ReferencesModel;
+class ReportList;
 
 // The commands of the report view, each one QAction with its keys: the keys run it and the
 // view's context menu offers it, in this order.
@@ -37,7 +39,12 @@ enum class ReportCommand {
   FindPrevious,
   GoTo,
   Follow,
+  References,
+  Outline,
   Back,
+  Forward,
+  NextSection,
+  PreviousSection,
   Reload,
 };
 
@@ -51,7 +58,11 @@ enum class ReportCommand {
 // edge), a double click selects a word, a triple click a line. Ctrl+C copies, Ctrl+A selects all.
 // A bar over the view's top right corner finds text (Ctrl+F, F3, Shift+F3) and goes to an
 // address, a label or a line (Ctrl+G); Ctrl+click or F12 on a jump target in a listing line goes
-// to its line, and Alt+Left goes back.
+// to its line (with Ctrl held, the target under the mouse is underlined), Alt+Left goes back and
+// Alt+Right forward again. Shift+F12 lists the lines that name an address, Ctrl+Shift+O the
+// report's outline, and Alt+Down and Alt+Up go to the next and previous section. The line a jump
+// lands on is marked for a moment; a listing line whose address other lines name shows how many,
+// painted at its end and never part of the text.
 //
 // The caret and the selection are a ReportSelection, what the bar finds a ReportSearch, and the
 // lines that go to and following lead to come from a Navigator; the view shows them and turns
@@ -69,8 +80,9 @@ class ReportView : public QAbstractScrollArea {
 
   // The report to show; it must outlive the view.
   void SetReport(const Report* report);
-  // Where go to and following a jump look up listing lines and labels; both must outlive the view.
-  void SetListing(const ListingIndex* listing, const LabelTable* labels);
+  // Where go to, following a jump, the references and the outline look up lines and labels; both
+  // must outlive the view.
+  void SetMap(const ReportMap* map, const LabelTable* labels);
   // Shows the lines appended since the last call, bringing the first of them to the top with the
   // caret on it.
   void LinesAppended();
@@ -108,8 +120,18 @@ class ReportView : public QAbstractScrollArea {
   bool GoTo(const QString& text);
   // Follows the jump target or address under `place` in a listing line; false when none is there.
   bool FollowAt(Position place);
-  // Back to where the caret was before the last go to or followed jump.
+  // Lists the lines that name the address at `place` (see Navigator::AddressAt); false, showing
+  // nothing, when there is none there.
+  bool ShowReferences(Position place);
+  void OpenOutline();
+  // Back to where the caret was before the last jump; forward to where it was before Back.
   bool Back();
+  bool Forward();
+  // The caret to the start of the next or previous section.
+  bool NextSection();
+  bool PreviousSection();
+  // The line that a jump landed on, while it is marked.
+  std::optional<std::size_t> LandingLine() const;
   bool AutoScrolling() const { return autoScroll_.isActive(); }
 
  protected:
@@ -123,6 +145,8 @@ class ReportView : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -154,6 +178,19 @@ class ReportView : public QAbstractScrollArea {
   void ShowLine(std::size_t line);
   void Select(Position from, Position to);
   void JumpTo(std::size_t line);
+  // The caret to `place` with the line in sight and marked, as a jump lands.
+  void Land(Position place);
+  // F12: follows the jump target at the caret; an operand naming an address where no
+  // instruction is listed lists its references instead; the bar says when there is neither.
+  void FollowOrList();
+  // The followable word under the mouse (as its last move left it) while Ctrl is held, for the
+  // underline and the pointer.
+  void UpdateHover(bool control);
+  // The list's row was chosen: its line, as a jump.
+  void ListChosen(ReportList* list, std::size_t line);
+  void CloseList(ReportList* list);
+  // The address whose references Shift+F12 at `place` lists, if one is there.
+  std::optional<std::uint16_t> AddressAt(Position place) const;
   // The line that the jump target under `place` leads to, if one is there.
   std::optional<std::size_t> TargetAt(Position place) const;
   // The caret, the selection or the view moved: it is painted and told.
@@ -195,6 +232,21 @@ class ReportView : public QAbstractScrollArea {
   // Made when first asked for, so that start-up does not pay for it.
   FindBar* bar_ = nullptr;
   Position searchOrigin_;
+  ReportList* references_ = nullptr;
+  ReferencesModel* referenceRows_ = nullptr;
+  ReportList* outline_ = nullptr;
+  OutlineModel* outlineRows_ = nullptr;
+
+  std::size_t landing_ = 0;
+  QTimer landingMark_;
+  // The followable word under the mouse with Ctrl held: its line and columns [first, last).
+  struct Hover {
+    std::size_t line;
+    std::size_t first;
+    std::size_t last;
+  };
+  std::optional<Hover> hover_;
+  QPoint hoverPoint_{-1, -1};  // where the mouse is over the view, without a button held
 };
 
 }  // namespace quillon

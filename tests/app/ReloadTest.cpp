@@ -4,12 +4,16 @@
 // working directory with its own wristapp, periodic task and labels.cfg.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <memory>
 #include <string>
@@ -229,6 +233,93 @@ TEST_F(ReloadTest, ChangedFileOfTheReportIsToldAndOffersReload) {
   // Clear forgets the files and the notice.
   QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
   EXPECT_FALSE(notice_->isVisible());
+}
+
+// A build whose four states each jump back to their start, Entry, from 0x0201.
+std::string StatesCode(std::size_t common) {
+  const std::string state = std::string("\xFF\xF1\xFE\xFF\xFF", 5);
+  return CodeFile({Code(common), state, state, state, state});
+}
+
+// With the keyboard alone: open a build, list who jumps to a label, go there and back, go to STATE
+// 3 through the outline, rebuild and reload, and stay at the same address in the same block.
+TEST_F(ReloadTest, KeyboardAloneOpensListsGoesAndReloadsInPlace) {
+  WriteFile(Path("CLOCK.COD"), StatesCode(4));
+  const auto keys = [&](int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window_->focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  };
+  const auto type = [&](const char* text) {
+    QTest::keyClicks(window_->focusWidget(), QString::fromLatin1(text));
+  };
+  // The load button from the keyboard, the name typed into the open dialog.
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name =
+        dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (name == nullptr || !name->isVisible()) return;
+    poll.stop();
+    QTest::keyClicks(name, QStringLiteral("CLOCK.app"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  poll.start();
+  auto* load = window_->findChild<QPushButton*>(QStringLiteral("BtLoad"));
+  load->setFocus(Qt::TabFocusReason);
+  keys(Qt::Key_Space);
+  ASSERT_EQ(window_->focusWidget(), memo_);
+  ASSERT_GT(Lines(), 0u);
+
+  keys(Qt::Key_G, Qt::ControlModifier);
+  type("Entry");
+  keys(Qt::Key_Return);
+  const std::size_t entry = memo_->Caret().line;
+  EXPECT_EQ(Line(entry), "Entry: 200 FF          NOP  ");
+  keys(Qt::Key_F12, Qt::ShiftModifier);
+  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("ReferencesTitle"))->text(),
+            "References to Entry: 4");
+  keys(Qt::Key_Return);
+  const std::size_t jump = memo_->Caret().line;
+  EXPECT_EQ(Line(jump), " 201 F1 FE       JRS  Entry");
+  EXPECT_LT(jump, entry);  // STATE 0's, the first row
+  keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret().line, entry);
+
+  keys(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  type("state 3");
+  keys(Qt::Key_Return);
+  EXPECT_EQ(Line(memo_->Caret().line),
+            "-- STATE 03 code block -----------------------------------------");
+  // Down to the NOP at 0x0203 in STATE 3's listing.
+  while (Line(memo_->Caret().line) != " 203 FF          NOP  ") keys(Qt::Key_Down);
+  const std::size_t before = memo_->Caret().line;
+
+  WriteFile(Path("CLOCK.COD"), StatesCode(40));
+  keys(Qt::Key_F5);
+  EXPECT_EQ(Line(memo_->Caret().line), " 203 FF          NOP  ");
+  EXPECT_GT(memo_->Caret().line, before);
+  const ReportOutline& outline = window_->map().Outline();
+  const ReportOutline::Item* block =
+      outline.Holding(ReportOutline::Kind::Block, memo_->Caret().line);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(outline.Name(*block), "STATE 03 code block");
+}
+
+// Go to a label whose address lies inside an instruction that nothing names lands on the line
+// that covers it, as Go to its address does; the label comes with labels.cfg read again by F5.
+TEST_F(ReloadTest, GoToALabelInsideAnInstructionLandsOnTheCoveringLine) {
+  WriteFile(Path("CLOCK.COD"), CodeFile({std::string("\xCE\xD0\x11\x02\xFF", 5), Code(1)}));
+  window_->LoadFile(Path("CLOCK.app"));
+  WriteFile(Path("labels.cfg"), "Entry=0200\r\nInside=0102\r\n");
+  QTest::keyClick(memo_, Qt::Key_F5);
+  for (const char* typed : {"Inside", "0102"}) {
+    memo_->SetCaret(ReportView::Position{0, 0}, false);
+    QTest::keyClick(memo_, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(window_->focusWidget(), QString::fromLatin1(typed));
+    QTest::keyClick(window_->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Line(memo_->Caret().line), " 100 CE D0 11 02 LD   A, [0211H]") << typed;
+    EXPECT_EQ(window_->focusWidget(), memo_) << typed;
+  }
 }
 
 }  // namespace

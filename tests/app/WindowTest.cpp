@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest/QTest>
 #include <cmath>
@@ -944,18 +945,23 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
                                       {"Find Previous", "Shift+F3", true},
                                       {"Go to...", "Ctrl+G", true},
                                       {"Follow", "F12", false},
+                                      {"References", "Shift+F12", true},
+                                      {"Outline...", "Ctrl+Shift+O", true},
                                       {"Back", "Alt+Left", false},
+                                      {"Forward", "Alt+Right", false},
+                                      {"Next Section", "Alt+Down", true},
+                                      {"Previous Section", "Alt+Up", true},
                                       {"Reload", "F5", true},
                                   }));
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 18}));
   // On the operand, Follow follows it; then Back is offered and comes back.
   const std::vector<MenuItem> onTarget = menuAt(carl, 24, QStringLiteral("Follow"));
-  ASSERT_EQ(onTarget.size(), 9u);
+  ASSERT_EQ(onTarget.size(), 14u);
   EXPECT_TRUE(onTarget[6].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
   const std::vector<MenuItem> back = menuAt(showCounter, 40, QStringLiteral("Back"));
-  ASSERT_EQ(back.size(), 9u);
-  EXPECT_TRUE(back[7].enabled);
+  ASSERT_EQ(back.size(), 14u);
+  EXPECT_TRUE(back[9].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
 
   // A right click inside the selection keeps it, and Copy copies it.
@@ -972,6 +978,300 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
   Keys(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(memo_->SelectedText().size(),
             static_cast<qsizetype>(window_->session().report.Text("\n").size()) - 1);
+}
+
+// The rows of a list over the report (references or outline), each as its cells' texts.
+std::vector<std::vector<std::string>> Rows(const ReportView& view, const char* list) {
+  std::vector<std::vector<std::string>> rows;
+  const auto* tree = view.findChild<QTreeView*>(QString::fromLatin1(list) + "Rows");
+  if (tree == nullptr) return rows;
+  const QAbstractItemModel* model = tree->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+      cells.push_back(model->index(row, column).data().toString().toStdString());
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// Shift+F12 on a label, an address operand or a listing line's own address lists the lines that
+// name it, in report order, with their address, label, instruction and block; Up/Down choose,
+// Enter goes there (Alt+Left comes back, Alt+Right goes again), Escape closes and moves nothing.
+TEST_F(WorkbenchTest, ReferencesListWhoNamesAnAddressAndGoThere) {
+  const std::size_t carl = LineOf("1016 F2 02 00    CARL ShowCounter");
+  const std::size_t showCounter = LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]");
+  const std::size_t background = LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]");
+  auto* list = memo_->findChild<QWidget*>(QStringLiteral("References"));
+  EXPECT_EQ(list, nullptr);  // made when first asked for
+  struct Case {
+    std::size_t line;
+    std::size_t column;
+    const char* title;
+    std::size_t rows;
+  };
+  for (const Case& test : {
+           Case{carl, 24, "References to ShowCounter: 3", 3},         // a label operand
+           Case{showCounter, 3, "References to ShowCounter: 3", 3},   // the line's own label
+           Case{showCounter, 13, "References to ShowCounter: 3", 3},  // its own address
+           Case{showCounter, 40, "References to AppCounter: 4", 4},   // a variable
+           Case{LineOf("1402 E7 0E       JRS  NZ, 1411H"), 28, "References to 1411H: 1", 1},
+           Case{LineOf("1011 38          XOR  A, A"), 20, "References to 1011H: 0", 0},
+       }) {
+    ClickAt(test.line, test.column);
+    Keys(Qt::Key_F12, Qt::ShiftModifier);
+    list = memo_->findChild<QWidget*>(QStringLiteral("References"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible()) << test.title;
+    EXPECT_EQ(Find<QLabel>(*memo_, "ReferencesTitle")->text(), test.title);
+    EXPECT_EQ(Rows(*memo_, "References").size(), test.rows) << test.title;
+    EXPECT_EQ(window_->focusWidget(), Find<QTreeView>(*memo_, "ReferencesRows"));
+    Keys(Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(window_->focusWidget(), memo_);
+    EXPECT_EQ(memo_->Caret(), (ReportView::Position{test.line, test.column})) << test.title;
+  }
+
+  ClickAt(background, 3);
+  Keys(Qt::Key_F12, Qt::ShiftModifier);
+  EXPECT_EQ(Find<QLabel>(*memo_, "ReferencesTitle")->text(), "References to Background: 0");
+  Keys(Qt::Key_Escape);
+  ClickAt(carl, 24);
+  Keys(Qt::Key_F12, Qt::ShiftModifier);
+  EXPECT_EQ(Rows(*memo_, "References"),
+            (std::vector<std::vector<std::string>>{
+                {"1016", "", "CARL ShowCounter", "COMMON code block (WATCH.app #1)"},
+                {"140E", "", "JRL  ShowCounter", "STATE 00 code block (WATCH.app #1)"},
+                {"141D", "", "JRL  ShowCounter", "STATE 00 code block (WATCH.app #1)"},
+            }));
+  Keys(Qt::Key_Down);
+  Keys(Qt::Key_Down);
+  Keys(Qt::Key_Return);
+  const std::size_t third = LineOf("141D F3 FB FB    JRL  ShowCounter");
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(window_->focusWidget(), memo_);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{third, 0}));
+  EXPECT_EQ(memo_->LandingLine(), third);
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
+  Keys(Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{third, 0}));
+  Keys(Qt::Key_Right, Qt::AltModifier);  // nothing further forward
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{third, 0}));
+
+  // A double click on a row goes there too.
+  ClickAt(carl, 24);
+  Keys(Qt::Key_F12, Qt::ShiftModifier);
+  auto* rows = Find<QTreeView>(*memo_, "ReferencesRows");
+  const QRect second = rows->visualRect(rows->model()->index(1, 2));
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, second.center());
+  QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{LineOf("140E F3 0A FC    JRL  ShowCounter"), 0}));
+  EXPECT_FALSE(list->isVisible());
+
+  // Where no address is, the bar says so.
+  ClickAt(LineOf("Name=Counter"), 2);
+  Keys(Qt::Key_F12, Qt::ShiftModifier);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(Find<QLabel>(*memo_, "ReportBarStatus")->text(), "No address here");
+}
+
+// F12 follows a jump; on an operand naming an address where no instruction is listed (a
+// variable) it lists the references instead, and on what names nothing the bar says so. A jump
+// that leads past every listing goes nowhere rather than to a nearby line.
+TEST_F(WorkbenchTest, F12OnAVariableListsItsReferencesAndOnNothingSaysSo) {
+  const std::size_t line = LineOf("1008 CE D0 10 02 LD   A, [AppCounter]");
+  ClickAt(line, 26);
+  Keys(Qt::Key_F12);
+  auto* list = Find<QWidget>(*memo_, "References");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(Find<QLabel>(*memo_, "ReferencesTitle")->text(), "References to AppCounter: 4");
+  Keys(Qt::Key_Escape);
+
+  for (const auto& [at, column] : std::initializer_list<std::pair<std::size_t, std::size_t>>{
+           {line, 18},                                     // the mnemonic
+           {LineOf("1004 96 01       BIT  A, #01H"), 24},  // an immediate
+           {LineOf("Name=Counter"), 1}}) {
+    ClickAt(at, column);
+    Keys(Qt::Key_F12);
+    EXPECT_FALSE(list->isVisible()) << Line(*window_, at);
+    EXPECT_EQ(Find<QLabel>(*memo_, "ReportBarStatus")->text(), "Nothing to follow here")
+        << Line(*window_, at);
+    EXPECT_EQ(memo_->Caret(), (ReportView::Position{at, column}));
+    Keys(Qt::Key_Escape);
+  }
+}
+
+// Ctrl+Shift+O lists the report's structure; typing filters it (any part of a name, no regard to
+// case or to a number's leading zeros), Up/Down choose and Enter goes there.
+TEST_F(WorkbenchTest, OutlineFiltersAsTypedAndGoesToTheChosenItem) {
+  memo_->SetCaret(ReportView::Position{5, 2}, false);
+  Keys(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  auto* outline = Find<QWidget>(*memo_, "Outline");
+  ASSERT_NE(outline, nullptr);
+  EXPECT_TRUE(outline->isVisible());
+  auto* filter = Find<QLineEdit>(*memo_, "OutlineFilter");
+  EXPECT_EQ(window_->focusWidget(), filter);
+  const auto rows = Rows(*memo_, "Outline");
+  ASSERT_GE(rows.size(), 10u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"WATCH.app", "load", "2"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"  WATCH.app", "section", "4"}));
+  EXPECT_EQ(rows[7],
+            (std::vector<std::string>{
+                "      Background", "label",
+                std::to_string(LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]") + 1)}));
+  struct Case {
+    const char* typed;
+    std::vector<std::string> names;
+  };
+  for (const Case& test : {
+           Case{"state 1", {"    STATE 01 code block"}},
+           Case{"timer", {"      TimerLoop", "      TimerNext"}},
+           Case{"Record Data",
+                {"    Record Data 001", "    Record Data 002", "    Record Data 003"}},
+           Case{"no such thing", {}},
+       }) {
+    filter->selectAll();
+    QTest::keyClicks(filter, QString::fromLatin1(test.typed));
+    std::vector<std::string> names;
+    for (const auto& row : Rows(*memo_, "Outline")) names.push_back(row[0]);
+    EXPECT_EQ(names, test.names) << test.typed;
+  }
+  // Enter with nothing left does nothing; Escape closes and the caret stays.
+  Keys(Qt::Key_Return);
+  EXPECT_TRUE(outline->isVisible());
+  Keys(Qt::Key_Escape);
+  EXPECT_FALSE(outline->isVisible());
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{5, 2}));
+
+  Keys(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(filter->text(), QString());
+  QTest::keyClicks(filter, QStringLiteral("TIMER"));
+  Keys(Qt::Key_Down);
+  Keys(Qt::Key_Return);
+  const std::size_t timerNext = LineOf("TimerNext:F33C 92          INCw IX");
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{timerNext, 0}));
+  EXPECT_EQ(window_->focusWidget(), memo_);
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{5, 2}));
+}
+
+// Alt+Down and Alt+Up go from one section's start to the next and the previous one.
+TEST_F(WorkbenchTest, AltDownAndAltUpStepFromSectionToSection) {
+  std::vector<std::size_t> starts;
+  for (std::size_t line = 0; line < Lines(*window_); ++line)
+    if (Line(*window_, line).starts_with("==[FILENAME: ")) starts.push_back(line);
+  ASSERT_EQ(starts.size(), 8u);  // two descriptors, six companions
+  memo_->SetCaret(ReportView::Position{0, 0}, false);
+  for (std::size_t start : starts) {
+    Keys(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(memo_->Caret(), (ReportView::Position{start, 0}));
+  }
+  Keys(Qt::Key_Down, Qt::AltModifier);  // none after the last
+  EXPECT_EQ(memo_->Caret().line, starts.back());
+  memo_->SetCaret(ReportView::Position{starts.back() + 3, 4}, false);
+  for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+    Keys(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(memo_->Caret(), (ReportView::Position{*start, 0}));
+  }
+}
+
+// What the view shows in the cells [first, last) of `line`'s row: whether any pixel there is not
+// the view's background.
+bool Painted(ReportView& view, std::size_t line, std::size_t first, std::size_t last) {
+  const QImage image = view.viewport()->grab().toImage();
+  const QFontMetricsF metrics(view.font());
+  const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+  const int height = static_cast<int>(std::ceil(metrics.height()));
+  const int row = static_cast<int>(line) - view.verticalScrollBar()->value();
+  const QRgb background = view.palette().color(QPalette::Base).rgb();
+  const qreal scale = image.devicePixelRatio();
+  for (int y = row * height + 1; y < (row + 1) * height - 1; ++y)
+    for (auto x = static_cast<int>(ReportView::kTextMargin + first * width);
+         x < static_cast<int>(ReportView::kTextMargin + last * width); ++x)
+      if (x < view.viewport()->width() &&
+          image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)) != background)
+        return true;
+  return false;
+}
+
+// The line a jump lands on is marked across the view for a moment; a listing line whose address
+// other lines name shows how many behind its end, painted only: the text, copy and save do not
+// have it.
+TEST_F(WorkbenchTest, LandingLineIsMarkedForAMomentAndReferencedLinesShowTheirCount) {
+  const std::size_t showCounter = LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]");
+  const std::size_t next = showCounter + 1;  // 101E, named by nothing
+  const auto end = [&](std::size_t line) { return Line(*window_, line).size(); };
+  Keys(Qt::Key_G, Qt::ControlModifier);
+  QTest::keyClicks(window_->focusWidget(), QStringLiteral("ShowCounter"));
+  Keys(Qt::Key_Return);
+  ASSERT_EQ(memo_->Caret().line, showCounter);
+  EXPECT_EQ(memo_->LandingLine(), showCounter);
+  // Past the line's text and its mark, the row is tinted; the next row is not.
+  EXPECT_TRUE(Painted(*memo_, showCounter, end(showCounter) + 12, end(showCounter) + 20));
+  EXPECT_FALSE(Painted(*memo_, next, end(next) + 12, end(next) + 20));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !memo_->LandingLine(); }, 3000));
+  EXPECT_FALSE(Painted(*memo_, showCounter, end(showCounter) + 12, end(showCounter) + 20));
+
+  // The count's mark behind the line's end, none behind a line nothing names.
+  memo_->SetCaret(ReportView::Position{next + 2, 0}, false);
+  EXPECT_TRUE(Painted(*memo_, showCounter, end(showCounter) + 1, end(showCounter) + 6));
+  EXPECT_FALSE(Painted(*memo_, next, end(next) + 1, end(next) + 6));
+  // Not in the text: a copy of the line holds the line alone.
+  memo_->SetCaret(ReportView::Position{showCounter, 0}, false);
+  Keys(Qt::Key_End, Qt::ShiftModifier);
+  Keys(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Line(*window_, showCounter));
+  EXPECT_EQ(memo_->Selection().LineLength(showCounter), end(showCounter));
+}
+
+// With Ctrl held, the target that Ctrl+click follows is underlined under the mouse and the
+// pointer is a hand; anywhere else, or without Ctrl, it is the text pointer.
+TEST_F(WorkbenchTest, CtrlHeldUnderlinesTheFollowableTargetUnderTheMouse) {
+  const std::size_t carl = LineOf("1016 F2 02 00    CARL ShowCounter");
+  memo_->verticalScrollBar()->setValue(static_cast<int>(carl) - 3);
+  memo_->SetCaret(ReportView::Position{carl + 6, 0}, false);
+  const QFontMetricsF metrics(memo_->font());
+  const auto at = [&](std::size_t line, std::size_t column) {
+    return QPoint(
+        static_cast<int>(ReportView::kTextMargin + (static_cast<qreal>(column) + 0.25) *
+                                                       metrics.horizontalAdvance(QLatin1Char('M'))),
+        static_cast<int>((static_cast<int>(line) - memo_->verticalScrollBar()->value()) *
+                             std::ceil(metrics.height()) +
+                         metrics.height() / 2));
+  };
+  const auto move = [&](QPoint point, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(QEvent::MouseMove, point, memo_->viewport()->mapToGlobal(point), Qt::NoButton,
+                      Qt::NoButton, modifiers);
+    QApplication::sendEvent(memo_->viewport(), &event);
+  };
+  const auto underlined = [&] {
+    // The underline lies under the word's cells, below the text's baseline.
+    const QImage image = memo_->viewport()->grab().toImage();
+    const QColor link = memo_->palette().color(QPalette::Link);
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(x, y) == link) return true;
+    return false;
+  };
+  const Qt::CursorShape text = Qt::IBeamCursor;
+  move(at(carl, 24), Qt::NoModifier);
+  EXPECT_EQ(memo_->viewport()->cursor().shape(), text);
+  EXPECT_FALSE(underlined());
+  // Ctrl pressed with the mouse still over the target.
+  QTest::keyPress(memo_, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_EQ(memo_->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(underlined());
+  // Over the mnemonic, nothing to follow.
+  move(at(carl, 18), Qt::ControlModifier);
+  EXPECT_EQ(memo_->viewport()->cursor().shape(), text);
+  EXPECT_FALSE(underlined());
+  move(at(carl, 26), Qt::ControlModifier);
+  EXPECT_EQ(memo_->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::keyRelease(memo_, Qt::Key_Control);
+  EXPECT_EQ(memo_->viewport()->cursor().shape(), text);
+  EXPECT_FALSE(underlined());
 }
 
 // A screen reader reads the caret's line and the selection through the text interface.
