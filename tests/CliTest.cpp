@@ -256,6 +256,64 @@ TEST_F(CliTest, LabelFileFromAPipe) {
 }
 #endif
 
+#ifndef _WIN32
+TEST_F(CliTest, OutputToStandardOutputThatIsAPipe) {
+  // /dev/stdout and /dev/fd/1 lead to the pipe itself, which only the system can follow.
+  const std::string app = "\"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"";
+  dir.Write("labels.cfg", "");
+  const Result plain = Report("--output plain.txt " + app);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* path : {"/dev/stdout", "/dev/fd/1"}) {
+    const Result piped =
+        Shell("\"" QUILLON_REPORT_EXE "\" --output " + std::string(path) + " " + app + " | cat");
+    EXPECT_EQ(piped.status, 0) << path;
+    EXPECT_EQ(piped.err, "") << path;
+    EXPECT_EQ(piped.out, TempDir::Read(dir / "plain.txt")) << path;
+  }
+}
+#endif
+
+TEST_F(CliTest, CompanionNamesMeanOneFileHoweverTheDescriptorIsSpelled) {
+  // Names are looked for in the descriptor's folder, whether it is given as "a.app" or "./a.app":
+  // a name that starts with a separator too, and an empty name, which names that folder.
+  dir.Write("labels.cfg", "");
+  dir.Write("slash.app", "[WristApp]\r\nPAR=/sub/W.PAR\r\n");
+  dir.Write("empty.app", "[WristApp]\r\nPAR=\r\n");
+  std::filesystem::create_directory(dir / "sub");
+  dir.Write("sub/W.PAR", std::string(3, '\0'));
+  const struct {
+    const char* descriptor;
+    const char* err;
+  } cases[] = {
+      {"slash.app", "slash.app: /sub/W.PAR: Read past end of file.\n"},
+      {"./slash.app", "./slash.app: .//sub/W.PAR: Read past end of file.\n"},
+      {"empty.app", "empty.app: : Is a directory.\n"},
+      {"./empty.app", "./empty.app: ./: Is a directory.\n"},
+  };
+  for (const auto& c : cases) {
+    const Result run = Report(c.descriptor);
+    EXPECT_EQ(run.status, 1) << c.descriptor;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST_F(CliTest, NamesOnStandardErrorStayOnOneLine) {
+  // A file name with a line feed, a carriage return or an escape in it cannot forge a line or
+  // move the terminal's cursor.
+  dir.Write("labels.cfg", "");
+  const std::string names = "\"$(printf 'a\\nwarning: b.app')\" \"$(printf 'c\\r\\033[2Jd.app')\"";
+  const Result run = Report(names);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "a\\nwarning: b.app: File not found.\n"
+            "c\\r\\x1B[2Jd.app: File not found.\n");
+  const Result saved = Report("--output \"$(printf 'no\\nfolder/r.txt')\" " + names);
+  EXPECT_EQ(saved.err,
+            run.err +
+                "quillon-report: Unable to create file \"no\\nfolder/r.txt\": No such file or "
+                "directory\n");
+}
+
 TEST_F(CliTest, LoadsInOneRunShareTheCodeImage) {
   WriteOverlappingLoads();
   const Result run = Report({"--no-code-block", "A.app", "T.tsk"});

@@ -6,13 +6,17 @@
 // file modes, resource limits and child processes.
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include "Checks.h"
 #include "Child.h"
@@ -149,6 +153,73 @@ TEST_F(FaultTest, SaveIntoAFolderThatCannotBeWritten) {
     EXPECT_EQ(TempDir::Read(dir / c.name), c.saved) << c.name;
   }
   EXPECT_EQ(dir.Names("saved"), (std::vector<std::string>{"locked.txt", "open.txt"}));
+}
+
+TEST_F(FaultTest, FileThatMayNotBeWrittenIsRefusedInAFolderThatMay) {
+  OpenToOrdinaryUser();
+  fs::create_directory(dir / "free");
+  fs::permissions(dir / "free", fs::perms(0777));
+  dir.Write("free/locked.txt", "earlier report\r\n");
+  fs::permissions(dir / "free/locked.txt", fs::perms(0444));
+  const ChildResult run =
+      Report({"--output", "free/locked.txt", "wristapp/WATCH.app"}, testing::BecomeOrdinaryUser);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quillon-report: Unable to create file \"free/locked.txt\": Permission denied\n");
+  EXPECT_EQ(TempDir::Read(dir / "free/locked.txt"), "earlier report\r\n");
+  EXPECT_EQ(dir.Names("free"), std::vector<std::string>{"locked.txt"});
+}
+
+TEST_F(FaultTest, SaveFailuresNameTheFileAndTheReason) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"/dev/full", "quillon-report: /dev/full: No space left on device\n"},
+      // Nobody reads the FIFO: the save fails at once instead of waiting.
+      {"fifo", "quillon-report: fifo: No such device or address\n"},
+  };
+  for (const auto& [path, err] : cases) {
+    const testing::FifoWaitBreaker breaker(dir / "fifo", std::chrono::seconds(3));
+    const ChildResult run = Report({"--output", path, "wristapp/WATCH.app"});
+    EXPECT_EQ(run.status, 1) << path;
+    EXPECT_EQ(run.err, err);
+  }
+
+  // A reader that takes nothing and quits: the write is told so instead of the program ending.
+  const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  std::thread quitter([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(reader);
+  });
+  const ChildResult run = Report({"--output", "fifo", "wristapp/WATCH.app", "task/TICK.tsk"});
+  quitter.join();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quillon-report: fifo: Broken pipe\n");
+}
+
+TEST_F(FaultTest, LabelFileThatIsAFifoIsNotOpened) {
+  // As a companion that is no regular file: a warning, and the report without labels.
+  fs::remove(dir / "labels.cfg");
+  ASSERT_EQ(::mkfifo((dir / "labels.cfg").c_str(), 0600), 0);
+  const testing::FifoWaitBreaker breaker(dir / "labels.cfg", std::chrono::seconds(3));
+  const ChildResult run = Report({"wristapp/WATCH.app"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "warning: Unable to open file \"labels.cfg\"\n");
+  EXPECT_NE(run.out.find("** Wristapp analysis **"), std::string::npos);
+}
+
+TEST_F(FaultTest, SaveWithStandardInputClosed) {
+  // Descriptor 0 is then the first that the save opens, and as good as any other.
+  const ChildResult clean = Report({"--output", "clean.txt", "wristapp/WATCH.app"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  dir.Write("report.txt", "earlier report\r\n");
+  for (const char* name : {"report.txt", "new.txt"}) {
+    const ChildResult run =
+        Report({"--output", name, "wristapp/WATCH.app"}, [] { ::close(STDIN_FILENO); });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(TempDir::Read(dir / name), TempDir::Read(dir / "clean.txt")) << name;
+  }
 }
 
 TEST_F(FaultTest, SaveFailingMidwayKeepsTheSavedReport) {

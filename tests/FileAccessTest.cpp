@@ -10,7 +10,13 @@
 #include "io/Files.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 #endif
 
 namespace quillon {
@@ -49,6 +55,50 @@ TEST(FileAccessTest, FifoIsNeverOpened) {
 #endif
 
 #ifndef _WIN32
+TEST(FileAccessTest, WhatIsOpenedIsDecidedOnTheOpenedFile) {
+  // A name that keeps turning from a regular file into a FIFO and back: a kind looked up before
+  // the open would let the open wait for a FIFO's writer. Whatever an open catches, it is the
+  // regular file whole or refused at once. (A writer that looks in now and then frees an open
+  // that waits, which then reads nothing.)
+  TempDir dir;
+  const std::string name = dir.Write("companion", "regular bytes");
+  const std::string other = dir / "other";
+  ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    while (!done) {
+      ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+      for (const std::string& fifo : {name, other}) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    }
+  });
+  int regular = 0;
+  for (int i = 0; i < 300; ++i) {
+    try {
+      TFByte file(OpenCompanion(NativeFileSystem(), name));
+      std::string bytes;
+      for (std::uint64_t n = 0; n < file.Size(); ++n) bytes += static_cast<char>(file.ReadByte());
+      EXPECT_EQ(bytes, "regular bytes");
+      ++regular;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Not a regular file");
+    }
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(regular, 0);
+}
+
+TEST(FileAccessTest, ReadFailureGivesTheSystemsReason) {
+  // The memory of a process reads as a regular file, but not from its start.
+  TempDir dir;
+  std::filesystem::create_symlink("/proc/self/mem", dir / "mem");
+  EXPECT_EQ(ErrorOf([&] { TFByte(OpenCompanion(NativeFileSystem(), dir / "mem")).ReadByte(); }),
+            "Input/output error");
+}
+
 TEST(FileAccessTest, KindTellsAMissingFileFromOneThatCannotBeReached) {
   TempDir dir;
   dir.Write("file", "x");

@@ -3,15 +3,26 @@
 // it leaves alone when it fails. POSIX only: links, FIFOs, modes and limits make the cases.
 #ifndef _WIN32
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/acl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "Checks.h"
 #include "Child.h"
@@ -161,6 +172,321 @@ TEST(SaveFileTest, FailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(TempDir::Read(old), "earlier report\r\n");
   EXPECT_EQ(dir.Names(), (Names{"folder", "loop", "report.txt"}));
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// Runs `body` as root, or skips the test saying why.
+#define REQUIRE_ROOT()                                                 \
+  if (::geteuid() != 0)                                                \
+  GTEST_SKIP() << "runs as root only (as in CI): it needs files of a " \
+                  "second user"
+
+struct stat StatusOf(const std::string& path) {
+  struct stat status {};
+  ::lstat(path.c_str(), &status);
+  return status;
+}
+
+// The message and the reason of the SaveError that `save` ends with ("" for none).
+std::pair<std::string, std::string> SaveFailureOf(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (const SaveError& e) {
+    return {e.what(), e.Reason()};
+  }
+  return {};
+}
+
+TEST(SaveFileTest, LinksAndFilesOfOthersInAStickyFolderAreRefused) {
+  REQUIRE_ROOT();
+  // The system's temporary folder as another user may plant names in it: everyone may write it,
+  // and names stay their owners'. The rule is the program's own: whatever the machine's
+  // fs.protected_symlinks says, only a link of the user or of the folder's owner is followed.
+  TempDir dir;
+  const std::string shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms(01777));
+  const std::string mine = dir.Write("mine.txt", "root's own file");
+  const auto plant = [&](const std::string& name, uid_t owner) {
+    const std::string link = shared + "/" + name;
+    fs::create_symlink(mine, link);
+    EXPECT_EQ(::lchown(link.c_str(), owner, owner), 0);
+    return link;
+  };
+  const std::string planted = dir.Write("shared/planted.txt", "another user's file");
+  ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+  const struct {
+    std::string path;
+    bool refused;
+  } cases[] = {
+      {plant("theirs.txt", 65534), true},  // another user's link to a file of root's
+      {planted, true},               // another user's file, which root's report would give away
+      {plant("own.txt", 0), false},  // the user's own link
+  };
+  for (const auto& c : cases) {
+    const auto [message, reason] = SaveFailureOf([&] { Save(c.path, "report"); });
+    EXPECT_EQ(message, c.refused ? "Unable to create file \"" + c.path + "\"" : "") << c.path;
+    EXPECT_EQ(reason, c.refused ? "Permission denied" : "") << c.path;
+    EXPECT_EQ(TempDir::Read(mine), c.refused ? "root's own file" : "report") << c.path;
+    dir.Write("mine.txt", "root's own file");
+  }
+  EXPECT_EQ(TempDir::Read(planted), "another user's file");
+
+  // A link of the folder's owner is followed by anyone; a link of a third user is not.
+  ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+  const std::string ownersLink = plant("owners.txt", 65534);
+  const std::string thirdLink = plant("third.txt", 65533);
+  ASSERT_EQ(::chown(mine.c_str(), 65532, 65532), 0);
+  fs::permissions(mine, fs::perms(0666));
+  const std::string result = testing::InChild([&] {
+    testing::BecomeUser(65532, 65532);
+    return ErrorOf([&] { Save(ownersLink, "through the owner's link"); }) + "|" +
+           ErrorOf([&] { Save(thirdLink, "through a third user's link"); });
+  });
+  EXPECT_EQ(result, "|Unable to create file \"" + thirdLink + "\"");
+  EXPECT_EQ(TempDir::Read(mine), "through the owner's link");
+}
+
+TEST(SaveFileTest, ChainsOfUpToFortyLinksAreFollowed) {
+  TempDir dir;
+  dir.Write("target.txt", "old");
+  std::string previous = "target.txt";
+  for (int i = 1; i <= 41; ++i) {
+    const std::string name = "link" + std::to_string(i);
+    fs::create_symlink(previous, dir / name);
+    previous = name;
+  }
+  EXPECT_EQ(ErrorOf([&] { Save(dir / "link40", "through forty links"); }), "");
+  EXPECT_EQ(TempDir::Read(dir / "target.txt"), "through forty links");
+  EXPECT_TRUE(fs::is_symlink(dir / "link40"));
+  const auto [message, reason] = SaveFailureOf([&] { Save(dir / "link41", "one too many"); });
+  EXPECT_EQ(message, "Unable to create file \"" + dir / "link41" + "\"");
+  EXPECT_EQ(reason, "Too many levels of symbolic links");
+  EXPECT_EQ(TempDir::Read(dir / "target.txt"), "through forty links");
+}
+
+TEST(SaveFileTest, SystemLinksToOpenFilesAreWrittenThrough) {
+  // /dev/stdout and /dev/fd/N lead to what a descriptor has open, here a pipe, which only the
+  // system can follow: the bytes go into the pipe.
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string received;
+    std::thread reader([&] {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
+    });
+    EXPECT_EQ(ErrorOf([&] { Save(prefix + std::to_string(ends[1]), std::string(100000, 'p')); }),
+              "")
+        << prefix;
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(received, std::string(100000, 'p')) << prefix;
+  }
+}
+
+TEST(SaveFileTest, TemporaryIsTheUsersAloneWhileItIsWritten) {
+  TempDir dir;
+  const std::string report = dir.Write("report.txt", "old");
+  fs::permissions(report, fs::perms(0644));
+  ::mode_t during = 0;
+  std::size_t temporaries = 0;
+  SaveFile(report, [&](OutputStream& out) {
+    out.Write("new");
+    for (const std::string& name : dir.Names()) {
+      if (name == "report.txt") continue;
+      ++temporaries;
+      during = StatusOf(dir / name).st_mode & 07777;
+    }
+  });
+  EXPECT_EQ(temporaries, 1u);
+  EXPECT_EQ(during, 0600u);
+  EXPECT_EQ(ModeOf(report), 0644u);
+  EXPECT_EQ(TempDir::Read(report), "new");
+}
+
+TEST(SaveFileTest, OwnerGroupModeAclAndAttributesAreKept) {
+  REQUIRE_ROOT();
+  TempDir dir;
+  const std::string report = dir.Write("report.txt", "old");
+  ASSERT_EQ(::chown(report.c_str(), 65534, 65533), 0);
+  ASSERT_EQ(::chmod(report.c_str(), 04750), 0);
+  // The group's bits of a file with an ACL are its mask: a new file of mode 0750 would give the
+  // named user rwx.
+  const acl_t acl = ::acl_from_text("u::rwx,u:65532:rwx,g::r-x,m::r--,o::---");
+  ASSERT_NE(acl, nullptr);
+  const int aclSet = ::acl_set_file(report.c_str(), ACL_TYPE_ACCESS, acl);
+  ::acl_free(acl);
+  const int attributeSet = ::setxattr(report.c_str(), "user.origin", "build 7", 7, 0);
+  if (aclSet != 0 || attributeSet != 0)
+    GTEST_SKIP() << "the file system keeps no ACLs or attributes";
+  const auto aclText = [&] {
+    const acl_t kept = ::acl_get_file(report.c_str(), ACL_TYPE_ACCESS);
+    char* text = ::acl_to_any_text(kept, nullptr, ',', TEXT_ABBREVIATE);
+    std::string shown = text;
+    ::acl_free(text);
+    ::acl_free(kept);
+    return shown;
+  };
+  const std::string before = aclText();
+
+  Save(report, "new");
+  const struct stat status = StatusOf(report);
+  EXPECT_EQ(TempDir::Read(report), "new");
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65533u);
+  EXPECT_EQ(status.st_mode & 07777, 04740u);
+  EXPECT_EQ(aclText(), before);
+  char attribute[16] = {};
+  EXPECT_EQ(::getxattr(report.c_str(), "user.origin", attribute, sizeof attribute), 7);
+  EXPECT_STREQ(attribute, "build 7");
+  EXPECT_EQ(dir.Names(), Names{"report.txt"});
+}
+
+TEST(SaveFileTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
+  REQUIRE_ROOT();
+  // An ordinary user may write root's file, but a new file would be the user's: the file is
+  // written in place and stays root's. A file the user may not write is refused.
+  TempDir dir;
+  fs::permissions(dir / "", fs::perms(0777));
+  const std::string shared = dir.Write("shared.txt", "old");
+  fs::permissions(shared, fs::perms(0666));
+  const std::string locked = dir.Write("locked.txt", "old");
+  fs::permissions(locked, fs::perms(0444));
+  const std::string result = testing::InChild([&] {
+    testing::BecomeOrdinaryUser();
+    const auto [message, reason] = SaveFailureOf([&] { Save(locked, "new"); });
+    return ErrorOf([&] { Save(shared, "new"); }) + "|" + message + "|" + reason;
+  });
+  EXPECT_EQ(result, "|Unable to create file \"" + locked + "\"|Permission denied");
+  EXPECT_EQ(StatusOf(shared).st_uid, 0u);
+  EXPECT_EQ(TempDir::Read(shared), "new");
+  EXPECT_EQ(TempDir::Read(locked), "old");
+  EXPECT_EQ(dir.Names(), (Names{"locked.txt", "shared.txt"}));
+}
+
+TEST(SaveFileTest, FailuresTellTheSystemsReason) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  const struct {
+    std::string path;
+    std::string message;
+    std::string reason;
+  } cases[] = {
+      // A device that is full: the file is there, the writing fails.
+      {"/dev/full", "No space left on device", "No space left on device"},
+      // A FIFO that nobody reads fails at once instead of waiting for a reader.
+      {fifo, "No such device or address", "No such device or address"},
+      {dir / "folder", "Unable to create file \"" + dir / "folder" + "\"", "Is a directory"},
+      {dir / "missing/report.txt", "Unable to create file \"" + dir / "missing/report.txt" + "\"",
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const auto [message, reason] = SaveFailureOf([&] { Save(c.path, std::string(10000, 'x')); });
+    EXPECT_EQ(message, c.message) << c.path;
+    EXPECT_EQ(reason, c.reason) << c.path;
+  }
+}
+
+TEST(SaveFileTest, ReaderThatQuitsIsABrokenPipeNotTheEnd) {
+  // The reader takes nothing and quits: the writer, which had filled the pipe, learns so from
+  // its write. Run in a child, where the signal that would end the program ends only the child.
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string result = testing::InChild([&] {
+    const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ::fcntl(end, F_SETPIPE_SZ, 4096);
+    std::thread quitter([end] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::close(end);
+    });
+    const std::string message = ErrorOf([&] { Save(fifo, std::string(1 << 20, 'x')); });
+    quitter.join();
+    return message;
+  });
+  EXPECT_EQ(result, "Broken pipe");
+}
+
+TEST(SaveFileTest, SignalThatEndsTheProgramMidSaveLeavesNoTemporary) {
+  TempDir dir;
+  const std::string report = dir.Write("report.txt", "earlier report");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      Save(report, "half");  // an earlier save ends as usual
+      SaveFile(report, [signal](OutputStream& out) {
+        out.Write(std::string(3u << 20, 'x'));
+        ::raise(signal);
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_EQ(TempDir::Read(report), "half") << signal;
+    EXPECT_EQ(dir.Names(), Names{"report.txt"}) << signal;
+  }
+}
+
+TEST(SaveFileTest, SavesInPlaceAtOnceNeverMix) {
+  // Two processes save different reports into a file of two names at the same time, each in
+  // pieces: the file ends as one of them, whole.
+  TempDir dir;
+  const std::string first = dir.Write("first.txt", "old");
+  fs::create_hard_link(first, dir / "second.txt");
+  constexpr std::size_t kPiece = 1 << 16;
+  constexpr int kPieces = 16;
+  for (int round = 0; round < 4; ++round) {
+    pid_t children[2];
+    for (int i = 0; i < 2; ++i) {
+      children[i] = ::fork();
+      if (children[i] == 0) {
+        const char letter = i == 0 ? 'a' : 'b';
+        SaveFile(i == 0 ? first : dir / "second.txt", [letter](OutputStream& out) {
+          for (int piece = 0; piece < kPieces; ++piece) {
+            out.Write(std::string(kPiece, letter));
+            out.Flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        });
+        ::_exit(0);
+      }
+    }
+    for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+    const std::string saved = TempDir::Read(first);
+    ASSERT_EQ(saved.size(), kPiece * kPieces);
+    EXPECT_TRUE(saved == std::string(saved.size(), 'a') || saved == std::string(saved.size(), 'b'))
+        << "round " << round << ": " << std::count(saved.begin(), saved.end(), 'a') << " of "
+        << saved.size() << " bytes from the first save";
+  }
+}
+
+TEST(SaveFileTest, FolderThatTakesNoNewFileIsSavedInPlace) {
+  REQUIRE_ROOT();
+  // An immutable folder takes no temporary, even from root: the file in it is written in place.
+  TempDir dir;
+  const std::string folder = dir / "frozen";
+  fs::create_directory(folder);
+  const std::string report = dir.Write("frozen/report.txt", "earlier report, longer");
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  const bool frozen = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_IMMUTABLE_FL, ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!frozen) {
+    ::close(descriptor);
+    GTEST_SKIP() << "the file system has no immutable folders";
+  }
+  const std::string message = ErrorOf([&] { Save(report, "new"); });
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+  ::close(descriptor);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(TempDir::Read(report), "new");
+  EXPECT_EQ(dir.Names("frozen"), Names{"report.txt"});
 }
 
 }  // namespace

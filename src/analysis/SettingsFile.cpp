@@ -31,7 +31,7 @@ void ReportSettingsFile(Session& session, const std::string& path, const Setting
   if (!exists) {
     writer.AddLine(layout.missing);
   } else {
-    ReadCompanion<TextFile>(session, path, [&](TextFile& file) {
+    ReadCompanion<TextFile>(session, path, path, [&](TextFile& file) {
       std::int32_t lineNumber = 1;
       for (const std::string_view label : layout.fixedLines)
         writer.ReadSettingLine(file, lineNumber, label);

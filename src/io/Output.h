@@ -72,6 +72,10 @@ OutputStream& StandardOutput();
 // they are made.
 OutputStream& NoOutput();
 
+// From now on a write into a pipe whose reader has gone fails with "Broken pipe" instead of
+// ending the program: for the window, whose report outlives any reader that quits.
+void TakeBrokenPipesAsErrors();
+
 // A save that failed. Its text is "Unable to create file \"path\"" where the file could not be
 // made or opened for writing (a missing folder, a directory, a file or folder the user may not
 // write, a refused link), and otherwise the system's description of the failure ("No space left

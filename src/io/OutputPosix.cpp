@@ -384,6 +384,10 @@ OutputStream& StandardOutput() {
   return out;
 }
 
+void TakeBrokenPipesAsErrors() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content) {
   const SaveSignals signals;
   if (path.empty() || path.find('\0') != std::string::npos) throw SaveError(path, ENOENT, true);

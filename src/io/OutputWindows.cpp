@@ -102,6 +102,9 @@ OutputStream& StandardOutput() {
   return out;
 }
 
+// Windows has no signal for a pipe without a reader: the write fails.
+void TakeBrokenPipesAsErrors() {}
+
 void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content) {
   const SaveError failure(path, EIO, true);
   if (path.empty() || path.find('\0') != std::string::npos) throw failure;

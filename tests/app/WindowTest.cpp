@@ -44,6 +44,16 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Child.h"
+#endif
 #include "QtPrinters.h"
 #include "analysis/wristapp/Database.h"
 #include "app/Main.h"
@@ -172,7 +182,7 @@ void TypeAndAccept(QFileDialog* dialog, const QString& name) {
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(directory_.isValid());
@@ -495,6 +505,54 @@ TEST_F(WindowTest, SaveThatCannotCreateItsFileShowsTheErrorBox) {
   EXPECT_EQ(box.text, "Unable to create file \"" + path + "\"." + kBoxTail);
   EXPECT_FALSE(QFile::exists(path));
 }
+
+#ifndef _WIN32
+TEST_F(WindowTest, SaveThatFailsShowsTheSystemsReasonAndKeepsTheReport) {
+  const auto window = StartWindow();
+  // More than the 4 KiB that the FIFO below holds.
+  while (window->session().report.Text("\r\n").size() < 16384) window->LoadFile(Path("WATCH.App"));
+  const std::size_t lines = Lines(*window);
+  const std::string fifo = Path("fifo").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto expectBox = [&](const QString& path, const QString& reason) {
+    BoxSeen box;
+    modals_.Next(Answer(QMessageBox::Ok, &box));
+    window->SaveFile(path);
+    EXPECT_EQ(box.text, reason + "." + kBoxTail);
+    EXPECT_EQ(Lines(*window), lines);
+  };
+  {
+    // Nobody reads the FIFO: the box comes at once instead of the window freezing.
+    const testing::FifoWaitBreaker breaker(fifo, std::chrono::seconds(3));
+    expectBox(QString::fromStdString(fifo), QStringLiteral("No such device or address"));
+  }
+  expectBox(QStringLiteral("/dev/full"), QStringLiteral("No space left on device"));
+
+  // A reader that takes nothing and quits: the window stays, with the box.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  std::thread quitter([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(reader);
+  });
+  expectBox(QString::fromStdString(fifo), QStringLiteral("Broken pipe"));
+  quitter.join();
+}
+
+TEST_F(WindowTest, LabelFileThatIsAFifoShowsTheErrorBoxAndTheWindowStarts) {
+  ASSERT_TRUE(QFile::remove(Path("labels.cfg")));
+  const std::string fifo = Path("labels.cfg").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const testing::FifoWaitBreaker breaker(fifo, std::chrono::seconds(3));
+  BoxSeen box;
+  modals_.Next(Answer(QMessageBox::Ok, &box));
+  const auto window = StartWindow();
+  EXPECT_EQ(box.text, "Unable to open file \"labels.cfg\"." + kBoxTail);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->session().labels.Lookup(0x0100), "");
+}
+#endif
 
 TEST_F(WindowTest, MissingParameterBlockShowsTheErrorBoxAndKeepsTheLinesBefore) {
   const auto window = StartWindow();
@@ -1339,7 +1397,7 @@ TEST_F(WindowTest, CancelInTheErrorBoxEndsTheProgram) {
         window->LoadFile(Path("NOPAR.app"));
         std::exit(0);
       },
-      testing::ExitedWithCode(EXIT_FAILURE), "");
+      ::testing::ExitedWithCode(EXIT_FAILURE), "");
 }
 
 }  // namespace

@@ -20,10 +20,14 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempDir.h"
@@ -230,11 +234,51 @@ inline std::string InChild(const std::function<std::string()>& body) {
   return text;
 }
 
+// In a child run by root: becomes the user `uid` of group `gid` alone, for good.
+inline void BecomeUser(uid_t uid, gid_t gid) {
+  if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+      ::setresuid(uid, uid, uid) != 0)
+    ::_exit(125);
+}
+
 // In a child run by root: becomes the user nobody, to whom file modes apply as to anyone.
 inline void BecomeOrdinaryUser() {
-  if (::geteuid() != 0) return;
-  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+  if (::geteuid() == 0) BecomeUser(65534, 65534);
 }
+
+// Frees, once `after` has passed, whatever waits in opening the FIFO at `path` for its other end:
+// opens it to read and then to write, for a moment. So a program that waits where it should
+// refuse at once goes on, and its test fails instead of hanging. Nothing is done when it is
+// destroyed before.
+class FifoWaitBreaker {
+ public:
+  FifoWaitBreaker(std::string path, std::chrono::milliseconds after)
+      : thread_([this, path = std::move(path), after] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (done_.wait_for(lock, after, [this] { return cancelled_; })) return;
+          const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+          const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          done_.wait_for(lock, std::chrono::milliseconds(200), [this] { return cancelled_; });
+          if (writer >= 0) ::close(writer);
+          if (reader >= 0) ::close(reader);
+        }) {}
+  ~FifoWaitBreaker() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      cancelled_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  FifoWaitBreaker(const FifoWaitBreaker&) = delete;
+  FifoWaitBreaker& operator=(const FifoWaitBreaker&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool cancelled_ = false;
+  std::thread thread_;
+};
 
 #endif
 

@@ -32,14 +32,16 @@ class MemoryFiles final : public FileSystem {
   void ReadAtMost(std::size_t bytes) { readStep_ = bytes; }
   int OpenFiles() const { return *open_; }
 
-  FileKind Kind(const std::string& path) const override {
+  FileKind Kind(const std::string& given) const override {
+    const std::string path = InFolder(given);
     if (files_.count(path)) return FileKind::Regular;
     if (directories_.count(path)) return FileKind::Directory;
     if (specials_.count(path)) return FileKind::Other;
     return FileKind::Missing;
   }
 
-  std::unique_ptr<InputFile> Open(const std::string& path, Opening how) const override {
+  std::unique_ptr<InputFile> Open(const std::string& given, Opening how) const override {
+    const std::string path = InFolder(given);
     if (const auto failure = failures_.find(path); failure != failures_.end()) {
       throw Error(failure->second);
     }
@@ -53,6 +55,12 @@ class MemoryFiles final : public FileSystem {
   }
 
  private:
+  // The path as the files are added: "./A.par" is "A.par", and "./" the current folder "".
+  static std::string InFolder(std::string path) {
+    while (path.starts_with("./")) path.erase(0, 2);
+    return path;
+  }
+
   class Input final : public InputFile {
    public:
     Input(std::string bytes, std::uint64_t size, std::size_t step, std::shared_ptr<int> open)

@@ -56,7 +56,8 @@ void ReportTaskCodeFile(Session& session, const std::string& directory,
                         const std::string& codeName) {
   const std::string path = directory + codeName;
   const SectionScope scope(session.structure, SectionRole::TaskCodeFile, path);
-  ReadCompanion<TFByte>(session, path, [&](TFByte& file) { ReadTaskCodeFile(session, file); });
+  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, codeName),
+                        [&](TFByte& file) { ReadTaskCodeFile(session, file); });
 }
 
 }  // namespace quillon

@@ -50,7 +50,8 @@ void ReadCodeFile(Session& session, TFByte& file) {
 void ReportCodeFile(Session& session, const std::string& directory, const std::string& codeName) {
   const std::string path = directory + codeName;
   const SectionScope scope(session.structure, SectionRole::CodeFile, path);
-  ReadCompanion<TFByte>(session, path, [&](TFByte& file) { ReadCodeFile(session, file); });
+  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, codeName),
+                        [&](TFByte& file) { ReadCodeFile(session, file); });
 }
 
 }  // namespace quillon

@@ -87,7 +87,7 @@ void ReportDatabaseFile(Session& session, const std::string& directory, const st
   const DatabaseStructure* structure = FindDatabaseStructure(dbStructure);
   const std::string path = directory + dbName;
   const SectionScope scope(session.structure, SectionRole::Database, path);
-  ReadCompanion<TFByte>(session, path, [&](TFByte& file) {
+  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, dbName), [&](TFByte& file) {
     if (structure != nullptr && structure->read != nullptr) structure->read(session, file);
   });
 }

@@ -19,7 +19,7 @@ void ReportParameterBlock(Session& session, const std::string& directory,
   const std::string path = directory + parName;
   const SectionScope scope(session.structure, SectionRole::ParameterBlock, path);
   ReportWriter writer = session.Writer();
-  ReadCompanion<TFByte>(session, path, [&](TFByte& file) {
+  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, parName), [&](TFByte& file) {
     for (const std::string_view name : kLeadingBytes) writer.ReadByteField(file, name);
     writer.ReadWordField(file, "HeapRequireCode");
     writer.ReadWordField(file, "HeapRequireASD");
