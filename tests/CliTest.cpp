@@ -259,13 +259,14 @@ TEST_F(CliTest, LabelFileFromAPipe) {
 #ifndef _WIN32
 TEST_F(CliTest, OutputToStandardOutputThatIsAPipe) {
   // /dev/stdout and /dev/fd/1 lead to the pipe itself, which only the system can follow.
-  const std::string app = "\"" QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app\"";
+  const std::string app = QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app";
   dir.Write("labels.cfg", "");
-  const Result plain = Report("--output plain.txt " + app);
+  const Result plain = Report({"--output", "plain.txt", app});
   ASSERT_EQ(plain.status, 0) << plain.err;
   for (const char* path : {"/dev/stdout", "/dev/fd/1"}) {
-    const Result piped =
-        Shell("\"" QUILLON_REPORT_EXE "\" --output " + std::string(path) + " " + app + " | cat");
+    const Result piped = testing::RunProgram(
+        dir / "",
+        {"/bin/sh", "-c", "\"$0\" --output \"$1\" \"$2\" | cat", QUILLON_REPORT_EXE, path, app});
     EXPECT_EQ(piped.status, 0) << path;
     EXPECT_EQ(piped.err, "") << path;
     EXPECT_EQ(piped.out, TempDir::Read(dir / "plain.txt")) << path;
@@ -279,7 +280,7 @@ TEST_F(CliTest, CompanionNamesMeanOneFileHoweverTheDescriptorIsSpelled) {
   dir.Write("labels.cfg", "");
   dir.Write("slash.app", "[WristApp]\r\nPAR=/sub/W.PAR\r\n");
   dir.Write("empty.app", "[WristApp]\r\nPAR=\r\n");
-  std::filesystem::create_directory(dir / "sub");
+  fs::create_directory(dir / "sub");
   dir.Write("sub/W.PAR", std::string(3, '\0'));
   const struct {
     const char* descriptor;
@@ -291,7 +292,7 @@ TEST_F(CliTest, CompanionNamesMeanOneFileHoweverTheDescriptorIsSpelled) {
       {"./empty.app", "./empty.app: ./: Is a directory.\n"},
   };
   for (const auto& c : cases) {
-    const Result run = Report(c.descriptor);
+    const Result run = Report({c.descriptor});
     EXPECT_EQ(run.status, 1) << c.descriptor;
     EXPECT_EQ(run.err, c.err);
   }
@@ -301,17 +302,18 @@ TEST_F(CliTest, NamesOnStandardErrorStayOnOneLine) {
   // A file name with a line feed, a carriage return or an escape in it cannot forge a line or
   // move the terminal's cursor.
   dir.Write("labels.cfg", "");
-  const std::string names = "\"$(printf 'a\\nwarning: b.app')\" \"$(printf 'c\\r\\033[2Jd.app')\"";
+  const Arguments names = {"a\nwarning: b.app", "c\r\x1B[2Jd.app"};
   const Result run = Report(names);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "a\\nwarning: b.app: File not found.\n"
             "c\\r\\x1B[2Jd.app: File not found.\n");
-  const Result saved = Report("--output \"$(printf 'no\\nfolder/r.txt')\" " + names);
-  EXPECT_EQ(saved.err,
-            run.err +
-                "quillon-report: Unable to create file \"no\\nfolder/r.txt\": No such file or "
-                "directory\n");
+  Arguments save = {"--output", "no\nfolder/r.txt"};
+  save.insert(save.end(), names.begin(), names.end());
+  const Result saved = Report(save);
+  EXPECT_EQ(saved.err, run.err +
+                           "quillon-report: Unable to create file \"no\\nfolder/r.txt\": No such "
+                           "file or directory\n");
 }
 
 TEST_F(CliTest, LoadsInOneRunShareTheCodeImage) {
