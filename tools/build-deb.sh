@@ -56,4 +56,17 @@ if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
   echo "build-deb: expected one quillon_*.deb in $build" >&2
   exit 1
 fi
+
+# cpack counts a folder's Installed-Size as the size the file system gives the folder (4 KiB on
+# ext4, a few bytes a name on tmpfs), so the same sources built on two file systems would differ.
+# The package is made again with dpkg's own count: a file or link its size in KiB rounded up,
+# anything else 1 KiB. dpkg-deb takes its time stamps from SOURCE_DATE_EPOCH.
+unpacked=$build/unpacked
+dpkg-deb -R "${debs[0]}" "$unpacked"
+size=$(find "$unpacked" -mindepth 1 -path "$unpacked/DEBIAN" -prune -o -printf '%y %s\n' |
+  awk '$1 == "f" || $1 == "l" { total += int(($2 + 1023) / 1024); next } { total += 1 }
+       END { print total + 0 }')
+sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$unpacked/DEBIAN/control"
+dpkg-deb --root-owner-group -Zxz --build "$unpacked" "${debs[0]}" >&2
+rm -rf "$unpacked"
 echo "$PWD/${debs[0]}"

@@ -25,8 +25,11 @@ fail() {
 }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
+# The second build goes on another kind of file system where there is one (/dev/shm is a tmpfs),
+# so that nothing the file system decides, such as the size of a folder, reaches the package.
+other=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$other"' EXIT
+chmod 755 "$work" "$other"
 
 # Both builds take their time stamps from the sources alone.
 unset SOURCE_DATE_EPOCH
@@ -52,12 +55,12 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(runuser -u nobody --)
 fi
-tree=$work/other/quillon
+tree=$other/quillon
 mkdir -p "$tree" "$work/home"
 git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
   (umask 077 && tar -xf - -C "$tree")
 [ ! -e "$tree/.git" ] || fail "the second tree has git's history"
-[ "$(id -u)" -ne 0 ] || chown -R nobody "$work/other" "$work/home"
+[ "$(id -u)" -ne 0 ] || chown -R nobody "$other" "$work/home"
 user_run() {
   "${as_user[@]}" env HOME="$work/home" DEBFULLNAME="$DEBFULLNAME" DEBEMAIL="$DEBEMAIL" \
     bash -c 'umask 077 && exec "$@"' umask-077 "$@"
@@ -75,7 +78,7 @@ if ! cmp "$deb" "$second"; then
 fi
 echo "reproducible: the two packages are identical (umask 022 and 077, with and without git)"
 
-prefix=$work/other/prefix
+prefix=$other/prefix
 user_run mkdir "$prefix"
 user_run cmake --install "$tree/build/package" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install --prefix fails as a normal user"; }
