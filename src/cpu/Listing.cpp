@@ -114,10 +114,14 @@ bool IsRelativeBranch(TCPUOperation operation) {
   return operation >= coJRS && operation <= coCARL;
 }
 
-// An address as its label, or as four hexadecimal digits and "H".
-char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint16_t address) {
+// An address as its label, or as four hexadecimal digits and "H"; it is given by the `width` value
+// bytes at `offset` in the instruction.
+char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint16_t address,
+                 std::int32_t offset, int width) {
   out.SetEnd(at);
   out.named = address;
+  out.namedValueAt = offset;
+  out.namedValueSize = width;
   out.namedStart = out.Size();
   const std::string_view label = labels.Lookup(address);
   out.namedLabel = label;
@@ -141,7 +145,7 @@ char* PutOperandValue(ListingLine& out, char* at, const Disassembler& cpu, TCPUO
   at = PutPiece(at, pieces.before);
   if (kind == cotRefIm16) {
     // An absolute address: the value itself, whatever the operation.
-    at = PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(value));
+    at = PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(value), offset, pieces.width);
   } else if (IsRelativeBranch(operation)) {
     if (pieces.width == 1) value = static_cast<std::int8_t>(value);
     // Behind the 0xCE prefix the short forms reach one byte further.
@@ -149,8 +153,8 @@ char* PutOperandValue(ListingLine& out, char* at, const Disassembler& cpu, TCPUO
       value += 1;
     }
     // A two-byte value wraps like a signed 16-bit displacement; the target stays in 64 KiB.
-    at =
-        PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(address + value + pieces.width));
+    at = PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(address + value + pieces.width),
+                    offset, pieces.width);
     out.namedRelative = true;
   } else {
     *at++ = '#';
@@ -206,6 +210,8 @@ void DecodeInstruction(ListingLine& out, char* at, const Disassembler& cpu,
   decoded.targetText = decoded.operands.substr(operands.namedStart, operands.namedSize);
   decoded.targetLabel = operands.namedLabel;
   decoded.targetRelative = operands.namedRelative;
+  decoded.targetValueAt = operands.namedValueAt;
+  decoded.targetValueSize = operands.namedValueSize;
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class ListingLine {
     namedSize = 0;
     namedRelative = false;
     namedLabel = {};
+    namedValueAt = 0;
+    namedValueSize = 0;
   }
   void Put(char c) { room_[size_++] = c; }
   void Put(std::string_view text) {
@@ -78,6 +80,9 @@ class ListingLine {
   std::size_t namedStart = 0;
   std::size_t namedSize = 0;
   std::string_view namedLabel;
+  // Where the value bytes that give it lie among the instruction's bytes, and how many.
+  std::int32_t namedValueAt = 0;
+  std::int32_t namedValueSize = 0;
 
  private:
   static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
@@ -102,7 +107,10 @@ struct DecodedInstruction {
   std::string_view targetText;   // where the operands name it: a part of `operands`
   std::string_view targetLabel;  // its label, or empty
   bool targetRelative = false;   // reached by a displacement from the instruction
-  ListingLine operandsLine;      // where the operands are built
+  // Where the value bytes that give the target lie among `code`, and how many.
+  std::int32_t targetValueAt = 0;
+  std::int32_t targetValueSize = 0;
+  ListingLine operandsLine;  // where the operands are built
 };
 
 // Builds in `line` the listing line of the instruction at `address`; returns the address of the

@@ -96,6 +96,9 @@ struct Record {
   std::string_view targetText;   // Listing: where the operands name it, a part of `operands`
   std::string_view targetLabel;  // Listing: the label of the target, or empty
   bool targetRelative = false;   // Listing: the target is a displacement from the instruction
+  // Listing: where the value bytes that give the target lie among `data`, and how many.
+  std::int32_t targetValueAt = 0;
+  std::int32_t targetValueSize = 0;
 
   std::string_view path;       // FileName
   std::uint64_t fileSize = 0;  // Size

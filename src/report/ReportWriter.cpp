@@ -187,6 +187,8 @@ std::int32_t ReportWriter::AddListingRecord(const Disassembler& cpu, std::int32_
   record.targetText = decoded_.targetText;
   record.targetLabel = decoded_.targetLabel;
   record.targetRelative = decoded_.targetRelative;
+  record.targetValueAt = decoded_.targetValueAt;
+  record.targetValueSize = decoded_.targetValueSize;
   structure_->Tell(record);
   return next;
 }

@@ -2,12 +2,13 @@
 #include "analysis/compare/Compare.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
 #include "analysis/compare/Diff.h"
+#include "cpu/Listing.h"
 #include "report/Format.h"
 
 namespace quillon {
@@ -16,10 +17,9 @@ namespace {
 
 constexpr std::string_view kBlockSizeSuffix = " code block size";
 constexpr std::string_view kArrow = " \u2192 ";
-// Steps of the instruction diffs of one comparison: some tens of milliseconds. Two unrelated
-// blocks of the largest size need far more for a shortest script and get a longer one instead,
-// and so do the blocks compared once the steps are spent.
-constexpr std::uint64_t kDiffWork = 20'000'000;
+// A group of at most this many bytes is told whole; a longer one by the runs of bytes that differ,
+// this many to a line.
+constexpr std::size_t kShortGroup = 16;
 
 std::string BaseName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -30,6 +30,31 @@ std::string FieldText(std::uint32_t value, int size) {
   return std::to_string(value) + " (0x" + Hex(value, size == 1 ? 2 : 4) + ")";
 }
 
+// The bytes as hex digits, with a blank between two bytes when `spaced`.
+std::string HexText(std::string_view bytes, bool spaced) {
+  std::string text;
+  for (const char byte : bytes) {
+    if (spaced && !text.empty()) text += ' ';
+    text += Hex(static_cast<unsigned char>(byte), 2);
+  }
+  return text;
+}
+
+// The value of a hex digit of the listing's bytes column (upper case).
+std::uint32_t DigitValue(char digit) {
+  return static_cast<std::uint32_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
+}
+
+// The instruction as the diff compares it: its length and its bytes, without those that give the
+// address an operand names (that address is compared on its own, as code may have moved). Its
+// operation and other operands follow from the bytes.
+std::uint64_t KeyOf(const BuildInstruction& instruction) {
+  std::uint32_t mask = 0;
+  for (unsigned i = 0; i < instruction.targetSize; ++i)
+    mask |= 0xFFu << (8 * (instruction.targetAt + i));
+  return std::uint64_t{instruction.size} << 32 | (instruction.bytes & ~mask);
+}
+
 std::string InstructionText(const InstructionSide& side) {
   std::string text;
   if (!side.label.empty()) text += side.label + ":";
@@ -38,37 +63,52 @@ std::string InstructionText(const InstructionSide& side) {
   return text;
 }
 
-InstructionSide SideOf(const BuildBlock& block, const BuildInstruction& instruction) {
-  return {instruction.address, std::string(block.Label(instruction)), instruction.mnemonic,
-          std::string(block.Operands(instruction)), std::string(block.Bytes(instruction))};
-}
+// One build as the comparison reads it: its records, and an image in which its instructions are
+// listed again to be told.
+struct Side {
+  explicit Side(const BuildRecords& records) : build(records) {}
 
-// The bytes of a dump group, spaced as the dump shows them, or their count when there are many.
-std::string GroupText(const std::string& hex) {
-  if (hex.size() > 2 * 16) return std::to_string(hex.size() / 2) + " bytes";
-  std::string text;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    if (i > 0) text += ' ';
-    text += hex.substr(i, 2);
+  // The listing line of `instruction` in the build's labels; `target`, when given, learns how its
+  // operands name the target.
+  InstructionSide Show(const BuildInstruction& instruction, std::string* target = nullptr) const {
+    for (unsigned i = 0; i < instruction.size; ++i)
+      image->Store(std::int64_t{instruction.address} + i,
+                   static_cast<std::uint8_t>(instruction.bytes >> (8 * i)));
+    ListingLine line;
+    ListingParts parts;
+    DisassembleLine(Disassembler{*image, build.table, build.labels},
+                    static_cast<std::int32_t>(instruction.address), line, &parts);
+    const std::string_view text = line.Text();
+    if (target != nullptr) *target = std::string(text.substr(parts.targetStart, parts.targetSize));
+    std::string bytes;
+    for (unsigned i = 0; i < instruction.size; ++i)
+      bytes += Hex((instruction.bytes >> (8 * i)) & 0xFF, 2);
+    return {instruction.address, std::string(text.substr(0, parts.labelSize)),
+            Mnemonics[parts.entry->Operation], std::string(text.substr(parts.operandsStart)),
+            std::move(bytes)};
   }
-  return text;
-}
+
+  const BuildRecords& build;
+  std::unique_ptr<CodeImage> image = std::make_unique<CodeImage>();
+};
 
 class Comparer {
  public:
   Comparer(const BuildRecords& before, const BuildRecords& after,
-           const std::function<void(const Difference&)>& tell)
-      : before_(before), after_(after), tell_(tell) {}
+           const std::function<void(const Difference&)>& tell, std::uint64_t blockWork)
+      : old_(before), new_(after), tell_(tell), blockWork_(blockWork) {}
 
   void Run() {
-    const std::size_t count = std::max(before_.sections.size(), after_.sections.size());
+    const BuildRecords& before = old_.build;
+    const BuildRecords& after = new_.build;
+    const std::size_t count = std::max(before.sections.size(), after.sections.size());
     for (std::size_t i = 0; i < count; ++i) {
-      const bool inBefore = i < before_.sections.size();
-      const bool inAfter = i < after_.sections.size();
+      const bool inBefore = i < before.sections.size();
+      const bool inAfter = i < after.sections.size();
       if (!inBefore || !inAfter) {
         // What a failed analysis did not reach is unknown.
-        if ((inBefore && after_.failed) || (inAfter && before_.failed)) continue;
-        const BuildSection& present = inBefore ? before_.sections[i] : after_.sections[i];
+        if ((inBefore && after.failed) || (inAfter && before.failed)) continue;
+        const BuildSection& present = inBefore ? before.sections[i] : after.sections[i];
         Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,
                             Difference::Item::Section, present.name);
         (inBefore ? d.oldValue : d.newValue) = present.name;
@@ -77,9 +117,9 @@ class Comparer {
         Tell(std::move(d), "file", old, now);
         continue;
       }
-      CompareSection(before_.sections[i], after_.sections[i],
-                     before_.failed && i + 1 == before_.sections.size(),
-                     after_.failed && i + 1 == after_.sections.size());
+      CompareSection(before.sections[i], after.sections[i],
+                     before.failed && i + 1 == before.sections.size(),
+                     after.failed && i + 1 == after.sections.size());
     }
   }
 
@@ -96,8 +136,8 @@ class Comparer {
     return d;
   }
 
-  // Adds `d`, told as "SECTION: what: old → new" in UTF-8: the report's bytes as they are where
-  // they are UTF-8, else read as Latin-1.
+  // Tells `d` as "SECTION: what: old → new" in UTF-8: the report's bytes as they are where they
+  // are UTF-8, else read as Latin-1.
   void Tell(Difference d, const std::string& what, const std::string& old, const std::string& now) {
     d.text =
         TextToUtf8(d.section + ": " + what + ": " + old) + std::string(kArrow) + TextToUtf8(now);
@@ -190,26 +230,72 @@ class Comparer {
     };
     const auto tell = [this](Difference::Change change, const BuildGroup* old,
                              const BuildGroup* now) {
+      if (old != nullptr && now != nullptr &&
+          std::max(old->bytes.size(), now->bytes.size()) > kShortGroup) {
+        TellRuns(*old, *now);
+        return;
+      }
       const BuildGroup& some = old != nullptr ? *old : *now;
+      // The bytes of a group, spaced as the dump shows them, or their count when there are many.
+      const auto shown = [](const BuildGroup* group) -> std::string {
+        if (group == nullptr) return "none";
+        if (group->bytes.size() > kShortGroup) return std::to_string(group->bytes.size()) + " bytes";
+        return HexText(group->bytes, true);
+      };
       Difference d = Make(change, Difference::Item::Record, section_);
       d.name = some.title;
-      if (old != nullptr) d.oldValue = old->bytes;
-      if (now != nullptr) d.newValue = now->bytes;
-      Tell(std::move(d), some.title, old != nullptr ? GroupText(old->bytes) : "none",
-           now != nullptr ? GroupText(now->bytes) : "none");
+      if (old != nullptr) d.oldValue = HexText(old->bytes, false);
+      if (now != nullptr) d.newValue = HexText(now->bytes, false);
+      Tell(std::move(d), some.title, shown(old), shown(now));
     };
     Match(
         a, b, aCut, bCut, key,
         [](const BuildGroup& x, const BuildGroup& y) { return x.bytes != y.bytes; }, tell);
   }
 
-  // The listing of a block against its namesake: the diff and where each kept instruction went.
+  // The bytes of two long groups that differ, as runs of at most kShortGroup bytes: "TITLE bytes
+  // 0x11-0x12: 01 02 → 03 04", where one group ends the other's bytes against none.
+  void TellRuns(const BuildGroup& old, const BuildGroup& now) {
+    const std::string_view a = old.bytes;
+    const std::string_view b = now.bytes;
+    const std::size_t common = std::min(a.size(), b.size());
+    const std::size_t end = std::max(a.size(), b.size());
+    for (std::size_t at = 0; at < end;) {
+      if (at < common && a[at] == b[at]) {
+        ++at;
+        continue;
+      }
+      // A run ends at an equal byte, where the shorter group ends, or after kShortGroup bytes.
+      std::size_t run = at;
+      const std::size_t limit = std::min(at < common ? common : end, at + kShortGroup);
+      while (run < limit && (run >= common || a[run] != b[run])) ++run;
+      const auto part = [&](std::string_view bytes) -> std::optional<std::string_view> {
+        if (at >= bytes.size()) return std::nullopt;
+        return bytes.substr(at, run - at);
+      };
+      const std::optional<std::string_view> x = part(a), y = part(b);
+      Difference d = Make(x && y   ? Difference::Change::Changed
+                          : x ? Difference::Change::Removed
+                              : Difference::Change::Inserted,
+                          Difference::Item::Record, section_);
+      d.name = old.title;
+      d.byte = at;
+      if (x) d.oldValue = HexText(*x, false);
+      if (y) d.newValue = HexText(*y, false);
+      std::string where = old.title + (run - at == 1 ? " byte 0x" : " bytes 0x") + Hex(at, 2);
+      if (run - at > 1) where += "-0x" + Hex(run - 1, 2);
+      Tell(std::move(d), where, x ? HexText(*x, true) : "none", y ? HexText(*y, true) : "none");
+      at = run;
+    }
+  }
+
+  // The listing of a block against its namesake: the diff, as runs.
   struct BlockPair {
     const BuildBlock* a;
     const BuildBlock* b;
     std::vector<Edit> edits;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> moved;  // old address, new address
-    std::uint32_t start = 0, end = 0;                            // the old listing's addresses
+    std::vector<Edit> keeps;      // the runs of `edits` that keep instructions
+    std::uint32_t start, end;     // the old listing's addresses
   };
 
   void CompareBlocks(const std::vector<BuildBlock>& a, const std::vector<BuildBlock>& b, bool aCut,
@@ -219,18 +305,19 @@ class Comparer {
     };
     // First every pair's diff, since a branch may reach into another block (a state handler
     // calls the COMMON block): its target moves as that block's code moved.
-    std::vector<BlockPair> pairs;
+    pairs_.clear();
     std::vector<std::pair<const BuildBlock*, bool>> alone;  // the block, whether in the old build
     Match(
         a, b, aCut, bCut, key, [](const BuildBlock&, const BuildBlock&) { return true; },
         [&](Difference::Change, const BuildBlock* x, const BuildBlock* y) {
           if (x != nullptr && y != nullptr) {
-            pairs.push_back(Pair(*x, *y));
+            pairs_.push_back(Pair(*x, *y));
           } else {
             alone.emplace_back(x != nullptr ? x : y, x != nullptr);
           }
         });
-    for (const BlockPair& pair : pairs) CompareBlock(pair, pairs);
+    IndexPairs();
+    for (const BlockPair& pair : pairs_) CompareBlock(pair);
     for (const auto& [block, inBefore] : alone) {
       Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,
                           Difference::Item::Block, section_);
@@ -242,108 +329,66 @@ class Comparer {
     }
   }
 
-  // What makes two instructions the same for the diff: mnemonic and operands, with the address
-  // an operand names left out, so that a branch whose target moved with the code still matches.
-  struct Key {
-    std::string_view mnemonic, before, after;  // the operands before and after the target
-    bool named;                                // whether there is a target between them
-    bool operator==(const Key&) const = default;
-  };
-
-  static Key KeyOf(const BuildBlock& block, const BuildInstruction& instruction) {
-    const std::string_view operands = block.Operands(instruction);
-    Key key{instruction.mnemonic, operands, {}, instruction.target >= 0};
-    if (key.named) {
-      key.before = operands.substr(0, instruction.targetStart);
-      key.after = operands.substr(instruction.targetStart + instruction.targetSize);
-    }
-    return key;
-  }
-
-  // `value` with the bytes of `text` mixed in, eight at a time, and its length with the last few.
-  static std::uint64_t Mix(std::uint64_t value, std::string_view text) {
-    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      value = (value ^ word) * kOdd;
-      value ^= value >> 32;
-    }
-    // The last few in at most three pieces: four, two and one bytes.
-    const std::size_t rest = text.size() - i;
-    std::uint64_t last = text.size();
-    if ((rest & 4) != 0) {
-      std::uint32_t piece;
-      std::memcpy(&piece, text.data() + i, 4);
-      last = last << 32 | piece;
-      i += 4;
-    }
-    if ((rest & 2) != 0) {
-      std::uint16_t piece;
-      std::memcpy(&piece, text.data() + i, 2);
-      last = last << 16 | piece;
-      i += 2;
-    }
-    if ((rest & 1) != 0) last = last << 8 | static_cast<unsigned char>(text[i]);
-    value = (value ^ last) * kOdd;
-    return value ^ value >> 32;
-  }
-
-  // The key as the diff compares it: a 64-bit hash of its parts. Two different keys with the
-  // same hash are told apart again when the diff has paired them.
-  static std::uint64_t HashOf(const Key& key) {
-    return Mix(Mix(Mix(key.named ? 1 : 0, key.mnemonic), key.before), key.after);
-  }
-
-  BlockPair Pair(const BuildBlock& x, const BuildBlock& y) {
-    BlockPair pair{&x,     &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
+  // The diff of two blocks' listings, with a work budget of its own.
+  BlockPair Pair(const BuildBlock& x, const BuildBlock& y) const {
+    BlockPair pair{&x, &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
                    x.End()};
-    std::vector<std::uint64_t> keysA, keysB;
-    keysA.reserve(x.instructions.size());
-    keysB.reserve(y.instructions.size());
-    for (const BuildInstruction& instruction : x.instructions)
-      keysA.push_back(HashOf(KeyOf(x, instruction)));
-    for (const BuildInstruction& instruction : y.instructions)
-      keysB.push_back(HashOf(KeyOf(y, instruction)));
-    pair.edits = DiffSequences(keysA, keysB, diffWork_);
-    pair.moved.reserve(std::min(x.instructions.size(), y.instructions.size()));
-    for (const Edit& edit : pair.edits)
-      if (edit.kind == Edit::Kind::Keep)
-        pair.moved.emplace_back(x.instructions[edit.oldIndex].address,
-                                y.instructions[edit.newIndex].address);
+    std::vector<std::uint64_t> keysA(x.instructions.size()), keysB(y.instructions.size());
+    std::transform(x.instructions.begin(), x.instructions.end(), keysA.begin(), KeyOf);
+    std::transform(y.instructions.begin(), y.instructions.end(), keysB.begin(), KeyOf);
+    std::uint64_t work = blockWork_;
+    pair.edits = DiffSequences(keysA, keysB, work);
+    std::copy_if(pair.edits.begin(), pair.edits.end(), std::back_inserter(pair.keeps),
+                 [](const Edit& edit) { return edit.kind == Edit::Kind::Keep; });
     return pair;
   }
 
+  // For each address, the first pair whose old listing holds it.
+  void IndexPairs() {
+    holder_.assign(CodeImage::kSize, -1);
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+      const std::uint32_t end = std::min<std::uint32_t>(pairs_[i].end, CodeImage::kSize);
+      for (std::uint32_t address = pairs_[i].start; address < end; ++address)
+        if (holder_[address] < 0) holder_[address] = static_cast<std::int32_t>(i);
+    }
+  }
+
   // Where the old code's address `target` is in the new code: moved as the kept instruction at or
-  // before it moved, in `own` block or else the block whose listing holds it; else the same.
-  static std::int64_t MovedTarget(std::int32_t target, const BlockPair& own,
-                                  const std::vector<BlockPair>& pairs) {
+  // before it moved, in `own` block or else the first block whose listing holds it; else the same.
+  std::int64_t MovedTarget(std::int32_t target, const BlockPair& own) const {
     const auto address = static_cast<std::uint32_t>(target);
-    const auto holds = [address](const BlockPair& pair) {
-      return address >= pair.start && address < pair.end;
-    };
-    const BlockPair* in = holds(own) ? &own : nullptr;
-    for (std::size_t i = 0; in == nullptr && i < pairs.size(); ++i)
-      if (holds(pairs[i])) in = &pairs[i];
+    const BlockPair* in = nullptr;
+    if (address >= own.start && address < own.end) {
+      in = &own;
+    } else if (address < holder_.size() && holder_[address] >= 0) {
+      in = &pairs_[static_cast<std::size_t>(holder_[address])];
+    }
     if (in == nullptr) return target;
-    const auto after = std::upper_bound(
-        in->moved.begin(), in->moved.end(), address,
-        [](std::uint32_t value, const auto& moved) { return value < moved.first; });
-    if (after == in->moved.begin()) return target;
-    const auto& [from, to] = *(after - 1);
+    const std::vector<BuildInstruction>& old = in->a->instructions;
+    // The last instruction at or before the address, and the last kept one up to it.
+    const auto next = std::upper_bound(
+        old.begin(), old.end(), address,
+        [](std::uint32_t value, const BuildInstruction& i) { return value < i.address; });
+    if (next == old.begin()) return target;
+    const auto index = static_cast<std::size_t>(next - old.begin()) - 1;
+    const auto run = std::upper_bound(
+        in->keeps.begin(), in->keeps.end(), index,
+        [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
+    if (run == in->keeps.begin()) return target;
+    const Edit& keep = *(run - 1);
+    const std::size_t kept = std::min(index, keep.oldIndex + keep.count - 1);
+    const std::uint32_t from = old[kept].address;
+    const std::uint32_t to = in->b->instructions[keep.newIndex + (kept - keep.oldIndex)].address;
     return std::int64_t{target} + to - from;
   }
 
-  void CompareBlock(const BlockPair& pair, const std::vector<BlockPair>& pairs) {
+  void CompareBlock(const BlockPair& pair) {
     const BuildBlock& a = *pair.a;
     const BuildBlock& b = *pair.b;
     block_ = b.name;
     std::size_t inserted = 0, removed = 0, changed = 0;
-    const bool listed = !a.instructions.empty() || !b.instructions.empty();
-    const bool bytesDiffer = !listed && a.bytes != b.bytes;
-    if (listed) TellInstructions(pair, pairs, inserted, removed, changed);
-    if (inserted + removed + changed == 0 && !bytesDiffer && a.size == b.size) return;
+    TellInstructions(pair, inserted, removed, changed);
+    if (inserted + removed + changed == 0 && a.size == b.size) return;
     Difference d = Make(Difference::Change::Changed, Difference::Item::Block, section_);
     d.block = b.name;
     d.oldNumber = a.size;
@@ -351,28 +396,38 @@ class Comparer {
     d.inserted = inserted;
     d.removed = removed;
     d.changed = changed;
-    // What was shown of the blocks: their listings, else their dumps, else only their sizes.
-    std::string what = b.name + " code block: ";
-    if (listed) {
-      what += std::to_string(inserted) + " inserted, " + std::to_string(removed) + " removed, " +
-              std::to_string(changed) + " changed; ";
-    } else if (bytesDiffer) {
-      what += "bytes differ; ";
-    }
-    what += "size";
+    const std::string what = b.name + " code block: " + std::to_string(inserted) + " inserted, " +
+                             std::to_string(removed) + " removed, " + std::to_string(changed) +
+                             " changed; size";
     Tell(std::move(d), what, std::to_string(a.size), std::to_string(b.size));
   }
 
-  void TellInstructions(const BlockPair& pair, const std::vector<BlockPair>& pairs,
-                        std::size_t& inserted, std::size_t& removed, std::size_t& changed) {
+  // Whether `x` and `y` are the same instruction, and if not, what the line that tells it adds
+  // after the new one: nothing when their bytes differ, else how the address they name does.
+  std::optional<std::string> Differs(const BlockPair& pair, const BuildInstruction& x,
+                                     const BuildInstruction& y) const {
+    if (KeyOf(x) != KeyOf(y)) return std::string();
+    if (x.target < 0) return std::nullopt;
+    // The address must be where the code it named went; an address outside the code, as of data,
+    // stays where it was.
+    const std::int64_t moved = MovedTarget(x.target, pair);
+    if (moved == y.target) return std::nullopt;
+    const std::string from = Hex(static_cast<std::uint64_t>(x.target), 4);
+    const std::string to = Hex(static_cast<std::uint64_t>(y.target), 4);
+    const std::string now = Hex(static_cast<std::uint64_t>(moved), 4);
+    if (moved == x.target) return " (the target was " + from + ", now " + to + ")";
+    if (x.target == y.target) {
+      const std::string_view label = old_.build.labels.Lookup(static_cast<std::uint16_t>(x.target));
+      return " (it still names " + (label.empty() ? from : std::string(label) + " at " + from) +
+             ", whose code is now at " + now + ")";
+    }
+    return " (the code at " + from + " moved to " + now + ", the target is " + to + ")";
+  }
+
+  void TellInstructions(const BlockPair& pair, std::size_t& inserted, std::size_t& removed,
+                        std::size_t& changed) {
     const std::vector<BuildInstruction>& a = pair.a->instructions;
     const std::vector<BuildInstruction>& b = pair.b->instructions;
-    const auto oldPlace = [&](std::size_t index) {
-      return index < a.size() ? a[index].address : pair.a->End();
-    };
-    const auto newPlace = [&](std::size_t index) {
-      return index < b.size() ? b[index].address : pair.b->End();
-    };
     const auto tell = [&](Difference::Change change, const BuildInstruction* old,
                           const BuildInstruction* now, std::uint32_t oldAddress,
                           std::uint32_t newAddress, const std::string& note = {}) {
@@ -383,74 +438,84 @@ class Comparer {
       std::string oldText = Hex(oldAddress, 4);
       std::string newText = Hex(newAddress, 4);
       if (old != nullptr) {
-        d.oldInstruction = SideOf(*pair.a, *old);
+        d.oldInstruction = old_.Show(*old);
         oldText = InstructionText(*d.oldInstruction);
       }
       if (now != nullptr) {
-        d.newInstruction = SideOf(*pair.b, *now);
+        d.newInstruction = new_.Show(*now);
         newText = InstructionText(*d.newInstruction);
       }
       Tell(std::move(d), block_ + ": " + std::string(ChangeName(change)), oldText, newText + note);
+    };
+    const auto place = [](const BuildBlock& block, std::size_t index) {
+      return index < block.instructions.size() ? block.instructions[index].address : block.End();
     };
 
     const std::vector<Edit>& edits = pair.edits;
     for (std::size_t i = 0; i < edits.size();) {
       if (edits[i].kind == Edit::Kind::Keep) {
-        const BuildInstruction& x = a[edits[i].oldIndex];
-        const BuildInstruction& y = b[edits[i].newIndex];
-        // A branch must reach where its target went; an address operand may also stay, as it
-        // may name data outside the code.
-        const std::int64_t moved = x.target >= 0 ? MovedTarget(x.target, pair, pairs) : -1;
-        if (KeyOf(*pair.a, x) != KeyOf(*pair.b, y)) {
-          ++changed;
-          tell(Difference::Change::Changed, &x, &y, x.address, y.address);
-        } else if (moved != y.target && (x.relative || x.target != y.target)) {
-          ++changed;
-          const std::string from = Hex(static_cast<std::uint64_t>(x.target), 4);
-          const std::string to = Hex(static_cast<std::uint64_t>(y.target), 4);
-          tell(Difference::Change::Changed, &x, &y, x.address, y.address,
-               moved == x.target
-                   ? " (the target was " + from + ", now " + to + ")"
-                   : " (the code at " + from + " moved to " +
-                         Hex(static_cast<std::uint64_t>(moved), 4) + ", the target is " + to + ")");
+        const Edit& keep = edits[i];
+        for (std::size_t k = 0; k < keep.count; ++k) {
+          const BuildInstruction& x = a[keep.oldIndex + k];
+          const BuildInstruction& y = b[keep.newIndex + k];
+          if (x.target < 0) continue;
+          if (const std::optional<std::string> note = Differs(pair, x, y)) {
+            ++changed;
+            tell(Difference::Change::Changed, &x, &y, x.address, y.address, *note);
+          }
         }
         ++i;
         continue;
       }
-      // A run of removals and insertions: paired in order as changes, the rest as they are.
-      std::vector<const Edit*> removals, insertions;
+      // A run of removals and insertions: paired in order, those that differ as changes, the
+      // rest as they are, told where they would be: after the paired ones.
+      // Between two kept runs the old and the new elements each follow one another.
+      const std::size_t firstRemoved = edits[i].oldIndex;
+      const std::size_t firstInserted = edits[i].newIndex;
+      std::size_t removals = 0, insertions = 0;
       for (; i < edits.size() && edits[i].kind != Edit::Kind::Keep; ++i)
-        (edits[i].kind == Edit::Kind::Remove ? removals : insertions).push_back(&edits[i]);
-      const std::size_t both = std::min(removals.size(), insertions.size());
+        (edits[i].kind == Edit::Kind::Remove ? removals : insertions) += edits[i].count;
+      const std::size_t both = std::min(removals, insertions);
       for (std::size_t p = 0; p < both; ++p) {
-        const BuildInstruction& x = a[removals[p]->oldIndex];
-        const BuildInstruction& y = b[insertions[p]->newIndex];
-        ++changed;
-        tell(Difference::Change::Changed, &x, &y, x.address, y.address);
+        const BuildInstruction& x = a[firstRemoved + p];
+        const BuildInstruction& y = b[firstInserted + p];
+        if (const std::optional<std::string> note = Differs(pair, x, y)) {
+          ++changed;
+          tell(Difference::Change::Changed, &x, &y, x.address, y.address, *note);
+        }
       }
-      for (std::size_t p = both; p < removals.size(); ++p) {
-        const BuildInstruction& x = a[removals[p]->oldIndex];
+      for (std::size_t p = both; p < removals; ++p) {
+        const BuildInstruction& x = a[firstRemoved + p];
         ++removed;
-        tell(Difference::Change::Removed, &x, nullptr, x.address, newPlace(removals[p]->newIndex));
+        tell(Difference::Change::Removed, &x, nullptr, x.address,
+             place(*pair.b, firstInserted + both));
       }
-      for (std::size_t p = both; p < insertions.size(); ++p) {
-        const BuildInstruction& y = b[insertions[p]->newIndex];
+      for (std::size_t p = both; p < insertions; ++p) {
+        const BuildInstruction& y = b[firstInserted + p];
         ++inserted;
-        tell(Difference::Change::Inserted, nullptr, &y, oldPlace(insertions[p]->oldIndex),
+        tell(Difference::Change::Inserted, nullptr, &y, place(*pair.a, firstRemoved + both),
              y.address);
       }
     }
   }
 
-  const BuildRecords& before_;
-  const BuildRecords& after_;
+  Side old_;
+  Side new_;
   const std::function<void(const Difference&)>& tell_;
+  const std::uint64_t blockWork_;
   std::string section_;
   std::string block_;
-  std::uint64_t diffWork_ = kDiffWork;  // what is left of it
+  std::vector<BlockPair> pairs_;       // of the section's blocks
+  std::vector<std::int32_t> holder_;   // for each address, the first pair holding it, or -1
 };
 
 }  // namespace
+
+BuildRecords::BuildRecords(Session& session) : table(session.table), labels(session.labels) {
+  session.options.displayCodeBlock = true;
+  session.options.displayDisassembly = true;
+  session.SetRecordListener(this);
+}
 
 std::size_t BuildRecords::Occurrence(char kind, std::string_view name) {
   std::string key(1, kind);
@@ -497,26 +562,24 @@ void BuildRecords::OnRecord(const Record& record) {
               static_cast<std::uint32_t>(record.fileSize), 0);
       break;
     case RecordKind::Field: {
-      if (block_ != nullptr && (!block_->bytes.empty() || !block_->instructions.empty()))
-        block_ = nullptr;
-      group_ = nullptr;
+      // A field after a block's dump starts what follows the block.
+      if (block_ != nullptr && block_->hasRule) block_ = nullptr;
       AddItem(BuildItem::Category::Field, record.name, FieldText(record.value, record.size),
               record.value, record.size);
       if (record.name.ends_with(kBlockSizeSuffix)) {
         BuildSection& section = Current();
         const std::string name(record.name.substr(0, record.name.size() - kBlockSizeSuffix.size()));
-        section.blocks.push_back({name, Occurrence('b', name), record.value, false, {}, {}, {}});
+        section.blocks.push_back({name, Occurrence('b', name), record.value, false, {}});
         block_ = &section.blocks.back();
+        group_ = nullptr;
         // Room for the most the block can hold, so that it is never moved as it grows: pages not
         // used are never touched.
         block_->instructions.reserve(record.value);
-        block_->texts.reserve(std::size_t{record.value} * 16);
       }
       break;
     }
     case RecordKind::Rule:
-      if (block_ != nullptr && !block_->hasRule && block_->bytes.empty() &&
-          block_->instructions.empty()) {
+      if (block_ != nullptr && !block_->hasRule) {
         block_->hasRule = true;
       } else {
         block_ = nullptr;
@@ -526,36 +589,29 @@ void BuildRecords::OnRecord(const Record& record) {
       }
       break;
     case RecordKind::Dump:
-      if (block_ != nullptr) {
-        block_->bytes += record.bytes;
-      } else {
+      // A code block's bytes are compared as its listing.
+      if (block_ == nullptr) {
         if (group_ == nullptr) {
           BuildSection& section = Current();
           section.groups.push_back({{}, Occurrence('g', {}), {}});
           group_ = &section.groups.back();
         }
-        group_->bytes += record.bytes;
+        for (std::size_t i = 0; i + 1 < record.bytes.size(); i += 2)
+          group_->bytes += static_cast<char>(DigitValue(record.bytes[i]) << 4 |
+                                             DigitValue(record.bytes[i + 1]));
       }
       break;
     case RecordKind::Listing:
       if (block_ != nullptr) {
-        std::string& texts = block_->texts;
-        const auto start = static_cast<std::uint32_t>(texts.size());
-        // One growth for the three texts, then plain copies.
-        texts.resize(start + record.label.size() + record.operands.size() + record.bytes.size());
-        char* out = texts.data() + start;
-        out = std::copy(record.label.begin(), record.label.end(), out);
-        out = std::copy(record.operands.begin(), record.operands.end(), out);
-        std::copy(record.bytes.begin(), record.bytes.end(), out);
-        const auto targetStart =
-            record.target >= 0 ? record.targetText.data() - record.operands.data() : 0;
-        block_->instructions.push_back({record.address, record.target, start,
-                                        static_cast<std::uint32_t>(record.label.size()),
-                                        static_cast<std::uint32_t>(record.operands.size()),
-                                        static_cast<std::uint32_t>(record.bytes.size()),
-                                        static_cast<std::uint32_t>(targetStart),
-                                        static_cast<std::uint32_t>(record.targetText.size()),
-                                        record.targetRelative, record.mnemonic});
+        std::uint32_t bytes = 0;
+        const std::size_t size = record.bytes.size() / 2;
+        for (std::size_t i = 0; i < size; ++i)
+          bytes |= (DigitValue(record.bytes[2 * i]) << 4 | DigitValue(record.bytes[2 * i + 1]))
+                   << (8 * i);
+        block_->instructions.push_back({record.address, bytes, record.target,
+                                        static_cast<std::uint8_t>(size),
+                                        static_cast<std::uint8_t>(record.targetValueAt),
+                                        static_cast<std::uint8_t>(record.targetValueSize)});
       }
       break;
     case RecordKind::Address:
@@ -600,8 +656,8 @@ std::string_view ItemName(Difference::Item item) {
 }
 
 void CompareBuilds(const BuildRecords& before, const BuildRecords& after,
-                   const std::function<void(const Difference&)>& tell) {
-  Comparer(before, after, tell).Run();
+                   const std::function<void(const Difference&)>& tell, std::uint64_t blockWork) {
+  Comparer(before, after, tell, blockWork).Run();
 }
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/Session.h"
 #include "report/Record.h"
 
 // Two builds of a watch program compared by the structure of their reports rather than by text:
@@ -31,44 +32,31 @@ struct BuildItem {
 struct BuildGroup {
   std::string title;
   std::size_t occurrence;
-  std::string bytes;  // hex digits
+  std::string bytes;
 };
 
-// One listing line. Its texts lie in its block's `texts`, one after another from `start`.
+// One instruction of a listing: its place, its bytes and the address it names. Its texts are
+// made again from these when it is told.
 struct BuildInstruction {
   std::uint32_t address;
+  std::uint32_t bytes;  // the first byte in the lowest eight bits
   std::int32_t target;  // -1 when no operand names an address
-  std::uint32_t start;
-  std::uint32_t labelSize, operandsSize, bytesSize;
-  std::uint32_t targetStart, targetSize;  // where the operands name the target
-  bool relative;                          // the target is a displacement from the instruction
-  std::string_view mnemonic;              // from the instruction table, which lives as long
+  std::uint8_t size;
+  std::uint8_t targetAt, targetSize;  // where the bytes that give the target lie among `bytes`
+
+  std::uint32_t End() const { return address + size; }
 };
 
-// A code block: its size field, its dump and its listing, as far as the options showed them.
+// A code block: its size field and its listing.
 struct BuildBlock {
   std::string name;  // COMMON, STATE 0, SECOND, ...
   std::size_t occurrence;
   std::uint32_t size;
   bool hasRule = false;
-  std::string bytes;
   std::vector<BuildInstruction> instructions;
-  std::string texts;  // of the instructions: label, operands and bytes (hex digits) of each
 
-  std::string_view Label(const BuildInstruction& i) const {
-    return std::string_view(texts).substr(i.start, i.labelSize);
-  }
-  std::string_view Operands(const BuildInstruction& i) const {
-    return std::string_view(texts).substr(i.start + i.labelSize, i.operandsSize);
-  }
-  std::string_view Bytes(const BuildInstruction& i) const {
-    return std::string_view(texts).substr(i.start + i.labelSize + i.operandsSize, i.bytesSize);
-  }
   // The address after the last instruction listed, or 0.
-  std::uint32_t End() const {
-    return instructions.empty() ? 0
-                                : instructions.back().address + instructions.back().bytesSize / 2;
-  }
+  std::uint32_t End() const { return instructions.empty() ? 0 : instructions.back().End(); }
 };
 
 // The part of a report from one file name line (or a line that stands for a missing file) to
@@ -80,14 +68,21 @@ struct BuildSection {
   std::vector<BuildBlock> blocks;
 };
 
-// The records of one analysis, gathered by structure: listen to a session with it.
+// The records of one analysis, gathered by structure.
 class BuildRecords final : public RecordListener {
  public:
+  // Listens to the next analyses of `session`, whose instruction table and labels tell its
+  // instructions again. Code blocks are dumped and listed whatever the session's options showed:
+  // a comparison looks at every byte.
+  explicit BuildRecords(Session& session);
+
   void OnRecord(const Record& record) override;
 
   // The analysis ended with an error: what it did not reach is unknown, not absent.
   bool failed = false;
   std::vector<BuildSection> sections;
+  const InstructionTable& table;
+  const LabelTable& labels;
 
  private:
   BuildSection& Current();
@@ -101,12 +96,13 @@ class BuildRecords final : public RecordListener {
   std::unordered_map<std::string, std::size_t> occurrences_;  // of the current section
 };
 
+// An instruction as a listing shows it, in the labels of its build.
 struct InstructionSide {
   std::uint32_t address;
   std::string label;
   std::string_view mnemonic;
   std::string operands;
-  std::string bytes;
+  std::string bytes;  // hex digits
 };
 
 // One difference between the old and the new build.
@@ -118,8 +114,9 @@ struct Difference {
   std::string section;
   std::string block;  // Block, Instruction: the code block
   std::string name;   // Summary, Setting, Field, FileSize: its name; Record: its rule's title
-  std::optional<std::string> oldValue, newValue;      // as shown
+  std::optional<std::string> oldValue, newValue;      // as shown; Record: hex digits
   std::optional<std::uint32_t> oldNumber, newNumber;  // Field, FileSize; Block: the size
+  std::optional<std::size_t> byte;  // Record: where the bytes told start in it, when not at 0
   std::optional<InstructionSide> oldInstruction, newInstruction;
   std::uint32_t oldAddress = 0, newAddress = 0;  // Instruction: where it is or would be
   // Block: the instructions inserted, removed and changed.
@@ -131,11 +128,17 @@ struct Difference {
 std::string_view ChangeName(Difference::Change change);
 std::string_view ItemName(Difference::Item item);
 
-// What differs between `before` and `after`, section by section in report order. The work of the
-// instruction diffs is bounded, so unrelated builds compare in bounded time.
-// Each is handed to `tell` as it is found, so that a comparison of unrelated builds does not hold
-// all of its differences.
+// The steps that the instruction diff of one pair of code blocks may take: some milliseconds.
+// Two unrelated blocks of the largest size need far more for a shortest script and are given a
+// longer one instead.
+inline constexpr std::uint64_t kBlockDiffWork = 4'000'000;
+
+// What differs between `before` and `after`, section by section in report order. The instruction
+// diff of each pair of blocks takes at most `blockWork` steps, so that unrelated builds compare
+// in bounded time. Each difference is handed to `tell` as it is found, so that a comparison of
+// unrelated builds does not hold all of them.
 void CompareBuilds(const BuildRecords& before, const BuildRecords& after,
-                   const std::function<void(const Difference&)>& tell);
+                   const std::function<void(const Difference&)>& tell,
+                   std::uint64_t blockWork = kBlockDiffWork);
 
 }  // namespace quillon

@@ -18,14 +18,32 @@ class Differ {
       : a_(a), b_(b), budget_(budget) {}
 
   std::vector<Edit> Run() {
-    edits_.reserve(a_.size() + b_.size());  // the most a script can have
     Compare(0, a_.size(), 0, b_.size());
     return std::move(edits_);
   }
 
  private:
+  // Adds `count` steps of `kind` from a[a0] and b[b0] on, to the last run when they continue it.
+  void Add(Edit::Kind kind, std::size_t a0, std::size_t b0, std::size_t count) {
+    if (count == 0) return;
+    if (!edits_.empty()) {
+      Edit& last = edits_.back();
+      const std::size_t oldEnd = last.oldIndex + (last.kind == Edit::Kind::Insert ? 0 : last.count);
+      const std::size_t newEnd = last.newIndex + (last.kind == Edit::Kind::Remove ? 0 : last.count);
+      if (last.kind == kind && oldEnd == a0 && newEnd == b0) {
+        last.count += count;
+        return;
+      }
+    }
+    edits_.push_back({kind, a0, b0, count});
+  }
+
   void Compare(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-    while (a0 < a1 && b0 < b1 && a_[a0] == b_[b0]) edits_.push_back({Edit::Kind::Keep, a0++, b0++});
+    std::size_t prefix = 0;
+    while (a0 + prefix < a1 && b0 + prefix < b1 && a_[a0 + prefix] == b_[b0 + prefix]) ++prefix;
+    Add(Edit::Kind::Keep, a0, b0, prefix);
+    a0 += prefix;
+    b0 += prefix;
     std::size_t suffix = 0;
     while (a1 - suffix > a0 && b1 - suffix > b0 && a_[a1 - suffix - 1] == b_[b1 - suffix - 1])
       ++suffix;
@@ -35,18 +53,17 @@ class Differ {
       Replace(a0, ae, b0, be);
     } else if (const std::optional<Snake> snake = MiddleSnake(a0, ae, b0, be)) {
       Compare(a0, snake->x, b0, snake->y);
-      for (std::size_t i = 0; i < snake->u - snake->x; ++i)
-        edits_.push_back({Edit::Kind::Keep, snake->x + i, snake->y + i});
+      Add(Edit::Kind::Keep, snake->x, snake->y, snake->u - snake->x);
       Compare(snake->u, ae, snake->v, be);
     } else {
       Replace(a0, ae, b0, be);
     }
-    for (std::size_t i = 0; i < suffix; ++i) edits_.push_back({Edit::Kind::Keep, ae + i, be + i});
+    Add(Edit::Kind::Keep, ae, be, suffix);
   }
 
   void Replace(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-    for (std::size_t i = a0; i < a1; ++i) edits_.push_back({Edit::Kind::Remove, i, b0});
-    for (std::size_t j = b0; j < b1; ++j) edits_.push_back({Edit::Kind::Insert, a1, j});
+    Add(Edit::Kind::Remove, a0, b0, a1 - a0);
+    Add(Edit::Kind::Insert, a1, b0, b1 - b0);
   }
 
   // The middle snake of a shortest path through a[a0, a1) and b[b0, b1), both not empty and
