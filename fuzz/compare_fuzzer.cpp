@@ -3,8 +3,10 @@
 // files but its own code file. The input's first byte chooses the options as for the analysis
 // target (bit 0 the dumps, bit 1 the listings, the bits above a database structure); the rest is
 // cut at each separator into the files below, in this order. Whatever the files, the records'
-// texts are the report's lines, a build compared with itself shows no difference, and two builds
-// compare without failing.
+// texts are the report's lines, a build compared with itself shows no difference, whatever the
+// display options of either side, and two builds compare without failing.
+#include <memory>
+
 #include "Fuzz.h"
 #include "analysis/Session.h"
 #include "analysis/compare/Compare.h"
@@ -19,9 +21,11 @@ constexpr const char* kFiles[] = {
     "w/WATCH.COD", "w/WATCH.DB",  "n/WATCH.COD",
 };
 
-// Gathers the records by structure and keeps their texts.
+// Gathers the records of `session`'s analyses by structure and keeps their texts.
 class Recorder final : public RecordListener {
  public:
+  explicit Recorder(Session& session) : build(session) { session.SetRecordListener(this); }
+
   void OnRecord(const Record& record) override {
     texts.emplace_back(record.text);
     build.OnRecord(record);
@@ -32,16 +36,17 @@ class Recorder final : public RecordListener {
 };
 
 // Analyses `descriptor` in a fresh session with `options` and the labels of labels.cfg.
-void Run(Recorder& recorder, int index, const Options& options, const char* descriptor) {
+std::unique_ptr<Recorder> Run(int index, const Options& options, const char* descriptor) {
   Session& session = fuzz::FreshSession(index);
   session.options = options;
   session.labels.Clear();
   fuzz::ErrorOf([&] { session.LoadLabels("labels.cfg"); });
-  session.SetRecordListener(&recorder);
-  recorder.build.failed = !fuzz::ErrorOf([&] { session.Load(descriptor); }).empty();
+  auto recorder = std::make_unique<Recorder>(session);
+  recorder->build.failed = !fuzz::ErrorOf([&] { session.Load(descriptor); }).empty();
   session.SetRecordListener(nullptr);
-  FUZZ_CHECK(recorder.texts == testing::Lines(session.report));
+  FUZZ_CHECK(recorder->texts == testing::Lines(session.report));
   FUZZ_CHECK(fuzz::Files().OpenFiles() == 0);
+  return recorder;
 }
 
 std::size_t Count(const BuildRecords& before, const BuildRecords& after) {
@@ -77,14 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pick = (choice >> 2) % (structures.size() + 1);
   options.dbStructure = pick < structures.size() ? structures[pick].number : 0;
 
-  Recorder first, again, second;
-  Run(first, 0, options, "w/WATCH.app");
-  Run(again, 1, options, "w/WATCH.app");
-  FUZZ_CHECK(Count(first.build, again.build) == 0);
-  Run(second, 1, options, "n/WATCH.app");
-  const std::size_t differences = Count(first.build, second.build);
+  Options hidden = options;
+  hidden.displayCodeBlock = !options.displayCodeBlock;
+  hidden.displayDisassembly = !options.displayDisassembly;
+  const std::unique_ptr<Recorder> first = Run(0, options, "w/WATCH.app");
+  const std::unique_ptr<Recorder> again = Run(1, hidden, "w/WATCH.app");
+  FUZZ_CHECK(Count(first->build, again->build) == 0);
+  const std::unique_ptr<Recorder> second = Run(1, options, "n/WATCH.app");
+  const std::size_t differences = Count(first->build, second->build);
   // Builds whose reports are the same line for line have no difference.
-  if (first.texts == second.texts && !first.build.failed && !second.build.failed)
+  if (first->texts == second->texts && !first->build.failed && !second->build.failed)
     FUZZ_CHECK(differences == 0);
   return 0;
 }

@@ -702,13 +702,53 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
       Report({"--format", "jsonl", "--compare", "old/WATCH.app", "nop/WATCH.app"});
   const nlohmann::json inserted = nlohmann::json::parse(R"({"kind": "difference",
       "change": "inserted", "item": "instruction", "section": "WATCH.COD", "block": "COMMON",
-      "old": {"address": 4109}, "new": {"address": 4109, "mnemonic": "NOP", "operands": "",
-      "bytes": "FF"}, "text": "WATCH.COD: COMMON: inserted: 100D \u2192 100D NOP"})");
+      "old": null, "new": {"address": 4109, "mnemonic": "NOP", "operands": "", "bytes": "FF"},
+      "oldAddress": 4109, "newAddress": 4109,
+      "text": "WATCH.COD: COMMON: inserted: 100D \u2192 100D NOP"})");
   std::istringstream nopLines(jsonNop.out);
   bool found = false;
   for (std::string line; std::getline(nopLines, line);)
     found = found || nlohmann::json::parse(line) == inserted;
   EXPECT_TRUE(found) << jsonNop.out;
+}
+
+TEST_F(CliTest, CompareListsEachSideInItsOwnLabels) {
+  // NEW's label file calls ShowCounter Show; and a JRL to it in STATE 0 became a CARL.
+  const Result copy = Shell("cp -R \"" QUILLON_SOURCE_DIR
+                            "/examples/wristapp\" old && cp -R old new"
+                            " && sed 's/^ShowCounter=/Show=/' \"" QUILLON_SOURCE_DIR
+                            "/examples/labels.cfg\" >new.cfg && cp \"" QUILLON_SOURCE_DIR
+                            "/examples/labels.cfg\" old.cfg");
+  ASSERT_EQ(copy.status, 0) << copy.err;
+  std::string cod = TempDir::Read(dir / "new/WATCH.COD");
+  cod[0x64] = '\xF2';
+  dir.Write("new/WATCH.COD", cod);
+  const std::string changed = "WATCH.COD: STATE 0: changed: 140E JRL ShowCounter \u2192 140E CARL ";
+  const struct {
+    const char* options;
+    std::string told;  // how NEW names the target
+  } cases[] = {
+      {"--labels old.cfg", "ShowCounter"},
+      {"--labels new.cfg --old-labels old.cfg", "Show"},
+      {"--labels old.cfg --new-labels new.cfg", "Show"},
+      {"--old-labels old.cfg --new-labels new.cfg", "Show"},
+  };
+  for (const auto& c : cases) {
+    const Result run = Report(std::string(c.options) + " --compare old/WATCH.app new/WATCH.app");
+    EXPECT_EQ(run.status, 1) << c.options << run.err;
+    EXPECT_TRUE(run.out.starts_with(changed + c.told + "\n")) << c.options << run.out;
+    EXPECT_EQ(run.err, "") << c.options;
+  }
+  const Result missing = Report("--new-labels nosuch.cfg --compare old/WATCH.app new/WATCH.app");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("nosuch.cfg"), std::string::npos) << missing.err;
+  const Result alone = Report("--old-labels old.cfg old/WATCH.app");
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_TRUE(
+      alone.err.starts_with("quillon-report: --old-labels and --new-labels go with "
+                            "--compare\n"))
+      << alone.err;
 }
 
 // The manual page describes every option that --help names, each in a paragraph of its own.

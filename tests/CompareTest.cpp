@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,31 +34,34 @@ std::size_t CommonLength(const std::vector<std::uint64_t>& a, const std::vector<
   return table[0][0];
 }
 
-// Checks that `edits` is a script from `a` to `b`: kept elements are equal, and the old and the
-// new elements are each visited once in order.
+// Checks that `edits` is a script from `a` to `b`: kept elements are equal, the old and the new
+// elements are each visited once in order, and no run could go on in the next one.
 void ExpectScript(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b,
                   const std::vector<Edit>& edits) {
   std::size_t i = 0, j = 0;
-  for (const Edit& edit : edits) {
-    if (edit.kind != Edit::Kind::Insert) {
-      ASSERT_EQ(edit.oldIndex, i);
-      ++i;
+  for (std::size_t e = 0; e < edits.size(); ++e) {
+    const Edit& edit = edits[e];
+    ASSERT_GT(edit.count, 0u);
+    ASSERT_EQ(edit.oldIndex, i);
+    ASSERT_EQ(edit.newIndex, j);
+    if (e > 0) {
+      EXPECT_NE(edits[e - 1].kind, edit.kind) << e;
     }
-    if (edit.kind != Edit::Kind::Remove) {
-      ASSERT_EQ(edit.newIndex, j);
-      ++j;
+    for (std::size_t k = 0; edit.kind == Edit::Kind::Keep && k < edit.count; ++k) {
+      EXPECT_EQ(a[i + k], b[j + k]);
     }
-    if (edit.kind == Edit::Kind::Keep) {
-      EXPECT_EQ(a[edit.oldIndex], b[edit.newIndex]);
-    }
+    if (edit.kind != Edit::Kind::Insert) i += edit.count;
+    if (edit.kind != Edit::Kind::Remove) j += edit.count;
   }
   EXPECT_EQ(i, a.size());
   EXPECT_EQ(j, b.size());
 }
 
 std::size_t Kept(const std::vector<Edit>& edits) {
-  return static_cast<std::size_t>(std::count_if(
-      edits.begin(), edits.end(), [](const Edit& e) { return e.kind == Edit::Kind::Keep; }));
+  std::size_t kept = 0;
+  for (const Edit& edit : edits)
+    if (edit.kind == Edit::Kind::Keep) kept += edit.count;
+  return kept;
 }
 
 TEST(DiffTest, ShortestScriptsOfSmallSequences) {
@@ -112,6 +116,87 @@ TEST(DiffTest, WorkLimitGivesAScriptStill) {
   EXPECT_GE(Kept(spent), 2u);
 }
 
+TEST(DiffTest, TheWorkBudgetStopsTheSearch) {
+  // A shortest script from {1, 2, 3, 9, 4, 5} to {2, 3, 7, 4, 5, 8} keeps 2 3 and 4 5 and takes 33
+  // steps. With fewer, a part whose search runs out is all removed, then all inserted.
+  const std::vector<std::uint64_t> a = {1, 2, 3, 9, 4, 5}, b = {2, 3, 7, 4, 5, 8};
+  using K = Edit::Kind;
+  const std::vector<Edit> replaced = {{K::Remove, 0, 0, 6}, {K::Insert, 6, 0, 6}};
+  const std::vector<Edit> shortest = {{K::Remove, 0, 0, 1}, {K::Keep, 1, 0, 2},
+                                      {K::Remove, 3, 2, 1}, {K::Insert, 4, 2, 1},
+                                      {K::Keep, 4, 3, 2},   {K::Insert, 6, 5, 1}};
+  const struct {
+    std::uint64_t budget;
+    std::vector<Edit> edits;
+    std::uint64_t left;
+  } cases[] = {
+      {0, replaced, 0},  // out in the first step forward
+      {1, replaced, 0},  // out in the first step backward
+      // The middle of the whole found, both halves given up.
+      {14,
+       {{K::Remove, 0, 0, 4}, {K::Insert, 4, 0, 2}, {K::Remove, 4, 2, 2}, {K::Insert, 6, 2, 4}},
+       0},
+      // Only the second half given up.
+      {32,
+       {{K::Remove, 0, 0, 1}, {K::Keep, 1, 0, 2}, {K::Remove, 3, 2, 3}, {K::Insert, 6, 2, 4}},
+       0},
+      {33, shortest, 0},
+      {1000, shortest, 967},
+  };
+  for (const auto& c : cases) {
+    std::uint64_t budget = c.budget;
+    EXPECT_EQ(DiffSequences(a, b, budget), c.edits) << c.budget;
+    EXPECT_EQ(budget, c.left) << c.budget;
+  }
+}
+
+const std::string kLabels = (kExamples / "labels.cfg").string();
+
+// Two builds compared as quillon-report --compare does, each in a fresh session.
+struct Comparison {
+  Options options;
+  std::string oldLabels = kLabels, newLabels = kLabels;
+  std::uint64_t blockWork = kBlockDiffWork;
+  bool oldFailed = false, newFailed = false;
+
+  std::vector<Difference> Run(const std::string& oldApp, const std::string& newApp) {
+    Session sessions[2];
+    std::vector<std::unique_ptr<BuildRecords>> records;
+    for (int i = 0; i < 2; ++i) {
+      sessions[i].options = options;
+      sessions[i].LoadLabels(i == 0 ? oldLabels : newLabels);
+      records.push_back(std::make_unique<BuildRecords>(sessions[i]));
+      try {
+        sessions[i].Load(i == 0 ? oldApp : newApp);
+      } catch (const Error&) {
+        records[i]->failed = true;
+      }
+    }
+    oldFailed = records[0]->failed;
+    newFailed = records[1]->failed;
+    std::vector<Difference> differences;
+    CompareBuilds(
+        *records[0], *records[1], [&](const Difference& d) { differences.push_back(d); },
+        blockWork);
+    return differences;
+  }
+};
+
+std::vector<std::string> Texts(const std::vector<Difference>& differences) {
+  std::vector<std::string> texts;
+  for (const Difference& d : differences) texts.push_back(d.text);
+  return texts;
+}
+
+// The texts of the differences about `block`, that block's own line left out.
+std::vector<std::string> InstructionTexts(const std::vector<Difference>& differences,
+                                          const std::string& block) {
+  std::vector<std::string> texts;
+  for (const Difference& d : differences)
+    if (d.item == Difference::Item::Instruction && d.block == block) texts.push_back(d.text);
+  return texts;
+}
+
 // The example wristapp as OLD, and NEW a copy of `folder` spoilt by `spoil`.
 struct Builds {
   explicit Builds(const std::string& folder,
@@ -121,26 +206,15 @@ struct Builds {
     if (spoil) spoil(dir);
   }
 
+  std::vector<Difference> Compare(Comparison& comparison) const {
+    return comparison.Run(dir / "old/WATCH.app", dir / "new/WATCH.app");
+  }
   // The differences, as the lines that tell them; `newFailed` tells whether NEW's analysis failed.
-  std::vector<std::string> Differences(bool* newFailed = nullptr,
-                                       const Options& options = Options()) const {
-    BuildRecords records[2];
-    for (int i = 0; i < 2; ++i) {
-      Session session;
-      session.options = options;
-      session.LoadLabels((kExamples / "labels.cfg").string());
-      session.SetRecordListener(&records[i]);
-      try {
-        session.Load(dir / (i == 0 ? "old/WATCH.app" : "new/WATCH.app"));
-      } catch (const Error&) {
-        records[i].failed = true;
-      }
-    }
-    if (newFailed != nullptr) *newFailed = records[1].failed;
-    std::vector<std::string> lines;
-    CompareBuilds(records[0], records[1],
-                  [&lines](const Difference& d) { lines.push_back(d.text); });
-    return lines;
+  std::vector<std::string> Differences(bool* newFailed = nullptr) const {
+    Comparison comparison;
+    const std::vector<Difference> differences = Compare(comparison);
+    if (newFailed != nullptr) *newFailed = comparison.newFailed;
+    return Texts(differences);
   }
 
   TempDir dir;
@@ -150,11 +224,37 @@ std::string Word(unsigned value) {
   return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
 }
 
-// Replaces the byte at `offset` of the file `name` in `dir`.
+// Replaces the bytes at `offset` of the file `name` in `dir`.
+void Poke(const TempDir& dir, const std::string& name, std::size_t offset, std::string bytes) {
+  std::string file = TempDir::Read(dir / name);
+  file.replace(offset, bytes.size(), bytes);
+  dir.Write(name, file);
+}
 void Poke(const TempDir& dir, const std::string& name, std::size_t offset, char value) {
-  std::string bytes = TempDir::Read(dir / name);
-  bytes[offset] = value;
-  dir.Write(name, bytes);
+  Poke(dir, name, offset, std::string(1, value));
+}
+
+// Writes the wristapp `name`.app with a parameter block and a code file of `common` loaded at
+// 0x0000 and `states` at 0xF000, and no other companion.
+void WriteWristApp(const TempDir& dir, const std::string& name, const std::string& common,
+                   const std::vector<std::string>& states) {
+  dir.Write(name + ".app", "[WristApp]\nPAR=" + name + ".PAR\nCODE=" + name + ".COD\n");
+  dir.Write(name + ".PAR", std::string(22, '\0') + Word(0xF000) + Word(0) + Word(0));
+  const auto records = static_cast<unsigned>(1 + states.size());
+  std::string code = Word(0) + Word(0) + '\x02' + Word(records);
+  for (unsigned i = 0; i < records; ++i) code += Word(0);
+  for (const std::string& block : std::vector<std::string>{common})
+    code += Word(static_cast<unsigned>(block.size() + 3)) + '\0' + block;
+  for (const std::string& block : states)
+    code += Word(static_cast<unsigned>(block.size() + 3)) + '\0' + block;
+  dir.Write(name + ".COD", code);
+}
+
+std::string RandomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
 }
 
 TEST(CompareTest, IdenticalBuildsHaveNoDifferences) {
@@ -177,27 +277,21 @@ TEST(CompareTest, InsertedNopIsOneInstructionAndItsSizes) {
   EXPECT_EQ(Builds("wristapp-nop").Differences(), expected);
 }
 
-TEST(CompareTest, BlocksAreComparedAsFarAsTheOptionsShowThem) {
-  // Without listings the dumps are compared (STATE 0's jumps into COMMON changed their bytes);
-  // without either, only the sizes.
-  const Builds builds("wristapp-nop");
-  const struct {
-    bool dumps;
-    std::vector<std::string> blocks;  // the lines about the code blocks
-  } cases[] = {
-      {true,
-       {"WATCH.COD: COMMON code block: bytes differ; size: 68 \u2192 69",
-        "WATCH.COD: STATE 0 code block: bytes differ; size: 45 \u2192 45"}},
-      {false, {"WATCH.COD: COMMON code block: size: 68 \u2192 69"}},
-  };
-  for (const auto& c : cases) {
-    Options options;
-    options.displayDisassembly = false;
-    options.displayCodeBlock = c.dumps;
-    std::vector<std::string> blocks;
-    for (const std::string& line : builds.Differences(nullptr, options))
-      if (line.find(" code block: ") != std::string::npos) blocks.push_back(line);
-    EXPECT_EQ(blocks, c.blocks) << c.dumps;
+TEST(CompareTest, DisplayOptionsDoNotChangeWhatIsCompared) {
+  // An operand changed in place: the block's size stays. Listings and dumps are compared
+  // whether or not the options show them.
+  const Builds builds("wristapp",
+                      [](const TempDir& dir) { Poke(dir, "new/WATCH.COD", 0x20, '\x65'); });
+  const std::vector<std::string> expected = {
+      "WATCH.COD: COMMON: changed: 100D CP A, #64H \u2192 100D CP A, #65H",
+      "WATCH.COD: COMMON code block: 0 inserted, 0 removed, 1 changed; size: 68 \u2192 68"};
+  for (const bool dumps : {false, true}) {
+    for (const bool listings : {false, true}) {
+      Comparison comparison;
+      comparison.options.displayCodeBlock = dumps;
+      comparison.options.displayDisassembly = listings;
+      EXPECT_EQ(Texts(builds.Compare(comparison)), expected) << dumps << listings;
+    }
   }
 }
 
@@ -213,10 +307,31 @@ TEST(CompareTest, ChangedValuesAreToldByName) {
       {"a database record",
        [](const TempDir& dir) { Poke(dir, "new/WATCH.DB", 0x11, '\x02'); },
        {"WATCH.DB: Record Data 002: 63 0C 00 01 \u2192 63 0C 00 02"}},
+      {"the database header",
+       [](const TempDir& dir) { Poke(dir, "new/WATCH.DB", 0x08, '\x02'); },
+       {"WATCH.DB: Specific Header block: 01 00 \u2192 02 00"}},
       {"an operand",
        // CP A, #64H becomes CP A, #65H: a changed instruction, the block's size the same.
        [](const TempDir& dir) { Poke(dir, "new/WATCH.COD", 0x20, '\x65'); },
        {"WATCH.COD: COMMON: changed: 100D CP A, #64H \u2192 100D CP A, #65H",
+        "WATCH.COD: COMMON code block: 0 inserted, 0 removed, 1 changed; size: 68 \u2192 68"}},
+      {"two undefined opcodes, listed alike",
+       // Both list as BAD: their bytes tell them apart.
+       [](const TempDir& dir) {
+         Poke(dir, "old/WATCH.COD", 0x1F, "\xCE\x67");
+         Poke(dir, "new/WATCH.COD", 0x1F, "\xCE\x6E");
+       },
+       {"WATCH.COD: COMMON: changed: 100D BAD (CE 67) \u2192 100D BAD (CE 6E)",
+        "WATCH.COD: COMMON code block: 0 inserted, 0 removed, 1 changed; size: 68 \u2192 68"}},
+      {"an operand after an address",
+       // LD [AppFlags], A becomes LD [AppFlags], B in STATE 0.
+       [](const TempDir& dir) { Poke(dir, "new/WATCH.COD", 0x61, '\xD5'); },
+       {"WATCH.COD: STATE 0: changed: 140A LD [AppFlags], A \u2192 140A LD [AppFlags], B",
+        "WATCH.COD: STATE 0 code block: 0 inserted, 0 removed, 1 changed; size: 45 \u2192 45"}},
+      {"a labelled instruction",
+       [](const TempDir& dir) { Poke(dir, "new/WATCH.COD", 0x4A, '\x0B'); },
+       {"WATCH.COD: COMMON: changed: ClearDigits:1036 LDw HL, #0220H \u2192 ClearDigits:1036 LDw "
+        "HL, #0B20H",
         "WATCH.COD: COMMON code block: 0 inserted, 0 removed, 1 changed; size: 68 \u2192 68"}},
       {"a descriptor value and a setting",
        [](const TempDir& dir) {
@@ -257,17 +372,137 @@ TEST(CompareTest, ChangedValuesAreToldByName) {
     EXPECT_EQ(Builds("wristapp", c.spoil).Differences(), c.expected) << c.what;
 }
 
-TEST(CompareTest, AddedStateBlock) {
-  // NEW has a third state, a copy of STATE 1: one more record and address, the rest moved.
+TEST(CompareTest, AnAddressLeftNamingCodeThatMovedIsTold) {
+  // OLD's first instruction reads the code at ShowCounter (101A); NEW has one NOP more before it,
+  // so that ShowCounter's code is at 101B. Reassembled, NEW names 101B and only the NOP differs;
+  // left as it was, it still names 101A.
+  const std::vector<std::string> nop = Builds("wristapp-nop").Differences();
+  const struct {
+    char address;
+    std::vector<std::string> told;  // besides the NOP's differences
+  } cases[] = {
+      {'\x1B', {}},
+      {'\x1A',
+       {"WATCH.COD: COMMON: changed: Background:1000 LD A, [ShowCounter] \u2192 Background:1000 "
+        "LD A, [ShowCounter] (it still names ShowCounter at 101A, whose code is now at 101B)"}},
+  };
+  for (const auto& c : cases) {
+    const Builds builds("wristapp-nop", [&c](const TempDir& dir) {
+      Poke(dir, "old/WATCH.COD", 0x14, "\x1A\x10");
+      Poke(dir, "new/WATCH.COD", 0x14, std::string{c.address, '\x10'});
+    });
+    std::vector<std::string> expected = nop;
+    // Told before the NOP, and counted in the block's line.
+    expected.insert(expected.end() - 2, c.told.begin(), c.told.end());
+    if (!c.told.empty())
+      expected.back() =
+          "WATCH.COD: COMMON code block: 1 inserted, 0 removed, 1 changed; size: 68 \u2192 69";
+    EXPECT_EQ(builds.Differences(), expected) << int{c.address};
+  }
+}
+
+TEST(CompareTest, ARunOfMoreRemovalsThanInsertions) {
+  // In STATE 1, OR A, #01H and LD [AppFlags], A (1408 to 140D) become one NOP: one change and one
+  // removal, told where NEW's code goes on; the rest of the block moved up.
   const Builds builds("wristapp", [](const TempDir& dir) {
-    const std::string cod = TempDir::Read(dir / "new/WATCH.COD");
+    std::string cod = TempDir::Read(dir / "new/WATCH.COD");
+    cod.replace(0x8B, 6, "\xFF");
+    cod[0x80] = static_cast<char>(cod[0x80] - 5);  // the block's size
+    cod[0x86] = static_cast<char>(cod[0x86] - 5);  // its first branch, over the code that went
+    dir.Write("new/WATCH.COD", cod);
+  });
+  Comparison comparison;
+  const std::vector<Difference> differences = builds.Compare(comparison);
+  const std::vector<std::string> expected = {
+      "WATCH.COD: STATE 1: changed: 1408 OR A, #01H \u2192 1408 NOP",
+      "WATCH.COD: STATE 1: removed: 140A LD [AppFlags], A \u2192 1409",
+  };
+  EXPECT_EQ(InstructionTexts(differences, "STATE 1"), expected);
+}
+
+TEST(CompareTest, EachBlockHasAWorkBudgetOfItsOwn) {
+  // An unrelated COMMON block spends far more than a shortest script would have cost everywhere
+  // else; STATE 0 still gets the shortest script for a NOP inserted and an instruction removed.
+  TempDir dir;
+  std::string state;
+  for (char value = 0; value < 20; ++value) state += std::string{'\xB0', value};  // LD A, #nnH
+  std::string edited = state;
+  edited.erase(2 * 16, 2);
+  edited.insert(2 * 2, "\xFF");
+  WriteWristApp(dir, "OLD", RandomBytes(60000, 1), {state});
+  WriteWristApp(dir, "NEW", RandomBytes(60000, 2), {edited});
+  Comparison comparison;
+  const std::vector<Difference> differences = comparison.Run(dir / "OLD.app", dir / "NEW.app");
+  std::vector<std::string> states;
+  for (const Difference& d : differences)
+    if (d.block == "STATE 0") states.push_back(d.text.substr(d.text.find(": ") + 2));
+  EXPECT_EQ(states, (std::vector<std::string>{
+                        "STATE 0: inserted: F004 \u2192 F004 NOP",
+                        "STATE 0: removed: F020 LD A, #10H \u2192 F021",
+                        "STATE 0 code block: 1 inserted, 1 removed, 0 changed; size: 43 \u2192 42",
+                    }));
+}
+
+TEST(CompareTest, ASpentBudgetNeverTellsTheSameInstructionAsChanged) {
+  // STATE 0 with two operands changed, 1402 and 1424, and no work for the diff: the instructions
+  // between them are paired in order, and only those that differ are told.
+  const Builds builds("wristapp", [](const TempDir& dir) {
+    Poke(dir, "new/WATCH.COD", 0x57, '\x02');
+    Poke(dir, "new/WATCH.COD", 0x7B, '\x07');
+  });
+  Comparison comparison;
+  comparison.blockWork = 0;
+  const std::vector<std::string> expected = {
+      "WATCH.COD: STATE 0: changed: StateEntry:1400 CP A, #01H \u2192 StateEntry:1400 CP A, #02H",
+      "WATCH.COD: STATE 0: changed: 1424 LD A, #01H \u2192 1424 LD A, #07H",
+      "WATCH.COD: STATE 0 code block: 0 inserted, 0 removed, 2 changed; size: 45 \u2192 45"};
+  EXPECT_EQ(Texts(builds.Compare(comparison)), expected);
+}
+
+TEST(CompareTest, ALongRecordTellsTheBytesThatChanged) {
+  // One record of 21 bytes: bytes 3 and 17 to 18 differ; then NEW's record grows by two bytes.
+  const auto database = [](const std::string& record) {
+    return Word(32) + Word(static_cast<unsigned>(8 + record.size())) + '\x03' + Word(1) +
+           static_cast<char>(record.size()) + record;
+  };
+  std::string record(21, '\x05');
+  std::string changed = record;
+  changed[3] = '\x06';
+  changed[17] = '\x07';
+  changed[18] = '\x08';
+  const struct {
+    std::string record;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {changed,
+       {"WATCH.DB: Record Data 001 byte 0x03: 05 \u2192 06",
+        "WATCH.DB: Record Data 001 bytes 0x11-0x12: 05 05 \u2192 07 08"}},
+      {record + "\x09\x0A", {"WATCH.DB: Record Data 001 bytes 0x15-0x16: none \u2192 09 0A"}},
+  };
+  for (const auto& c : cases) {
+    const Builds builds("wristapp", [&](const TempDir& dir) {
+      dir.Write("old/WATCH.DB", database(record));
+      dir.Write("new/WATCH.DB", database(c.record));
+    });
+    std::vector<std::string> records;
+    for (const std::string& line : builds.Differences())
+      if (line.starts_with("WATCH.DB: Record Data")) records.push_back(line);
+    EXPECT_EQ(records, c.expected);
+  }
+}
+
+TEST(CompareTest, BlocksOnlyOneSideHas) {
+  // NEW has a third state, a copy of STATE 1: one more record and address, the rest moved; and
+  // the other way round, the same told as removed.
+  const auto grow = [](const TempDir& dir, const std::string& name) {
+    const std::string cod = TempDir::Read(dir / name);
     const std::string state1 = cod.substr(128);
     const std::string grown = cod.substr(0, 5) + Word(4) + cod.substr(7, 2) + Word(10) + Word(78) +
                               Word(123) + Word(123 + static_cast<unsigned>(state1.size())) +
                               cod.substr(15) + state1;
-    dir.Write("new/WATCH.COD", grown);
-  });
-  const std::vector<std::string> expected = {
+    dir.Write(name, grown);
+  };
+  const std::vector<std::string> added = {
       "WATCH.COD: File size in bytes: 159 \u2192 192",
       "WATCH.COD: Number of records: 3 (0x0003) \u2192 4 (0x0004)",
       "WATCH.COD: COMMON code block address in eeprom: 8 (0x0008) \u2192 10 (0x000A)",
@@ -278,23 +513,75 @@ TEST(CompareTest, AddedStateBlock) {
       "WATCH.COD: Reserved: none \u2192 0 (0x00)",
       "WATCH.COD: STATE 2 code block: none \u2192 size 31",
   };
+  EXPECT_EQ(
+      Builds("wristapp", [&](const TempDir& dir) { grow(dir, "new/WATCH.COD"); }).Differences(),
+      added);
+  const std::vector<std::string> removed = {
+      "WATCH.COD: File size in bytes: 192 \u2192 159",
+      "WATCH.COD: Number of records: 4 (0x0004) \u2192 3 (0x0003)",
+      "WATCH.COD: COMMON code block address in eeprom: 10 (0x000A) \u2192 8 (0x0008)",
+      "WATCH.COD: STATE 0 code block address in eeprom: 78 (0x004E) \u2192 76 (0x004C)",
+      "WATCH.COD: STATE 1 code block address in eeprom: 123 (0x007B) \u2192 121 (0x0079)",
+      "WATCH.COD: STATE 2 code block address in eeprom: 154 (0x009A) \u2192 none",
+      "WATCH.COD: STATE 2 code block size: 31 (0x001F) \u2192 none",
+      "WATCH.COD: Reserved: 0 (0x00) \u2192 none",
+      "WATCH.COD: STATE 2 code block: size 31 \u2192 none",
+  };
+  EXPECT_EQ(
+      Builds("wristapp", [&](const TempDir& dir) { grow(dir, "old/WATCH.COD"); }).Differences(),
+      removed);
+}
+
+TEST(CompareTest, ABuildCutShortKeepsWhatWasCompared) {
+  // One build's parameter block differs, and its code file ends inside the COMMON block: the
+  // field change is told, and nothing that the cut build did not reach counts as inserted or
+  // removed.
+  for (const bool oldCut : {false, true}) {
+    const std::string cut = oldCut ? "old/" : "new/";
+    const Builds builds("wristapp", [&](const TempDir& dir) {
+      Poke(dir, cut + "WATCH.PAR", 0x01, '\x02');
+      dir.Write(cut + "WATCH.COD", TempDir::Read(dir / (cut + "WATCH.COD")).substr(0, 40));
+    });
+    Comparison comparison;
+    const std::vector<std::string> expected =
+        oldCut ? std::vector<std::string>{"WATCH.PAR: NbResTOD: 2 (0x02) \u2192 1 (0x01)",
+                                          "WATCH.COD: File size in bytes: 40 \u2192 159"}
+               : std::vector<std::string>{"WATCH.PAR: NbResTOD: 1 (0x01) \u2192 2 (0x02)",
+                                          "WATCH.COD: File size in bytes: 159 \u2192 40"};
+    EXPECT_EQ(Texts(builds.Compare(comparison)), expected) << oldCut;
+    EXPECT_EQ(comparison.oldFailed, oldCut);
+    EXPECT_EQ(comparison.newFailed, !oldCut);
+  }
+}
+
+TEST(CompareTest, SectionsOnlyNewHas) {
+  // OLD names no database: NEW's is one line, whatever it holds.
+  const Builds builds("wristapp", [](const TempDir& dir) {
+    std::string app = TempDir::Read(dir / "old/WATCH.app");
+    app.replace(app.find("DB=WATCH.DB"), 11, "DB=");
+    dir.Write("old/WATCH.app", app);
+  });
+  const std::vector<std::string> expected = {
+      "WATCH.app: Database file:  \u2192 WATCH.DB",
+      "WATCH.DB: file: none \u2192 WATCH.DB",
+  };
   EXPECT_EQ(builds.Differences(), expected);
 }
 
-TEST(CompareTest, TruncatedNewKeepsWhatWasCompared) {
-  // NEW's parameter block differs, and its code file ends inside the COMMON block: the field
-  // change is told, and nothing that NEW did not reach counts as removed.
+TEST(CompareTest, EachSideNamesAddressesFromItsOwnLabels) {
+  // NEW's label file calls ShowCounter Show: the JRL in STATE 0 is the same instruction, and a
+  // changed one is told in each side's names.
   const Builds builds("wristapp", [](const TempDir& dir) {
-    Poke(dir, "new/WATCH.PAR", 0x01, '\x02');
-    dir.Write("new/WATCH.COD", TempDir::Read(dir / "new/WATCH.COD").substr(0, 40));
+    std::string labels = TempDir::Read(kLabels);
+    labels.replace(labels.find("ShowCounter="), 12, "Show=");
+    dir.Write("new.cfg", labels);
+    Poke(dir, "new/WATCH.COD", 0x64, "\xF2");  // JRL ShowCounter at 140E becomes CARL
   });
-  bool newFailed = false;
-  const std::vector<std::string> expected = {
-      "WATCH.PAR: NbResTOD: 1 (0x01) \u2192 2 (0x02)",
-      "WATCH.COD: File size in bytes: 159 \u2192 40",
-  };
-  EXPECT_EQ(builds.Differences(&newFailed), expected);
-  EXPECT_TRUE(newFailed);
+  Comparison comparison;
+  comparison.newLabels = builds.dir / "new.cfg";
+  EXPECT_EQ(InstructionTexts(builds.Compare(comparison), "STATE 0"),
+            std::vector<std::string>{
+                "WATCH.COD: STATE 0: changed: 140E JRL ShowCounter \u2192 140E CARL Show"});
 }
 
 }  // namespace

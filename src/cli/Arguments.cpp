@@ -120,6 +120,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
                "Analyse each FILE in a fresh session, as if it were run alone");
   app.add_flag("--compare", arguments.compare,
                "Compare two descriptors, OLD and NEW, by structure and print what differs");
+  std::string oldLabelsPath, newLabelsPath;
+  app.add_option("--old-labels", oldLabelsPath,
+                 "With --compare: OLD's label file (default: --labels)")
+      ->type_name("FILE");
+  app.add_option("--new-labels", newLabelsPath,
+                 "With --compare: NEW's label file (default: --labels)")
+      ->type_name("FILE");
   app.add_option("FILE", arguments.files, "Descriptors to analyse (.app or .tsk)")
       ->type_name("")
       ->required();
@@ -148,7 +155,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
     std::cerr << "quillon-report: " << OneLine(message) << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
-                 "                      [--separate] [--compare] FILE...\n"
+                 "                      [--separate] [--compare [--old-labels FILE]\n"
+                 "                      [--new-labels FILE]] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
   };
@@ -179,6 +187,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
   arguments.labelsGiven = app.count("--labels") > 0;
   if (arguments.labelsGiven) arguments.labelsPath = labelsPath;
   arguments.jsonLines = format == "jsonl";
+  if (app.count("--old-labels") > 0) arguments.oldLabelsPath = oldLabelsPath;
+  if (app.count("--new-labels") > 0) arguments.newLabelsPath = newLabelsPath;
+  if (!arguments.compare && (arguments.oldLabelsPath || arguments.newLabelsPath))
+    return usageError("--old-labels and --new-labels go with --compare");
   if (arguments.compare && arguments.files.size() != 2)
     return usageError("--compare takes two FILEs, OLD and NEW");
   return std::nullopt;

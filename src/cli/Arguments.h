@@ -18,6 +18,8 @@ struct Arguments {
   bool jsonLines = false;
   bool separate = false;
   bool compare = false;
+  // With --compare: OLD's and NEW's own label files, where given (else both use the one above).
+  std::optional<std::string> oldLabelsPath, newLabelsPath;
   std::vector<std::string> files;
 
   bool ToStandardOutput() const { return outputPath.empty() || outputPath == "-"; }

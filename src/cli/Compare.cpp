@@ -2,6 +2,8 @@
 #include "cli/Compare.h"
 
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "analysis/compare/Compare.h"
 #include "cli/AnalyseFile.h"
@@ -17,10 +19,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json InstructionJson(const std::optional<InstructionSide>& side, std::uint32_t address) {
+// An instruction as a listing shows it, or null when this side has none.
+Json InstructionJson(const std::optional<InstructionSide>& side) {
+  if (!side) return nullptr;
   Json o;
-  o["address"] = address;
-  if (!side) return o;
+  o["address"] = side->address;
   if (!side->label.empty()) o["label"] = TextToUtf8(side->label);
   o["mnemonic"] = side->mnemonic;
   o["operands"] = TextToUtf8(side->operands);
@@ -28,11 +31,11 @@ Json InstructionJson(const std::optional<InstructionSide>& side, std::uint32_t a
   return o;
 }
 
-// One side of a difference: a number, a text, an instruction or null when it is not there.
+// One side of a difference, of one type for each item: an object for instructions and blocks, a
+// number for fields and file sizes, else a text; null when it is not there.
 Json SideJson(const Difference& d, bool old) {
   if (d.item == Difference::Item::Instruction)
-    return InstructionJson(old ? d.oldInstruction : d.newInstruction,
-                           old ? d.oldAddress : d.newAddress);
+    return InstructionJson(old ? d.oldInstruction : d.newInstruction);
   if (const std::optional<std::uint32_t>& number = old ? d.oldNumber : d.newNumber) {
     if (d.item == Difference::Item::Block) return Json{{"size", *number}};
     return *number;
@@ -50,8 +53,13 @@ Json DifferenceJson(const Difference& d) {
   o["section"] = TextToUtf8(d.section);
   if (!d.block.empty()) o["block"] = TextToUtf8(d.block);
   if (!d.name.empty()) o["name"] = TextToUtf8(d.name);
+  if (d.byte) o["byte"] = *d.byte;
   o["old"] = SideJson(d, true);
   o["new"] = SideJson(d, false);
+  if (d.item == Difference::Item::Instruction) {
+    o["oldAddress"] = d.oldAddress;
+    o["newAddress"] = d.newAddress;
+  }
   if (d.item == Difference::Item::Block && d.change == Difference::Change::Changed) {
     o["inserted"] = d.inserted;
     o["removed"] = d.removed;
@@ -61,56 +69,64 @@ Json DifferenceJson(const Difference& d) {
   return o;
 }
 
-// Analyses OLD in `oldSession` and NEW in `newSession`, both fresh, and appends to `out` what
-// differs, one line each (or one JSON object each with `jsonLines`); errors go to standard error.
-// Returns the exit status.
-int Compare(Session& oldSession, Session& newSession, const std::string& oldPath,
-            const std::string& newPath, bool jsonLines, std::string& out) {
-  BuildRecords builds[2];
-  Outcome outcomes[2];
-  Session* sessions[2] = {&oldSession, &newSession};
-  const std::string* paths[2] = {&oldPath, &newPath};
-  for (int i = 0; i < 2; ++i) {
-    sessions[i]->SetRecordListener(&builds[i]);
-    sessions[i]->report.StreamTo(&NoOutput());
-    outcomes[i] = AnalyseFile(*sessions[i], *paths[i]);
-    builds[i].failed = !outcomes[i].done;
-  }
-  JsonOutput json(nullptr, out);
-  bool differ = false;
-  CompareBuilds(builds[0], builds[1], [&](const Difference& d) {
-    differ = true;
-    if (jsonLines) {
-      json.Add(DifferenceJson(d));
+// Loads each side's label file: its own where one was given, else the one label file, read once.
+bool LoadSideLabels(const Arguments& arguments, Session& oldSession, Session& newSession) {
+  const Session* shared = nullptr;  // the side that read the one label file
+  const std::pair<Session*, const std::optional<std::string>*> sides[] = {
+      {&oldSession, &arguments.oldLabelsPath}, {&newSession, &arguments.newLabelsPath}};
+  for (const auto& [session, own] : sides) {
+    if (*own) {
+      if (!LoadLabels(*session, **own, true)) return false;
+    } else if (shared != nullptr) {
+      session->labels = shared->labels;
     } else {
-      out += d.text;
-      out += '\n';
+      if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return false;
+      shared = session;
     }
-  });
-  int status = differ ? kCompareDiffer : kCompareSame;
-  for (int i = 0; i < 2; ++i) {
-    if (outcomes[i].done) continue;
-    std::cerr << OneLine(*paths[i] + ": " + outcomes[i].line) << "\n";
-    if (jsonLines) json.Add(ErrorJson(*paths[i], outcomes[i]));
-    status = kCompareError;
   }
-  return status;
+  return true;
 }
 
 }  // namespace
 
-int RunCompare(const Arguments& arguments, Session& oldSession) {
-  std::unique_ptr<Session> newSession = NewSession(arguments);
-  newSession->labels = oldSession.labels;
-  std::string differences;
-  const int status = Compare(oldSession, *newSession, arguments.files[0], arguments.files[1],
-                             arguments.jsonLines, differences);
+int RunCompare(const Arguments& arguments) {
+  const std::unique_ptr<Session> sessions[2] = {NewSession(arguments), NewSession(arguments)};
+  if (!LoadSideLabels(arguments, *sessions[0], *sessions[1])) return kCompareError;
+  BuildRecords oldBuild(*sessions[0]), newBuild(*sessions[1]);
+  BuildRecords* builds[2] = {&oldBuild, &newBuild};
+  Outcome outcomes[2];
+  for (int i = 0; i < 2; ++i) {
+    sessions[i]->report.StreamTo(&NoOutput());
+    outcomes[i] = AnalyseFile(*sessions[i], arguments.files[i]);
+    builds[i]->failed = !outcomes[i].done;
+  }
+  int status = kCompareSame;
+  // The differences go out as they are found, then the errors.
+  const auto write = [&](OutputStream& out) {
+    std::string unused;
+    JsonOutput json(&out, unused);
+    CompareBuilds(oldBuild, newBuild, [&](const Difference& d) {
+      status = kCompareDiffer;
+      if (arguments.jsonLines) {
+        json.Add(DifferenceJson(d));
+      } else {
+        out.Write(d.text);
+        out.Put('\n');
+      }
+    });
+    for (int i = 0; i < 2; ++i) {
+      if (outcomes[i].done) continue;
+      std::cerr << OneLine(arguments.files[i] + ": " + outcomes[i].line) << "\n";
+      if (arguments.jsonLines) json.Add(ErrorJson(arguments.files[i], outcomes[i]));
+      status = kCompareError;
+    }
+  };
   if (arguments.ToStandardOutput()) {
-    StandardOutput().Write(differences);
+    write(StandardOutput());
     return FlushStandardOutput() ? status : kCompareError;
   }
   try {
-    SaveFile(arguments.outputPath, [&differences](OutputStream& out) { out.Write(differences); });
+    SaveFile(arguments.outputPath, write);
   } catch (const SaveError& e) {
     Say(SaveFailure(e));
     return kCompareError;

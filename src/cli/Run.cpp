@@ -27,16 +27,15 @@ std::unique_ptr<Session> NewSession(const Arguments& arguments) {
   return session;
 }
 
-bool LoadLabels(Session& session, const Arguments& arguments) {
+bool LoadLabels(Session& session, const std::string& path, bool given) {
   try {
     // A label file given by name may be a pipe; the one looked for by default only a regular file.
-    session.LoadLabels(arguments.labelsPath,
-                       arguments.labelsGiven ? Opening::AsNamed : Opening::RegularOnly);
+    session.LoadLabels(path, given ? Opening::AsNamed : Opening::RegularOnly);
   } catch (const Error& e) {
     // A failure while the file was read names the file; one to open it names it in its text.
     const std::string line =
         e.companion() ? *e.companion() + ": " + e.what() : std::string(e.what());
-    if (arguments.labelsGiven) {
+    if (given) {
       Say(line);
       return false;
     }

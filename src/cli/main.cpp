@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   using namespace quillon::cli;
   Arguments arguments;
   if (const std::optional<int> status = ParseArguments(argc, argv, arguments)) return *status;
+  if (arguments.compare) return RunCompare(arguments);
   std::unique_ptr<quillon::Session> session = NewSession(arguments);
-  if (!LoadLabels(*session, arguments)) return kExitUsage;
-  if (arguments.compare) return RunCompare(arguments, *session);
+  if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return kExitUsage;
   return RunReport(arguments, std::move(session));
 }

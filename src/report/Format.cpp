@@ -39,7 +39,8 @@ char* PutPositionPrefix(char* out, std::uint64_t position) {
 }  // namespace
 
 std::string Hex(std::uint64_t value, int digits) {
-  return fmt::format("{:0{}X}", value, digits);
+  char text[24];
+  return std::string(text, PutDigits<16>(text, value, digits));
 }
 
 std::string PadNumber(std::int64_t value, int width) {

@@ -55,6 +55,16 @@ std::uint64_t KeyOf(const BuildInstruction& instruction) {
   return std::uint64_t{instruction.size} << 32 | (instruction.bytes & ~mask);
 }
 
+// Hex digits spaced as the listing's bytes column shows them.
+std::string SpacedBytes(std::string_view digits) {
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    if (i > 0) text += ' ';
+    text += digits.substr(i, 2);
+  }
+  return text;
+}
+
 std::string InstructionText(const InstructionSide& side) {
   std::string text;
   if (!side.label.empty()) text += side.label + ":";
@@ -239,7 +249,8 @@ class Comparer {
       // The bytes of a group, spaced as the dump shows them, or their count when there are many.
       const auto shown = [](const BuildGroup* group) -> std::string {
         if (group == nullptr) return "none";
-        if (group->bytes.size() > kShortGroup) return std::to_string(group->bytes.size()) + " bytes";
+        if (group->bytes.size() > kShortGroup)
+          return std::to_string(group->bytes.size()) + " bytes";
         return HexText(group->bytes, true);
       };
       Difference d = Make(change, Difference::Item::Record, section_);
@@ -274,9 +285,9 @@ class Comparer {
         return bytes.substr(at, run - at);
       };
       const std::optional<std::string_view> x = part(a), y = part(b);
-      Difference d = Make(x && y   ? Difference::Change::Changed
-                          : x ? Difference::Change::Removed
-                              : Difference::Change::Inserted,
+      Difference d = Make(x && y ? Difference::Change::Changed
+                          : x    ? Difference::Change::Removed
+                                 : Difference::Change::Inserted,
                           Difference::Item::Record, section_);
       d.name = old.title;
       d.byte = at;
@@ -294,8 +305,8 @@ class Comparer {
     const BuildBlock* a;
     const BuildBlock* b;
     std::vector<Edit> edits;
-    std::vector<Edit> keeps;      // the runs of `edits` that keep instructions
-    std::uint32_t start, end;     // the old listing's addresses
+    std::vector<Edit> keeps;   // the runs of `edits` that keep instructions
+    std::uint32_t start, end;  // the old listing's addresses
   };
 
   void CompareBlocks(const std::vector<BuildBlock>& a, const std::vector<BuildBlock>& b, bool aCut,
@@ -331,7 +342,7 @@ class Comparer {
 
   // The diff of two blocks' listings, with a work budget of its own.
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) const {
-    BlockPair pair{&x, &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
+    BlockPair pair{&x,     &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
                    x.End()};
     std::vector<std::uint64_t> keysA(x.instructions.size()), keysB(y.instructions.size());
     std::transform(x.instructions.begin(), x.instructions.end(), keysA.begin(), KeyOf);
@@ -371,9 +382,9 @@ class Comparer {
         [](std::uint32_t value, const BuildInstruction& i) { return value < i.address; });
     if (next == old.begin()) return target;
     const auto index = static_cast<std::size_t>(next - old.begin()) - 1;
-    const auto run = std::upper_bound(
-        in->keeps.begin(), in->keeps.end(), index,
-        [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
+    const auto run =
+        std::upper_bound(in->keeps.begin(), in->keeps.end(), index,
+                         [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
     if (run == in->keeps.begin()) return target;
     const Edit& keep = *(run - 1);
     const std::size_t kept = std::min(index, keep.oldIndex + keep.count - 1);
@@ -445,6 +456,11 @@ class Comparer {
         d.newInstruction = new_.Show(*now);
         newText = InstructionText(*d.newInstruction);
       }
+      // Instructions listed alike (undefined opcodes all are BAD) are told by their bytes.
+      if (old != nullptr && now != nullptr && oldText == newText && note.empty()) {
+        oldText += " (" + SpacedBytes(d.oldInstruction->bytes) + ")";
+        newText += " (" + SpacedBytes(d.newInstruction->bytes) + ")";
+      }
       Tell(std::move(d), block_ + ": " + std::string(ChangeName(change)), oldText, newText + note);
     };
     const auto place = [](const BuildBlock& block, std::size_t index) {
@@ -505,8 +521,8 @@ class Comparer {
   const std::uint64_t blockWork_;
   std::string section_;
   std::string block_;
-  std::vector<BlockPair> pairs_;       // of the section's blocks
-  std::vector<std::int32_t> holder_;   // for each address, the first pair holding it, or -1
+  std::vector<BlockPair> pairs_;      // of the section's blocks
+  std::vector<std::int32_t> holder_;  // for each address, the first pair holding it, or -1
 };
 
 }  // namespace
@@ -597,8 +613,8 @@ void BuildRecords::OnRecord(const Record& record) {
           group_ = &section.groups.back();
         }
         for (std::size_t i = 0; i + 1 < record.bytes.size(); i += 2)
-          group_->bytes += static_cast<char>(DigitValue(record.bytes[i]) << 4 |
-                                             DigitValue(record.bytes[i + 1]));
+          group_->bytes +=
+              static_cast<char>(DigitValue(record.bytes[i]) << 4 | DigitValue(record.bytes[i + 1]));
       }
       break;
     case RecordKind::Listing:

@@ -131,7 +131,7 @@ std::string_view ItemName(Difference::Item item);
 // The steps that the instruction diff of one pair of code blocks may take: some milliseconds.
 // Two unrelated blocks of the largest size need far more for a shortest script and are given a
 // longer one instead.
-inline constexpr std::uint64_t kBlockDiffWork = 4'000'000;
+inline constexpr std::uint64_t kBlockDiffWork = 1'000'000;
 
 // What differs between `before` and `after`, section by section in report order. The instruction
 // diff of each pair of blocks takes at most `blockWork` steps, so that unrelated builds compare

@@ -12,9 +12,11 @@ namespace quillon {
 struct Edit {
   enum class Kind { Keep, Remove, Insert };
   Kind kind;
-  std::size_t oldIndex;  // Keep, Remove: the first old element; Insert: where they go in the old one
-  std::size_t newIndex;  // Keep, Insert: the first new element; Remove: where they were in the new one
-  std::size_t count;     // elements, at least 1
+  std::size_t
+      oldIndex;  // Keep, Remove: the first old element; Insert: where they go in the old one
+  std::size_t
+      newIndex;       // Keep, Insert: the first new element; Remove: where they were in the new one
+  std::size_t count;  // elements, at least 1
 
   bool operator==(const Edit&) const = default;
 };
