@@ -723,7 +723,8 @@ TEST_F(CliTest, CompareListsEachSideInItsOwnLabels) {
   std::string cod = TempDir::Read(dir / "new/WATCH.COD");
   cod[0x64] = '\xF2';
   dir.Write("new/WATCH.COD", cod);
-  const std::string changed = "WATCH.COD: STATE 0: changed: 140E JRL ShowCounter \u2192 140E CARL ";
+  const std::string changed =
+      "WATCH.COD: STATE 00: changed: 140E JRL ShowCounter \u2192 140E CARL ";
   const struct {
     const char* options;
     std::string told;  // how NEW names the target

@@ -326,8 +326,8 @@ TEST(CompareTest, ChangedValuesAreToldByName) {
       {"an operand after an address",
        // LD [AppFlags], A becomes LD [AppFlags], B in STATE 0.
        [](const TempDir& dir) { Poke(dir, "new/WATCH.COD", 0x61, '\xD5'); },
-       {"WATCH.COD: STATE 0: changed: 140A LD [AppFlags], A \u2192 140A LD [AppFlags], B",
-        "WATCH.COD: STATE 0 code block: 0 inserted, 0 removed, 1 changed; size: 45 \u2192 45"}},
+       {"WATCH.COD: STATE 00: changed: 140A LD [AppFlags], A \u2192 140A LD [AppFlags], B",
+        "WATCH.COD: STATE 00 code block: 0 inserted, 0 removed, 1 changed; size: 45 \u2192 45"}},
       {"a labelled instruction",
        [](const TempDir& dir) { Poke(dir, "new/WATCH.COD", 0x4A, '\x0B'); },
        {"WATCH.COD: COMMON: changed: ClearDigits:1036 LDw HL, #0220H \u2192 ClearDigits:1036 LDw "
@@ -360,13 +360,14 @@ TEST(CompareTest, ChangedValuesAreToldByName) {
        // within the block moved with it.
        [](const TempDir& dir) { Poke(dir, "new/WATCH.PAR", 0x16, '\x02'); },
        {"WATCH.PAR: StateManagerAddress: 5120 (0x1400) \u2192 5122 (0x1402)",
-        "WATCH.COD: STATE 0: changed: 140E JRL ShowCounter \u2192 1410 JRL 101CH (the target was "
+        "WATCH.COD: STATE 00: changed: 140E JRL ShowCounter \u2192 1410 JRL 101CH (the target was "
         "101A, now 101C)",
-        "WATCH.COD: STATE 0: changed: 141A CARL ClearDigits \u2192 141C CARL 1038H (the target was "
+        "WATCH.COD: STATE 00: changed: 141A CARL ClearDigits \u2192 141C CARL 1038H (the target "
+        "was "
         "1036, now 1038)",
-        "WATCH.COD: STATE 0: changed: 141D JRL ShowCounter \u2192 141F JRL 101CH (the target was "
+        "WATCH.COD: STATE 00: changed: 141D JRL ShowCounter \u2192 141F JRL 101CH (the target was "
         "101A, now 101C)",
-        "WATCH.COD: STATE 0 code block: 0 inserted, 0 removed, 3 changed; size: 45 \u2192 45"}},
+        "WATCH.COD: STATE 00 code block: 0 inserted, 0 removed, 3 changed; size: 45 \u2192 45"}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Builds("wristapp", c.spoil).Differences(), c.expected) << c.what;
@@ -414,10 +415,10 @@ TEST(CompareTest, ARunOfMoreRemovalsThanInsertions) {
   Comparison comparison;
   const std::vector<Difference> differences = builds.Compare(comparison);
   const std::vector<std::string> expected = {
-      "WATCH.COD: STATE 1: changed: 1408 OR A, #01H \u2192 1408 NOP",
-      "WATCH.COD: STATE 1: removed: 140A LD [AppFlags], A \u2192 1409",
+      "WATCH.COD: STATE 01: changed: 1408 OR A, #01H \u2192 1408 NOP",
+      "WATCH.COD: STATE 01: removed: 140A LD [AppFlags], A \u2192 1409",
   };
-  EXPECT_EQ(InstructionTexts(differences, "STATE 1"), expected);
+  EXPECT_EQ(InstructionTexts(differences, "STATE 01"), expected);
 }
 
 TEST(CompareTest, EachBlockHasAWorkBudgetOfItsOwn) {
@@ -435,11 +436,12 @@ TEST(CompareTest, EachBlockHasAWorkBudgetOfItsOwn) {
   const std::vector<Difference> differences = comparison.Run(dir / "OLD.app", dir / "NEW.app");
   std::vector<std::string> states;
   for (const Difference& d : differences)
-    if (d.block == "STATE 0") states.push_back(d.text.substr(d.text.find(": ") + 2));
+    if (d.block == "STATE 00" && d.item != Difference::Item::Field)
+      states.push_back(d.text.substr(d.text.find(": ") + 2));
   EXPECT_EQ(states, (std::vector<std::string>{
-                        "STATE 0: inserted: F004 \u2192 F004 NOP",
-                        "STATE 0: removed: F020 LD A, #10H \u2192 F021",
-                        "STATE 0 code block: 1 inserted, 1 removed, 0 changed; size: 43 \u2192 42",
+                        "STATE 00: inserted: F004 \u2192 F004 NOP",
+                        "STATE 00: removed: F020 LD A, #10H \u2192 F021",
+                        "STATE 00 code block: 1 inserted, 1 removed, 0 changed; size: 43 \u2192 42",
                     }));
 }
 
@@ -453,9 +455,9 @@ TEST(CompareTest, ASpentBudgetNeverTellsTheSameInstructionAsChanged) {
   Comparison comparison;
   comparison.blockWork = 0;
   const std::vector<std::string> expected = {
-      "WATCH.COD: STATE 0: changed: StateEntry:1400 CP A, #01H \u2192 StateEntry:1400 CP A, #02H",
-      "WATCH.COD: STATE 0: changed: 1424 LD A, #01H \u2192 1424 LD A, #07H",
-      "WATCH.COD: STATE 0 code block: 0 inserted, 0 removed, 2 changed; size: 45 \u2192 45"};
+      "WATCH.COD: STATE 00: changed: StateEntry:1400 CP A, #01H \u2192 StateEntry:1400 CP A, #02H",
+      "WATCH.COD: STATE 00: changed: 1424 LD A, #01H \u2192 1424 LD A, #07H",
+      "WATCH.COD: STATE 00 code block: 0 inserted, 0 removed, 2 changed; size: 45 \u2192 45"};
   EXPECT_EQ(Texts(builds.Compare(comparison)), expected);
 }
 
@@ -492,7 +494,7 @@ TEST(CompareTest, ALongRecordTellsTheBytesThatChanged) {
 }
 
 TEST(CompareTest, BlocksOnlyOneSideHas) {
-  // NEW has a third state, a copy of STATE 1: one more record and address, the rest moved; and
+  // NEW has a third state, a copy of STATE 01: one more record and address, the rest moved; and
   // the other way round, the same told as removed.
   const auto grow = [](const TempDir& dir, const std::string& name) {
     const std::string cod = TempDir::Read(dir / name);
@@ -511,7 +513,7 @@ TEST(CompareTest, BlocksOnlyOneSideHas) {
       "WATCH.COD: STATE 2 code block address in eeprom: none \u2192 154 (0x009A)",
       "WATCH.COD: STATE 2 code block size: none \u2192 31 (0x001F)",
       "WATCH.COD: Reserved: none \u2192 0 (0x00)",
-      "WATCH.COD: STATE 2 code block: none \u2192 size 31",
+      "WATCH.COD: STATE 02 code block: none \u2192 size 31",
   };
   EXPECT_EQ(
       Builds("wristapp", [&](const TempDir& dir) { grow(dir, "new/WATCH.COD"); }).Differences(),
@@ -525,7 +527,7 @@ TEST(CompareTest, BlocksOnlyOneSideHas) {
       "WATCH.COD: STATE 2 code block address in eeprom: 154 (0x009A) \u2192 none",
       "WATCH.COD: STATE 2 code block size: 31 (0x001F) \u2192 none",
       "WATCH.COD: Reserved: 0 (0x00) \u2192 none",
-      "WATCH.COD: STATE 2 code block: size 31 \u2192 none",
+      "WATCH.COD: STATE 02 code block: size 31 \u2192 none",
   };
   EXPECT_EQ(
       Builds("wristapp", [&](const TempDir& dir) { grow(dir, "old/WATCH.COD"); }).Differences(),
@@ -579,9 +581,9 @@ TEST(CompareTest, EachSideNamesAddressesFromItsOwnLabels) {
   });
   Comparison comparison;
   comparison.newLabels = builds.dir / "new.cfg";
-  EXPECT_EQ(InstructionTexts(builds.Compare(comparison), "STATE 0"),
+  EXPECT_EQ(InstructionTexts(builds.Compare(comparison), "STATE 00"),
             std::vector<std::string>{
-                "WATCH.COD: STATE 0: changed: 140E JRL ShowCounter \u2192 140E CARL Show"});
+                "WATCH.COD: STATE 00: changed: 140E JRL ShowCounter \u2192 140E CARL Show"});
 }
 
 }  // namespace

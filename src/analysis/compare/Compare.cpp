@@ -9,13 +9,13 @@
 
 #include "analysis/compare/Diff.h"
 #include "cpu/Listing.h"
+#include "io/Error.h"
 #include "report/Format.h"
 
 namespace quillon {
 
 namespace {
 
-constexpr std::string_view kBlockSizeSuffix = " code block size";
 constexpr std::string_view kArrow = " \u2192 ";
 // A group of at most this many bytes is told whole; a longer one by the runs of bytes that differ,
 // this many to a line.
@@ -38,11 +38,6 @@ std::string HexText(std::string_view bytes, bool spaced) {
     text += Hex(static_cast<unsigned char>(byte), 2);
   }
   return text;
-}
-
-// The value of a hex digit of the listing's bytes column (upper case).
-std::uint32_t DigitValue(char digit) {
-  return static_cast<std::uint32_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
 }
 
 // The instruction as the diff compares it: its length and its bytes, without those that give the
@@ -78,28 +73,24 @@ std::string InstructionText(const InstructionSide& side) {
 struct Side {
   explicit Side(const BuildRecords& records) : build(records) {}
 
-  // The listing line of `instruction` in the build's labels; `target`, when given, learns how its
-  // operands name the target.
-  InstructionSide Show(const BuildInstruction& instruction, std::string* target = nullptr) const {
+  // The listing line of `instruction` in the build's labels.
+  InstructionSide Show(const BuildInstruction& instruction) const {
     for (unsigned i = 0; i < instruction.size; ++i)
       image->Store(std::int64_t{instruction.address} + i,
                    static_cast<std::uint8_t>(instruction.bytes >> (8 * i)));
     ListingLine line;
-    ListingParts parts;
     DisassembleLine(Disassembler{*image, build.table, build.labels},
-                    static_cast<std::int32_t>(instruction.address), line, &parts);
-    const std::string_view text = line.Text();
-    if (target != nullptr) *target = std::string(text.substr(parts.targetStart, parts.targetSize));
+                    static_cast<std::int32_t>(instruction.address), line, decoded.get());
     std::string bytes;
     for (unsigned i = 0; i < instruction.size; ++i)
       bytes += Hex((instruction.bytes >> (8 * i)) & 0xFF, 2);
-    return {instruction.address, std::string(text.substr(0, parts.labelSize)),
-            Mnemonics[parts.entry->Operation], std::string(text.substr(parts.operandsStart)),
-            std::move(bytes)};
+    return {instruction.address, std::string(decoded->label), Mnemonics[decoded->entry->Operation],
+            std::string(decoded->operands), std::move(bytes)};
   }
 
   const BuildRecords& build;
   std::unique_ptr<CodeImage> image = std::make_unique<CodeImage>();
+  std::unique_ptr<DecodedInstruction> decoded = std::make_unique<DecodedInstruction>();
 };
 
 class Comparer {
@@ -111,29 +102,34 @@ class Comparer {
   void Run() {
     const BuildRecords& before = old_.build;
     const BuildRecords& after = new_.build;
-    const std::size_t count = std::max(before.sections.size(), after.sections.size());
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool inBefore = i < before.sections.size();
-      const bool inAfter = i < after.sections.size();
-      if (!inBefore || !inAfter) {
-        // What a failed analysis did not reach is unknown.
-        if ((inBefore && after.failed) || (inAfter && before.failed)) continue;
-        const BuildSection& present = inBefore ? before.sections[i] : after.sections[i];
-        Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,
-                            Difference::Item::Section, present.name);
-        (inBefore ? d.oldValue : d.newValue) = present.name;
-        const std::string old = ValueOr(d.oldValue);
-        const std::string now = ValueOr(d.newValue);
-        Tell(std::move(d), "file", old, now);
+    // Both kinds of descriptor report their files in the order of the roles.
+    for (int role = 0; role <= static_cast<int>(SectionRole::TaskCodeFile); ++role) {
+      const BuildSection* a = Find(before, static_cast<SectionRole>(role));
+      const BuildSection* b = Find(after, static_cast<SectionRole>(role));
+      if (a != nullptr && b != nullptr) {
+        CompareSection(*a, *b);
         continue;
       }
-      CompareSection(before.sections[i], after.sections[i],
-                     before.failed && i + 1 == before.sections.size(),
-                     after.failed && i + 1 == after.sections.size());
+      // What a failed analysis did not reach is unknown.
+      if ((a != nullptr && after.failed) || (b != nullptr && before.failed)) continue;
+      if (a == nullptr && b == nullptr) continue;
+      const BuildSection& present = a != nullptr ? *a : *b;
+      Difference d = Make(a != nullptr ? Difference::Change::Removed : Difference::Change::Inserted,
+                          Difference::Item::Section, present.name);
+      (a != nullptr ? d.oldValue : d.newValue) = present.name;
+      const std::string old = ValueOr(d.oldValue);
+      const std::string now = ValueOr(d.newValue);
+      Tell(std::move(d), "file", old, now);
     }
   }
 
  private:
+  static const BuildSection* Find(const BuildRecords& build, SectionRole role) {
+    for (const BuildSection& section : build.sections)
+      if (section.role == role) return &section;
+    return nullptr;
+  }
+
   static std::string ValueOr(const std::optional<std::string>& value) {
     return value ? *value : "none";
   }
@@ -154,7 +150,9 @@ class Comparer {
     tell_(d);
   }
 
-  void CompareSection(const BuildSection& a, const BuildSection& b, bool aCut, bool bCut) {
+  void CompareSection(const BuildSection& a, const BuildSection& b) {
+    const bool aCut = !a.complete;
+    const bool bCut = !b.complete;
     section_ = b.name;
     if (a.name != b.name) {
       Difference d = Make(Difference::Change::Changed, Difference::Item::Section, section_);
@@ -169,8 +167,8 @@ class Comparer {
 
   // Pairs the elements of `a` and `b` that have the same key and calls `tell(change, old, now)`
   // for each pair that `differ`s and for each element without a partner (with a null partner). A
-  // side that was cut short (`aCut`, `bCut`) has no partner to miss, and its last element may be
-  // incomplete and is not compared.
+  // side that was cut short (`aCut`, `bCut`) has no partner to miss, and an element it cut short
+  // is not compared.
   template <class T, class Key, class Differ, class Told>
   static void Match(const std::vector<T>& a, const std::vector<T>& b, bool aCut, bool bCut, Key key,
                     Differ differ, Told tell) {
@@ -185,11 +183,17 @@ class Comparer {
       }
       const std::size_t j = found->second;
       matched[j] = true;
-      const bool incomplete = (aCut && i + 1 == a.size()) || (bCut && j + 1 == b.size());
-      if (!incomplete && differ(a[i], b[j])) tell(Difference::Change::Changed, &a[i], &b[j]);
+      if (Complete(a[i]) && Complete(b[j]) && differ(a[i], b[j]))
+        tell(Difference::Change::Changed, &a[i], &b[j]);
     }
     for (std::size_t j = 0; j < b.size(); ++j)
       if (!matched[j] && !aCut) tell(Difference::Change::Inserted, nullptr, &b[j]);
+  }
+
+  static bool Complete(const BuildItem&) { return true; }
+  template <class T>
+  static bool Complete(const T& part) {
+    return part.complete;
   }
 
   static Difference::Item ItemOf(BuildItem::Category category) {
@@ -209,12 +213,13 @@ class Comparer {
   void CompareItems(const std::vector<BuildItem>& a, const std::vector<BuildItem>& b, bool aCut,
                     bool bCut) {
     const auto key = [](const BuildItem& item) {
-      return std::make_tuple(item.category, item.name, item.occurrence);
+      return std::make_tuple(item.category, item.block, item.name, item.ordinal);
     };
     const auto tell = [this](Difference::Change change, const BuildItem* old,
                              const BuildItem* now) {
       const BuildItem& some = old != nullptr ? *old : *now;
       Difference d = Make(change, ItemOf(some.category), section_);
+      d.block = some.block;
       d.name = some.name;
       if (old != nullptr) {
         d.oldValue = old->text;
@@ -236,7 +241,7 @@ class Comparer {
   void CompareGroups(const std::vector<BuildGroup>& a, const std::vector<BuildGroup>& b, bool aCut,
                      bool bCut) {
     const auto key = [](const BuildGroup& group) {
-      return std::make_pair(group.title, group.occurrence);
+      return std::make_tuple(group.block, group.title, group.occurrence);
     };
     const auto tell = [this](Difference::Change change, const BuildGroup* old,
                              const BuildGroup* now) {
@@ -254,6 +259,7 @@ class Comparer {
         return HexText(group->bytes, true);
       };
       Difference d = Make(change, Difference::Item::Record, section_);
+      d.block = some.block;
       d.name = some.title;
       if (old != nullptr) d.oldValue = HexText(old->bytes, false);
       if (now != nullptr) d.newValue = HexText(now->bytes, false);
@@ -289,6 +295,7 @@ class Comparer {
                           : x    ? Difference::Change::Removed
                                  : Difference::Change::Inserted,
                           Difference::Item::Record, section_);
+      d.block = old.block;
       d.name = old.title;
       d.byte = at;
       if (x) d.oldValue = HexText(*x, false);
@@ -311,9 +318,7 @@ class Comparer {
 
   void CompareBlocks(const std::vector<BuildBlock>& a, const std::vector<BuildBlock>& b, bool aCut,
                      bool bCut) {
-    const auto key = [](const BuildBlock& block) {
-      return std::make_pair(block.name, block.occurrence);
-    };
+    const auto key = [](const BuildBlock& block) { return block.name; };
     // First every pair's diff, since a branch may reach into another block (a state handler
     // calls the COMMON block): its target moves as that block's code moved.
     pairs_.clear();
@@ -527,112 +532,138 @@ class Comparer {
 
 }  // namespace
 
-BuildRecords::BuildRecords(Session& session) : table(session.table), labels(session.labels) {
+BuildRecords::BuildRecords(Session& session)
+    : table(session.table), labels(session.labels), files_(session.Files()) {
   session.options.displayCodeBlock = true;
   session.options.displayDisassembly = true;
   session.SetRecordListener(this);
 }
 
-std::size_t BuildRecords::Occurrence(char kind, std::string_view name) {
-  std::string key(1, kind);
-  key += name;
-  return occurrences_[key]++;
+void BuildRecords::OnSectionStart(const Section& section) {
+  block_ = nullptr;
+  group_ = nullptr;
+  section_ = nullptr;
+  // A settings file that is not there reports only a line that says so.
+  if (section.missing) return;
+  sections.push_back({section.role, BaseName(section.file), false, {}, {}, {}});
+  section_ = &sections.back();
 }
 
-BuildSection& BuildRecords::Current() {
-  if (sections.empty()) sections.emplace_back();
-  return sections.back();
+void BuildRecords::OnSectionEnd(const Section& section) {
+  if (section_ == nullptr) return;
+  // A database whose structure is not read is compared as the bytes of the whole file.
+  if (section.role == SectionRole::Database && section_->groups.empty()) {
+    AddGroup("", "Content");
+    try {
+      const std::unique_ptr<InputFile> file = OpenCompanion(files_, std::string(section.file));
+      std::uint8_t buffer[4096];
+      while (const std::size_t count = file->Read(buffer, sizeof buffer))
+        group_->bytes.append(reinterpret_cast<const char*>(buffer), count);
+      group_->complete = true;
+    } catch (const Error&) {
+      // Gone since the analysis read its size: what it holds is unknown.
+    }
+  }
+  section_->complete = true;
+  section_ = nullptr;
 }
 
-void BuildRecords::AddItem(BuildItem::Category category, std::string_view name, std::string text,
-                           std::optional<std::uint32_t> number, int size) {
-  const std::size_t occurrence =
-      Occurrence(static_cast<char>('0' + static_cast<int>(category)), name);
-  Current().items.push_back(
-      {category, std::string(name), occurrence, std::move(text), number, size});
+void BuildRecords::OnBlockStart(const Block& block) {
+  group_ = nullptr;
+  if (section_ == nullptr) return;
+  if (block.kind == BlockKind::Code) {
+    section_->blocks.push_back({std::string(block.name), 0, false, {}});
+    block_ = &section_->blocks.back();
+  } else {
+    AddGroup(std::string(block.name), std::string(block.name));
+    group_->title.clear();  // named by its rule when it has one
+  }
+}
+
+void BuildRecords::OnBlockEnd(const Block& block) {
+  if (block_ != nullptr) block_->complete = true;
+  if (group_ != nullptr && !group_->block.empty()) {
+    if (group_->title.empty()) group_->title = block.name;
+    group_->complete = true;
+  }
+  block_ = nullptr;
+  group_ = nullptr;
+}
+
+void BuildRecords::AddItem(const Record& record, BuildItem::Category category, std::string text,
+                           std::optional<std::uint32_t> number) {
+  section_->items.push_back({category,
+                             record.block != nullptr ? std::string(record.block->name) : "",
+                             std::string(record.name), record.ordinal, std::move(text), number});
+}
+
+void BuildRecords::AddGroup(std::string block, std::string title) {
+  std::size_t occurrence = 0;
+  for (const BuildGroup& group : section_->groups)
+    if (group.block == block && group.title == title) ++occurrence;
+  section_->groups.push_back({std::move(block), std::move(title), occurrence, {}, false});
+  group_ = &section_->groups.back();
 }
 
 void BuildRecords::OnRecord(const Record& record) {
+  if (section_ == nullptr) return;
   switch (record.kind) {
-    case RecordKind::FileName:
-    case RecordKind::Text:
-      sections.push_back(
-          {record.kind == RecordKind::FileName ? BaseName(record.path) : std::string(record.text),
-           {},
-           {},
-           {}});
-      block_ = nullptr;
-      group_ = nullptr;
-      occurrences_.clear();
-      break;
     case RecordKind::Summary:
-      AddItem(BuildItem::Category::Summary, record.name, std::string(record.valueText),
-              std::nullopt, 0);
+      AddItem(record, BuildItem::Category::Summary, std::string(record.valueText), std::nullopt);
       break;
     case RecordKind::Setting:
-      AddItem(BuildItem::Category::Setting, record.name, std::string(record.valueText),
-              std::nullopt, 0);
+      AddItem(record, BuildItem::Category::Setting, std::string(record.valueText), std::nullopt);
       break;
     case RecordKind::Size:
-      AddItem(BuildItem::Category::FileSize, "File size in bytes", std::to_string(record.fileSize),
-              static_cast<std::uint32_t>(record.fileSize), 0);
+      AddItem(record, BuildItem::Category::FileSize, std::to_string(record.fileSize),
+              static_cast<std::uint32_t>(record.fileSize));
+      section_->items.back().name = "File size in bytes";
       break;
-    case RecordKind::Field: {
-      // A field after a block's dump starts what follows the block.
-      if (block_ != nullptr && block_->hasRule) block_ = nullptr;
-      AddItem(BuildItem::Category::Field, record.name, FieldText(record.value, record.size),
-              record.value, record.size);
-      if (record.name.ends_with(kBlockSizeSuffix)) {
-        BuildSection& section = Current();
-        const std::string name(record.name.substr(0, record.name.size() - kBlockSizeSuffix.size()));
-        section.blocks.push_back({name, Occurrence('b', name), record.value, false, {}});
-        block_ = &section.blocks.back();
-        group_ = nullptr;
+    case RecordKind::Field:
+      AddItem(record, BuildItem::Category::Field, FieldText(record.value, record.size),
+              record.value);
+      if (block_ != nullptr && block_->instructions.empty() && block_->size == 0) {
+        // A code block's first field is its size.
+        block_->size = record.value;
         // Room for the most the block can hold, so that it is never moved as it grows: pages not
         // used are never touched.
         block_->instructions.reserve(record.value);
       }
       break;
-    }
     case RecordKind::Rule:
-      if (block_ != nullptr && !block_->hasRule) {
-        block_->hasRule = true;
+      if (block_ != nullptr) break;
+      if (group_ != nullptr && !group_->block.empty()) {
+        if (group_->title.empty()) group_->title = record.name;
       } else {
-        block_ = nullptr;
-        BuildSection& section = Current();
-        section.groups.push_back({std::string(record.name), Occurrence('g', record.name), {}});
-        group_ = &section.groups.back();
+        AddGroup("", std::string(record.name));
+        group_->complete = true;
       }
       break;
     case RecordKind::Dump:
       // A code block's bytes are compared as its listing.
-      if (block_ == nullptr) {
-        if (group_ == nullptr) {
-          BuildSection& section = Current();
-          section.groups.push_back({{}, Occurrence('g', {}), {}});
-          group_ = &section.groups.back();
-        }
-        for (std::size_t i = 0; i + 1 < record.bytes.size(); i += 2)
-          group_->bytes +=
-              static_cast<char>(DigitValue(record.bytes[i]) << 4 | DigitValue(record.bytes[i + 1]));
+      if (block_ != nullptr) break;
+      if (group_ == nullptr) {
+        AddGroup("", "");
+        group_->complete = true;
       }
+      group_->bytes.append(reinterpret_cast<const char*>(record.data.data()), record.data.size());
       break;
     case RecordKind::Listing:
       if (block_ != nullptr) {
         std::uint32_t bytes = 0;
-        const std::size_t size = record.bytes.size() / 2;
-        for (std::size_t i = 0; i < size; ++i)
-          bytes |= (DigitValue(record.bytes[2 * i]) << 4 | DigitValue(record.bytes[2 * i + 1]))
-                   << (8 * i);
+        for (std::size_t i = 0; i < record.data.size(); ++i)
+          bytes |= std::uint32_t{record.data[i]} << (8 * i);
         block_->instructions.push_back({record.address, bytes, record.target,
-                                        static_cast<std::uint8_t>(size),
+                                        static_cast<std::uint8_t>(record.data.size()),
                                         static_cast<std::uint8_t>(record.targetValueAt),
                                         static_cast<std::uint8_t>(record.targetValueSize)});
       }
       break;
+    case RecordKind::FileName:
     case RecordKind::Address:
     case RecordKind::Title:
     case RecordKind::Blank:
+    case RecordKind::Text:
       break;
   }
 }

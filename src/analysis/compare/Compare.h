@@ -17,22 +17,26 @@
 // values by name, code as instruction sequences, database records by number.
 namespace quillon {
 
-// A named value of a section: a summary line, a setting, a field or the file size.
+// A named value of a section: a summary line, a setting, a field or the file size. Its identity in
+// its section is its category, its block, its name and its ordinal.
 struct BuildItem {
   enum class Category { Summary, Setting, Field, FileSize };
   Category category;
+  std::string block;  // empty outside blocks
   std::string name;
-  std::size_t occurrence;  // among the section's items of this category and name, from 0
-  std::string text;        // the value as shown
+  std::uint32_t ordinal;  // among the items of its name in its section and block, from 0
+  std::string text;       // the value as shown
   std::optional<std::uint32_t> number;
-  int size = 0;  // Field: 1 or 2 bytes
 };
 
-// The bytes dumped under one rule outside a code block, e.g. a database record.
+// The bytes of a database block (its header, a record), of a dump outside blocks (under the rule
+// before it), or of a database whose structure is not read (the whole file).
 struct BuildGroup {
-  std::string title;
-  std::size_t occurrence;
+  std::string block;       // empty outside blocks
+  std::string title;       // of the rule it is dumped under, else the block's name
+  std::size_t occurrence;  // among the groups of its block and title
   std::string bytes;
+  bool complete = false;  // not cut short by an error
 };
 
 // One instruction of a listing: its place, its bytes and the address it names. Its texts are
@@ -49,20 +53,20 @@ struct BuildInstruction {
 
 // A code block: its size field and its listing.
 struct BuildBlock {
-  std::string name;  // COMMON, STATE 0, SECOND, ...
-  std::size_t occurrence;
-  std::uint32_t size;
-  bool hasRule = false;
+  std::string name;  // COMMON, STATE 00, SECOND, ...
+  std::uint32_t size = 0;
+  bool complete = false;  // not cut short by an error
   std::vector<BuildInstruction> instructions;
 
   // The address after the last instruction listed, or 0.
   std::uint32_t End() const { return instructions.empty() ? 0 : instructions.back().End(); }
 };
 
-// The part of a report from one file name line (or a line that stands for a missing file) to
-// the next.
+// What a build's report tells of one of its files.
 struct BuildSection {
-  std::string name;  // the file's name without its directory, or the line
+  SectionRole role;
+  std::string name;       // the file's name without its directory
+  bool complete = false;  // not cut short by an error
   std::vector<BuildItem> items;
   std::vector<BuildGroup> groups;
   std::vector<BuildBlock> blocks;
@@ -76,24 +80,28 @@ class BuildRecords final : public RecordListener {
   // a comparison looks at every byte.
   explicit BuildRecords(Session& session);
 
+  void OnSectionStart(const Section& section) override;
+  void OnSectionEnd(const Section& section) override;
+  void OnBlockStart(const Block& block) override;
+  void OnBlockEnd(const Block& block) override;
   void OnRecord(const Record& record) override;
 
   // The analysis ended with an error: what it did not reach is unknown, not absent.
   bool failed = false;
+  // In the order the analysis read them; a settings file that is missing has none.
   std::vector<BuildSection> sections;
   const InstructionTable& table;
   const LabelTable& labels;
 
  private:
-  BuildSection& Current();
-  // How many parts of `kind` and `name` the section had before this one.
-  std::size_t Occurrence(char kind, std::string_view name);
-  void AddItem(BuildItem::Category category, std::string_view name, std::string text,
-               std::optional<std::uint32_t> number, int size);
+  void AddItem(const Record& record, BuildItem::Category category, std::string text,
+               std::optional<std::uint32_t> number);
+  void AddGroup(std::string block, std::string title);
 
-  BuildBlock* block_ = nullptr;  // the code block being read
-  BuildGroup* group_ = nullptr;  // the rule whose dump lines are being read
-  std::unordered_map<std::string, std::size_t> occurrences_;  // of the current section
+  const FileSystem& files_;
+  BuildSection* section_ = nullptr;  // the section being read
+  BuildBlock* block_ = nullptr;      // the code block being read
+  BuildGroup* group_ = nullptr;      // the group whose bytes are being read
 };
 
 // An instruction as a listing shows it, in the labels of its build.
@@ -112,7 +120,7 @@ struct Difference {
   Change change;
   Item item;
   std::string section;
-  std::string block;  // Block, Instruction: the code block
+  std::string block;  // the block it is in, or the block itself
   std::string name;   // Summary, Setting, Field, FileSize: its name; Record: its rule's title
   std::optional<std::string> oldValue, newValue;      // as shown; Record: hex digits
   std::optional<std::uint32_t> oldNumber, newNumber;  // Field, FileSize; Block: the size
@@ -133,7 +141,8 @@ std::string_view ItemName(Difference::Item item);
 // longer one instead.
 inline constexpr std::uint64_t kBlockDiffWork = 1'000'000;
 
-// What differs between `before` and `after`, section by section in report order. The instruction
+// What differs between `before` and `after`, file by file in report order, files paired by their
+// role. The instruction
 // diff of each pair of blocks takes at most `blockWork` steps, so that unrelated builds compare
 // in bounded time. Each difference is handed to `tell` as it is found, so that a comparison of
 // unrelated builds does not hold all of them.
