@@ -692,7 +692,7 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
   for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(records.size(), 2u) << json.out;
   EXPECT_EQ(records[0], nlohmann::json::parse(R"({"kind": "difference", "change": "changed",
-      "item": "file size", "section": "WATCH.COD", "name": "File size in bytes", "old": 159,
+      "item": "file size", "section": "code file", "name": "File size in bytes", "old": 159,
       "new": 40, "text": "WATCH.COD: File size in bytes: 159 \u2192 40"})"));
   EXPECT_EQ(records[1], nlohmann::json::parse(R"({"file": "cut/WATCH.app", "kind": "error",
       "section": "code file", "block": "COMMON", "message": "Read past end of file.",
@@ -701,7 +701,7 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
   const Result jsonNop =
       Report({"--format", "jsonl", "--compare", "old/WATCH.app", "nop/WATCH.app"});
   const nlohmann::json inserted = nlohmann::json::parse(R"({"kind": "difference",
-      "change": "inserted", "item": "instruction", "section": "WATCH.COD", "block": "COMMON",
+      "change": "inserted", "item": "instruction", "section": "code file", "block": "COMMON",
       "old": null, "new": {"address": 4109, "mnemonic": "NOP", "operands": "", "bytes": "FF"},
       "oldAddress": 4109, "newAddress": 4109,
       "text": "WATCH.COD: COMMON: inserted: 100D \u2192 100D NOP"})");
@@ -714,41 +714,44 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
 
 TEST_F(CliTest, CompareListsEachSideInItsOwnLabels) {
   // NEW's label file calls ShowCounter Show; and a JRL to it in STATE 0 became a CARL.
-  const Result copy = Shell("cp -R \"" QUILLON_SOURCE_DIR
-                            "/examples/wristapp\" old && cp -R old new"
-                            " && sed 's/^ShowCounter=/Show=/' \"" QUILLON_SOURCE_DIR
-                            "/examples/labels.cfg\" >new.cfg && cp \"" QUILLON_SOURCE_DIR
-                            "/examples/labels.cfg\" old.cfg");
-  ASSERT_EQ(copy.status, 0) << copy.err;
+  CopyExample("wristapp", "old");
+  CopyExample("wristapp", "new");
+  const std::string labels = TempDir::Read(testing::TextOf(kExamples / "labels.cfg"));
+  dir.Write("old.cfg", labels);
+  std::string renamed = labels;
+  renamed.replace(renamed.find("ShowCounter="), 12, "Show=");
+  dir.Write("new.cfg", renamed);
   std::string cod = TempDir::Read(dir / "new/WATCH.COD");
   cod[0x64] = '\xF2';
   dir.Write("new/WATCH.COD", cod);
   const std::string changed =
       "WATCH.COD: STATE 00: changed: 140E JRL ShowCounter \u2192 140E CARL ";
   const struct {
-    const char* options;
+    Arguments options;
     std::string told;  // how NEW names the target
   } cases[] = {
-      {"--labels old.cfg", "ShowCounter"},
-      {"--labels new.cfg --old-labels old.cfg", "Show"},
-      {"--labels old.cfg --new-labels new.cfg", "Show"},
-      {"--old-labels old.cfg --new-labels new.cfg", "Show"},
+      {{"--labels", "old.cfg"}, "ShowCounter"},
+      {{"--labels", "new.cfg", "--old-labels", "old.cfg"}, "Show"},
+      {{"--labels", "old.cfg", "--new-labels", "new.cfg"}, "Show"},
+      {{"--old-labels", "old.cfg", "--new-labels", "new.cfg"}, "Show"},
   };
   for (const auto& c : cases) {
-    const Result run = Report(std::string(c.options) + " --compare old/WATCH.app new/WATCH.app");
-    EXPECT_EQ(run.status, 1) << c.options << run.err;
-    EXPECT_TRUE(run.out.starts_with(changed + c.told + "\n")) << c.options << run.out;
-    EXPECT_EQ(run.err, "") << c.options;
+    Arguments arguments = c.options;
+    arguments.insert(arguments.end(), {"--compare", "old/WATCH.app", "new/WATCH.app"});
+    const Result run = Report(arguments);
+    EXPECT_EQ(run.status, 1) << c.options[1] << run.err;
+    EXPECT_TRUE(run.out.starts_with(changed + c.told + "\n")) << c.options[1] << run.out;
+    EXPECT_EQ(run.err, "") << c.options[1];
   }
-  const Result missing = Report("--new-labels nosuch.cfg --compare old/WATCH.app new/WATCH.app");
+  const Result missing =
+      Report({"--new-labels", "nosuch.cfg", "--compare", "old/WATCH.app", "new/WATCH.app"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("nosuch.cfg"), std::string::npos) << missing.err;
-  const Result alone = Report("--old-labels old.cfg old/WATCH.app");
+  const Result alone = Report({"--old-labels", "old.cfg", "old/WATCH.app"});
   EXPECT_EQ(alone.status, 2);
   EXPECT_TRUE(
-      alone.err.starts_with("quillon-report: --old-labels and --new-labels go with "
-                            "--compare\n"))
+      alone.err.starts_with("quillon-report: --old-labels and --new-labels go with --compare\n"))
       << alone.err;
 }
 

@@ -150,7 +150,7 @@ TEST(DiffTest, TheWorkBudgetStopsTheSearch) {
   }
 }
 
-const std::string kLabels = (kExamples / "labels.cfg").string();
+const std::string kLabels = testing::TextOf(kExamples / "labels.cfg");
 
 // Two builds compared as quillon-report --compare does, each in a fresh session.
 struct Comparison {

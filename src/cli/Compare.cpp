@@ -50,7 +50,7 @@ Json DifferenceJson(const Difference& d) {
   o["kind"] = "difference";
   o["change"] = ChangeName(d.change);
   o["item"] = ItemName(d.item);
-  o["section"] = TextToUtf8(d.section);
+  o["section"] = RoleName(d.role);
   if (!d.block.empty()) o["block"] = TextToUtf8(d.block);
   if (!d.name.empty()) o["name"] = TextToUtf8(d.name);
   if (d.byte) o["byte"] = *d.byte;

@@ -114,6 +114,7 @@ class Comparer {
       if ((a != nullptr && after.failed) || (b != nullptr && before.failed)) continue;
       if (a == nullptr && b == nullptr) continue;
       const BuildSection& present = a != nullptr ? *a : *b;
+      role_ = present.role;
       Difference d = Make(a != nullptr ? Difference::Change::Removed : Difference::Change::Inserted,
                           Difference::Item::Section, present.name);
       (a != nullptr ? d.oldValue : d.newValue) = present.name;
@@ -138,6 +139,7 @@ class Comparer {
     Difference d{};
     d.change = change;
     d.item = item;
+    d.role = role_;
     d.section = std::move(section);
     return d;
   }
@@ -153,6 +155,7 @@ class Comparer {
   void CompareSection(const BuildSection& a, const BuildSection& b) {
     const bool aCut = !a.complete;
     const bool bCut = !b.complete;
+    role_ = b.role;
     section_ = b.name;
     if (a.name != b.name) {
       Difference d = Make(Difference::Change::Changed, Difference::Item::Section, section_);
@@ -524,6 +527,7 @@ class Comparer {
   Side new_;
   const std::function<void(const Difference&)>& tell_;
   const std::uint64_t blockWork_;
+  SectionRole role_ = SectionRole::Descriptor;
   std::string section_;
   std::string block_;
   std::vector<BlockPair> pairs_;      // of the section's blocks

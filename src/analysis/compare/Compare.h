@@ -119,9 +119,10 @@ struct Difference {
   enum class Item { Section, Summary, Setting, Field, FileSize, Record, Block, Instruction };
   Change change;
   Item item;
-  std::string section;
-  std::string block;  // the block it is in, or the block itself
-  std::string name;   // Summary, Setting, Field, FileSize: its name; Record: its rule's title
+  SectionRole role;     // of the file it is in
+  std::string section;  // the file's name
+  std::string block;    // the block it is in, or the block itself
+  std::string name;     // Summary, Setting, Field, FileSize: its name; Record: its rule's title
   std::optional<std::string> oldValue, newValue;      // as shown; Record: hex digits
   std::optional<std::uint32_t> oldNumber, newNumber;  // Field, FileSize; Block: the size
   std::optional<std::size_t> byte;  // Record: where the bytes told start in it, when not at 0
