@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Child.h"
+#include "Records.h"
 #include "TempDir.h"
 #include "analysis/wristapp/Database.h"
 
@@ -44,8 +46,13 @@ Arguments Command(const Arguments& arguments) {
 class CliTest : public ::testing::Test {
  protected:
   // Runs quillon-report with `arguments` in the test's directory.
+  // JSON Lines on standard output are kept for the check against the schema.
   Result Report(const Arguments& arguments) {
-    return testing::RunProgram(dir / "", Command(arguments));
+    Result result = testing::RunProgram(dir / "", Command(arguments));
+    const auto format = std::find(arguments.begin(), arguments.end(), "--format");
+    if (format != arguments.end() && format + 1 != arguments.end() && format[1] == "jsonl")
+      testing::KeepRecords(result.out);
+    return result;
   }
 
   // Copies the folder `folder` of the examples into the test's directory as `name`.
@@ -113,6 +120,11 @@ TEST_F(CliTest, HelpAndVersion) {
   for (const char* option : {"--db-structure N ", "--labels FILE ", "--output FILE "}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // The structures from the table, the default marked, a number kept with its name.
+  EXPECT_NE(help.out.find("\n  --db-structure N      Database structure: 1 sequential, 2 fixed "
+                          "(default),\n                        3 variable, 4 linked\n"),
+            std::string::npos)
+      << help.out;
   const Result version = Report({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "quillon-report 1.4.0\n");
@@ -568,9 +580,103 @@ TEST_F(CliTest, JsonLinesRecordFieldsAndListingLines) {
   }
 }
 
+std::vector<nlohmann::json> RecordsOf(const std::string& jsonLines) {
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(jsonLines);
+  for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+  return records;
+}
+
+// Each record tells its section and block; a name has one meaning and one type in every kind.
+TEST_F(CliTest, JsonLinesTellWhereEachRecordLies) {
+  const Result run = Report({"--format", "jsonl", (kExamples / "wristapp" / "WATCH.app").string(),
+                             (kExamples / "task" / "TICK.tsk").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> allocations;  // "section|block" of each "Allocation size"
+  std::map<std::string, std::set<nlohmann::json::value_t>> types;
+  for (const nlohmann::json& record : RecordsOf(run.out)) {
+    ASSERT_TRUE(record.contains("section")) << record;
+    for (const auto& [name, value] : record.items()) types[name].insert(value.type());
+    if (record.value("name", "") == "Allocation size")
+      allocations.insert(record["section"].get<std::string>() + "|" + record.value("block", ""));
+    if (record["kind"] == "rule" || record["kind"] == "title") {
+      EXPECT_NE(
+          record["text"].get<std::string>().find(" " + record["title"].get<std::string>() + " "),
+          std::string::npos)
+          << record;
+    }
+    if (record["kind"] == "listing") {
+      EXPECT_TRUE(record.contains("block")) << record;
+    }
+  }
+  EXPECT_EQ(allocations,
+            (std::set<std::string>{"code file|", "database|Header", "task code file|"}));
+  for (const auto& [name, kinds] : types) EXPECT_EQ(kinds.size(), 1u) << name;
+  // A count of bytes is a number under "size", a file offset is "offset".
+  EXPECT_EQ(types["bytes"], std::set{nlohmann::json::value_t::string});
+  EXPECT_EQ(types["size"], std::set{nlohmann::json::value_t::number_unsigned});
+  EXPECT_EQ(types["offset"], std::set{nlohmann::json::value_t::number_unsigned});
+}
+
+// Names, values, labels and paths are read as UTF-8 where they are valid UTF-8, else as Latin-1;
+// "text" keeps one character per byte.
+TEST_F(CliTest, JsonLinesDecodeTextsByOneRule) {
+  dir.Write("A.app",
+            "[WristApp]\nName=Montre \xC3\xA9t\xC3\xA9\nDescription=Montre \xE9t\xE9\n"
+            "PAR=A.PAR\nCODE=A.COD\n");
+  dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
+  dir.Write("A.COD", std::string("\0\0\0\0\x02\x01\0\0\0\x05\0\0\x00\x7F", 14));
+  dir.Write("labels.cfg",
+            "Entr\xC3\xA9"
+            "e=F31A\n");
+  const Result run = Report({"--format", "jsonl", "A.app"});
+  std::map<std::string, nlohmann::json> byName;
+  nlohmann::json listing;
+  for (const nlohmann::json& record : RecordsOf(run.out)) {
+    if (record["kind"] == "summary") byName[record["name"]] = record;
+    if (record["kind"] == "listing" && listing.is_null()) listing = record;
+  }
+  EXPECT_EQ(byName["Name"]["content"], "Montre \u00E9t\u00E9");
+  EXPECT_EQ(byName["Name"]["text"], "Name=Montre \u00C3\u00A9t\u00C3\u00A9");
+  EXPECT_EQ(byName["Description"]["content"], "Montre \u00E9t\u00E9");
+  EXPECT_EQ(byName["Description"]["text"], "Description=Montre \u00E9t\u00E9");
+  EXPECT_EQ(listing["label"], "Entr\u00E9e") << listing;
+}
+
+// A listing line's label and a target at address 0; a JSON line longer than the room of the
+// output buffer (4 KiB) after shorter ones.
+TEST_F(CliTest, JsonLinesOfListingsLongAndShort) {
+  const std::string name(5000, 'L');
+  dir.Write("A.app", "[WristApp]\nPAR=A.PAR\nCODE=A.COD\n");
+  dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
+  // COMMON at F31A: LD A, [0000H] and NOP.
+  dir.Write("A.COD", std::string("\0\0\0\0\x02\x01\0\0\0\x08\0\0\xCE\xD0\x00\x00\xFF", 17));
+  dir.Write("labels.cfg", name + "=F31A\n");
+  const Result text = Report({"--no-code-block", "A.app"});
+  const Result run = Report({"--no-code-block", "--format", "jsonl", "A.app"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string rebuilt;
+  std::vector<nlohmann::json> listings;
+  for (const nlohmann::json& record : RecordsOf(run.out)) {
+    rebuilt += record["text"].get<std::string>() + "\n";
+    if (record["kind"] == "listing") listings.push_back(record);
+  }
+  EXPECT_EQ(rebuilt, text.out);
+  ASSERT_EQ(listings.size(), 2u) << run.out.size();
+  EXPECT_EQ(listings[0]["label"], name);
+  EXPECT_EQ(listings[0]["operands"], "A, [0000H]");
+  EXPECT_EQ(listings[0]["target"], 0);
+  EXPECT_EQ(listings[0]["relative"], false);
+  EXPECT_EQ(listings[0]["bytes"], "CED00000");
+  EXPECT_FALSE(listings[1].contains("label")) << listings[1];
+  EXPECT_FALSE(listings[1].contains("target")) << listings[1];
+  EXPECT_EQ(listings[1]["address"], 0xF31E);
+}
+
 TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
-  // The task no longer sees the wristapp's byte.
+  // The task no longer sees the wristapp's byte, and keeps the labels.
   WriteOverlappingLoads();
+  dir.Write("labels.cfg", "Entry=F31A\n");
   for (const std::string format : {"text", "jsonl"}) {
     const Result both =
         Report({"--no-code-block", "--format", format, "--separate", "A.app", "T.tsk"});
@@ -579,7 +685,7 @@ TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
     EXPECT_EQ(both.status, 0) << both.err;
     if (format == "text") {
       EXPECT_EQ(both.out, first.out + second.out);
-      EXPECT_NE(both.out.find("\nF31A B0 00       LD   A, #00H\n"), std::string::npos);
+      EXPECT_NE(both.out.find("\nEntry:F31A B0 00       LD   A, #00H\n"), std::string::npos);
     } else {
       // The line numbers run on through the whole output; the rest is the same.
       EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'),

@@ -10,12 +10,13 @@ set -euo pipefail
 
 # Building and testing: compiler, CMake, the libraries (ACLs and extended attributes that a save
 # keeps, with the tools the tests set them with), the window's Qt and its icons drawn from SVG,
-# the font its report view uses.
+# the font its report view uses, and the JSON Schema validator that checks the JSON Lines records.
 packages=(
   build-essential cmake pkg-config
   libfmt-dev libcli11-dev nlohmann-json3-dev libacl1-dev libattr1-dev acl attr
   googletest libgtest-dev libgmock-dev
   qt6-base-dev librsvg2-bin fonts-liberation
+  python3 python3-jsonschema
 )
 # Benchmarks (the bench preset), fuzzing (the fuzz preset, tools/fuzz.sh), the package
 # (tools/build-deb.sh, tools/package-test.sh) and the rest of .ci/run.
