@@ -9,8 +9,7 @@
 # is the project's everywhere, the desktop entry and the metainfo validate, the manual pages
 # render and pass mandoc's checks without warnings, the bash completion loads, and the window
 # starts.
-# The package's maintainer is DEBFULLNAME and DEBEMAIL, by default a test name on a domain that
-# cannot exist (such a package is for testing only).
+# The package's maintainer is the builder, named by DEBFULLNAME and DEBEMAIL (see build-deb.sh).
 # Needs root or sudo, git, and the packages that `tools/setup.sh --all` installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,9 +32,6 @@ chmod 755 "$work" "$other"
 
 # Both builds take their time stamps from the sources alone.
 unset SOURCE_DATE_EPOCH
-if [ -z "${DEBEMAIL:-}" ]; then
-  export DEBFULLNAME="Quillon package test" DEBEMAIL="package-test@quillon.invalid"
-fi
 deb=$(umask 022 && tools/build-deb.sh)
 build=$root/build/package
 echo "== $(basename "$deb")"
@@ -62,7 +58,7 @@ git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
 [ ! -e "$tree/.git" ] || fail "the second tree has git's history"
 [ "$(id -u)" -ne 0 ] || chown -R nobody "$other" "$work/home"
 user_run() {
-  "${as_user[@]}" env HOME="$work/home" DEBFULLNAME="$DEBFULLNAME" DEBEMAIL="$DEBEMAIL" \
+  "${as_user[@]}" env HOME="$work/home" DEBFULLNAME="${DEBFULLNAME:-}" DEBEMAIL="${DEBEMAIL:-}" \
     bash -c 'umask 077 && exec "$@"' umask-077 "$@"
 }
 second=$(user_run "$tree/tools/build-deb.sh" 2>"$work/second-build.log") ||
