@@ -207,6 +207,7 @@ TEST_F(FaultTest, LabelFileThatIsAFifoIsNotOpened) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "warning: Unable to open file \"labels.cfg\"\n");
   EXPECT_NE(run.out.find("** Wristapp analysis **"), std::string::npos);
+  EXPECT_FALSE(breaker.FreedAReader());
 }
 
 TEST_F(FaultTest, SaveWithStandardInputClosed) {

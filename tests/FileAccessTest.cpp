@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Checks.h"
+#include "Child.h"
 #include "TempDir.h"
 #include "io/Error.h"
 #include "io/FileAccess.h"
@@ -48,8 +49,10 @@ TEST(FileAccessTest, OpenFailuresCarryTheirMessages) {
 TEST(FileAccessTest, FifoIsNeverOpened) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  // Opening a FIFO without a writer would block; the kind check refuses it first.
+  // Opening a FIFO without a writer would block; it is opened without waiting and refused.
+  const testing::FifoWaitBreaker breaker(dir / "fifo", std::chrono::seconds(3));
   EXPECT_EQ(OpenFailure(dir / "fifo"), "Not a regular file");
+  EXPECT_FALSE(breaker.FreedAReader());
   EXPECT_FALSE(CompanionExists(NativeFileSystem(), dir / "fifo"));
 }
 #endif

@@ -104,19 +104,24 @@ TEST(SaveFileTest, FifoReceivesTheReport) {
   TempDir dir;
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // The reader is there before the save: a FIFO that nobody reads is not waited for.
+  // The reader is there before the save: a FIFO that nobody reads is not waited for. (A writer
+  // of the test's own keeps its reads waiting for the save's bytes rather than at an end.)
   const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(end, 0);
+  const int held = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
   ::fcntl(end, F_SETFL, 0);
   std::string received;
   std::thread reader([&] {
     char buffer[4096];
-    for (ssize_t n; (n = ::read(end, buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; received.size() < 200000 && (n = ::read(end, buffer, sizeof buffer)) > 0;)
       received.append(buffer, static_cast<std::size_t>(n));
-    ::close(end);
   });
-  Save(fifo, std::string(200000, 'r'));
+  const std::string failure = ErrorOf([&] { Save(fifo, std::string(200000, 'r')); });
+  ::close(held);
   reader.join();
+  ::close(end);
+  EXPECT_EQ(failure, "");
   EXPECT_EQ(received, std::string(200000, 'r'));
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(dir.Names(), Names{"fifo"});
@@ -385,6 +390,7 @@ TEST(SaveFileTest, FailuresTellTheSystemsReason) {
        "No such file or directory"},
   };
   for (const auto& c : cases) {
+    const testing::FifoWaitBreaker breaker(fifo, std::chrono::seconds(3));
     const auto [message, reason] = SaveFailureOf([&] { Save(c.path, std::string(10000, 'x')); });
     EXPECT_EQ(message, c.message) << c.path;
     EXPECT_EQ(reason, c.reason) << c.path;

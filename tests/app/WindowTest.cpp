@@ -551,6 +551,7 @@ TEST_F(WindowTest, LabelFileThatIsAFifoShowsTheErrorBoxAndTheWindowStarts) {
   EXPECT_EQ(box.text, "Unable to open file \"labels.cfg\"." + kBoxTail);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->session().labels.Lookup(0x0100), "");
+  EXPECT_FALSE(breaker.FreedAReader());
 }
 #endif
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -247,7 +248,7 @@ inline void BecomeOrdinaryUser() {
 }
 
 // Frees, once `after` has passed, whatever waits in opening the FIFO at `path` for its other end:
-// opens it to read and then to write, for a moment. So a program that waits where it should
+// opens it to write and then to read, for a moment. So a program that waits where it should
 // refuse at once goes on, and its test fails instead of hanging. Nothing is done when it is
 // destroyed before.
 class FifoWaitBreaker {
@@ -256,12 +257,16 @@ class FifoWaitBreaker {
       : thread_([this, path = std::move(path), after] {
           std::unique_lock<std::mutex> lock(mutex_);
           if (done_.wait_for(lock, after, [this] { return cancelled_; })) return;
-          const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+          // Opening to write without waiting succeeds only while a reader is there.
           const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          freedReader_ = writer >= 0;
+          const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
           done_.wait_for(lock, std::chrono::milliseconds(200), [this] { return cancelled_; });
           if (writer >= 0) ::close(writer);
           if (reader >= 0) ::close(reader);
         }) {}
+  // Whether a reader was there once the time had passed: one that waited for a writer.
+  bool FreedAReader() const { return freedReader_; }
   ~FifoWaitBreaker() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -277,6 +282,7 @@ class FifoWaitBreaker {
   std::mutex mutex_;
   std::condition_variable done_;
   bool cancelled_ = false;
+  std::atomic<bool> freedReader_ = false;
   std::thread thread_;
 };
 
