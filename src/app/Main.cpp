@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/Main.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -86,6 +88,13 @@ QStringList DroppedDescriptors(const QMimeData* data) {
       paths << path;
   }
   return paths;
+}
+
+// A file dialog's name completion can still show its list after Enter has closed the dialog: the
+// list is a window of its own, and while it is open it takes the next key or click. It closes
+// with the dialog.
+void CloseCompletions(QFileDialog* dialog) {
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) completer->popup()->hide();
 }
 
 // Runs one command and returns the message of the error that ended it, if one did.
@@ -201,6 +210,7 @@ void TFrmMain::BtLoadClick() {
   PrepareOpenDialog();
   const bool accepted = OpenDialog->exec() == QDialog::Accepted;
   const QStringList files = OpenDialog->selectedFiles();
+  CloseCompletions(OpenDialog);
   if (accepted && !files.isEmpty()) LoadFile(files.constFirst());
   FocusReport();
 }
@@ -247,6 +257,7 @@ void TFrmMain::BtSaveClick() {
   PrepareSaveDialog();
   const bool accepted = SaveDialog->exec() == QDialog::Accepted;
   const QStringList files = SaveDialog->selectedFiles();
+  CloseCompletions(SaveDialog);
   if (accepted && !files.isEmpty()) SaveFile(files.constFirst());
   FocusReport();
 }
