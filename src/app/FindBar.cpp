@@ -24,7 +24,11 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
   text_->setMinimumWidth(120);
   matchCase_ = new QCheckBox(tr("Match case"), this);
   matchCase_->setObjectName(QStringLiteral("ReportBarCase"));
-  matchCase_->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches "Match case" from the field; a click on it, or anywhere on the bar, leaves the
+  // keyboard in the field, which stands for the bar.
+  matchCase_->setFocusPolicy(Qt::TabFocus);
+  setFocusPolicy(Qt::ClickFocus);
+  setFocusProxy(text_);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("ReportBarStatus"));
   status_->setMinimumWidth(70);
@@ -34,6 +38,7 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
   layout->addWidget(status_);
   hide();
   text_->installEventFilter(this);
+  matchCase_->installEventFilter(this);
   connect(text_, &QLineEdit::textEdited, this, &FindBar::Edited);
   connect(matchCase_, &QCheckBox::toggled, this, &FindBar::Edited);
 }
@@ -63,7 +68,18 @@ bool FindBar::MatchCase() const {
 
 void FindBar::SetStatus(const QString& text) {
   status_->setText(text);
+  // The status is also the field's description, which a screen reader tells as it changes while
+  // the keyboard is in the field.
+  text_->setAccessibleDescription(text);
   Reposition();
+}
+
+bool FindBar::focusNextPrevChild(bool next) {
+  // While finding, Tab goes between the field and "Match case" and stays in the bar.
+  if (mode_ != Mode::Find) return QFrame::focusNextPrevChild(next);
+  QWidget* to = text_->hasFocus() ? static_cast<QWidget*>(matchCase_) : text_;
+  to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void FindBar::Place(const QRect& area) {
@@ -78,7 +94,7 @@ void FindBar::Reposition() {
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != text_ || event->type() != QEvent::KeyPress)
+  if ((watched != text_ && watched != matchCase_) || event->type() != QEvent::KeyPress)
     return QFrame::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);

@@ -38,13 +38,14 @@ class FindBar : public QFrame {
  signals:
   // The field's text or "Match case" was changed by the user.
   void Edited();
-  // Enter or F3 in the field, with Shift backwards; F3 only while finding.
+  // Enter or F3 in the bar, with Shift backwards; F3 only while finding.
   void Entered(bool backwards);
-  // Escape in the field.
+  // Escape in the bar.
   void CloseRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void Reposition();

@@ -90,6 +90,16 @@ QStringList DroppedDescriptors(const QMimeData* data) {
   return paths;
 }
 
+// The window only reads what is dropped on it, so it takes a copy, whatever the drag proposes: the
+// program the files came from never deletes them, as it would after a move. A drag that offers no
+// copy is refused.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (!event->possibleActions().testFlag(Qt::CopyAction)) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
 // A file dialog's name completion can still show its list after Enter has closed the dialog: the
 // list is a window of its own, and while it is open it takes the next key or click. It closes
 // with the dialog.
@@ -216,13 +226,16 @@ void TFrmMain::BtLoadClick() {
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+}
+
+void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
   const QStringList paths = DroppedDescriptors(event->mimeData());
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
+  if (paths.isEmpty() || !AcceptAsCopy(event)) return;
   // The loads run once the drop has ended, so that an error box does not keep the program the
   // files came from waiting.
   QTimer::singleShot(0, this, [this, paths] {

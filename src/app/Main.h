@@ -12,7 +12,7 @@
 #include "app/ReportMap.h"
 
 class QDragEnterEvent;
-class QFileDialog;
+class QDragMoveEvent;
 class QDropEvent;
 class QFileDialog;
 
@@ -51,8 +51,9 @@ class TFrmMain : public QWidget {
 
  protected:
   // Dropped .app and .tsk files load in the order given, as if each had been chosen in the open
-  // dialog; other files are ignored.
+  // dialog; other files are ignored. A drop is always taken as a copy.
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <cmath>
 #include <string>
@@ -327,6 +328,57 @@ TEST_F(ReportViewTest, FindBarFindsIncrementallyCountsWrapsAndMarksMatches) {
   EXPECT_EQ(QApplication::clipboard()->text(), "gamma");
   Key(Qt::Key_F3);
   EXPECT_EQ(view_.SelectedText(), "gamma");
+}
+
+// The keyboard stays in the find field when "Match case" is clicked; Tab goes between the two and
+// Escape from either closes the bar. Ctrl+C in the field copies the field's selected text, not
+// the report's. Keys go through the window, as the platform delivers them.
+TEST_F(ReportViewTest, FindBarKeepsTheKeyboardAndTabReachesMatchCase) {
+  for (const char* line : {"alpha Beta", "gamma", "beta BETA"}) Append(line);
+  QWindow* window = view_.windowHandle();
+  QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+  auto* text = view_.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  auto* status = view_.findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+  auto* matchCase = view_.findChild<QCheckBox*>(QStringLiteral("ReportBarCase"));
+  ASSERT_TRUE(text && status && matchCase);
+  for (const char c : std::string("beta")) QTest::keyClick(window, c);
+  EXPECT_EQ(text->text(), "beta");
+  EXPECT_EQ(status->text(), "2 of 3");  // from the caret, on the last line
+
+  QTest::mouseClick(matchCase, Qt::LeftButton);
+  EXPECT_TRUE(matchCase->isChecked());
+  EXPECT_EQ(status->text(), "1 of 1");
+  EXPECT_EQ(QApplication::focusWidget(), text);
+  QTest::keyClick(window, Qt::Key_Backspace);
+  EXPECT_EQ(text->text(), "bet");
+
+  // Ctrl+C copies what is selected in the field, while a match is selected in the report.
+  ASSERT_TRUE(view_.HasSelection());
+  QTest::keyClick(window, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(window, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "et");
+
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QWidget* focus;
+  };
+  for (const Step& step : {
+           Step{Qt::Key_Tab, Qt::NoModifier, matchCase},
+           Step{Qt::Key_Tab, Qt::NoModifier, text},
+           Step{Qt::Key_Backtab, Qt::ShiftModifier, matchCase},
+       }) {
+    QTest::keyClick(window, static_cast<Qt::Key>(step.key), step.modifiers);
+    EXPECT_EQ(QApplication::focusWidget(), step.focus) << step.key;
+  }
+  // Space in the box turns it off and finds again.
+  QTest::keyClick(window, Qt::Key_Space);
+  EXPECT_FALSE(matchCase->isChecked());
+  EXPECT_EQ(status->text(), "2 of 3");
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_FALSE(text->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), &view_);
 }
 
 // A match on a row that the bar lies over is scrolled out from under it.

@@ -735,6 +735,50 @@ TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
   EXPECT_FALSE(refused.isAccepted());
 }
 
+// The window only reads what is dropped: it answers every drag with a copy, whatever the drag
+// proposes, so that the program the file came from never deletes it; a drag that cannot copy is
+// refused.
+TEST_F(WindowTest, DropsAreTakenAsCopiesNeverAsMoves) {
+  const auto window = StartWindow();
+  auto* memo = Find<ReportView>(*window, "Memo");
+  const QPoint point = memo->viewport()->rect().center();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Path("TICK.TSK"))});
+  struct Case {
+    Qt::DropActions offered;
+    Qt::KeyboardModifiers modifiers;  // Shift proposes a move
+    bool taken;
+  };
+  for (const Case& test : {
+           Case{Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true},
+           Case{Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::NoModifier, true},
+           Case{Qt::MoveAction, Qt::ShiftModifier, false},
+       }) {
+    Click(*window, "BtClear");
+    const auto expect = [&](QDropEvent& event, const char* what) {
+      QApplication::sendEvent(memo->viewport(), &event);
+      EXPECT_EQ(event.isAccepted(), test.taken) << what << " " << test.offered.toInt();
+      if (test.taken) {
+        EXPECT_EQ(event.dropAction(), Qt::CopyAction) << what;
+      }
+    };
+    QDragEnterEvent enter(point, test.offered, &data, Qt::LeftButton, test.modifiers);
+    if (test.modifiers.testFlag(Qt::ShiftModifier)) {
+      ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    }
+    expect(enter, "enter");
+    QDragMoveEvent move(point, test.offered, &data, Qt::LeftButton, test.modifiers);
+    expect(move, "move");
+    QDropEvent drop(point, test.offered, &data, Qt::LeftButton, test.modifiers);
+    expect(drop, "drop");
+    if (test.taken) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return Lines(*window) > 4; }, 5000));
+    }
+    QTest::qWait(10);
+    EXPECT_EQ(Lines(*window) > 0, test.taken);
+  }
+}
+
 // The bundled examples in the test's directory, with their label file: listings with labels,
 // jumps to labels and to bare addresses, and the same addresses in several listings.
 class WorkbenchTest : public WindowTest {
