@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Checks.h"
+#include "MemoryFiles.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
 #include "analysis/compare/Compare.h"
@@ -157,10 +160,11 @@ struct Comparison {
   Options options;
   std::string oldLabels = kLabels, newLabels = kLabels;
   std::uint64_t blockWork = kBlockDiffWork;
+  const FileSystem* files = &NativeFileSystem();
   bool oldFailed = false, newFailed = false;
 
   std::vector<Difference> Run(const std::string& oldApp, const std::string& newApp) {
-    Session sessions[2];
+    Session sessions[2] = {Session(*files), Session(*files)};
     std::vector<std::unique_ptr<BuildRecords>> records;
     for (int i = 0; i < 2; ++i) {
       sessions[i].options = options;
@@ -278,11 +282,14 @@ TEST(CompareTest, InsertedNopIsOneInstructionAndItsSizes) {
 }
 
 TEST(CompareTest, DisplayOptionsDoNotChangeWhatIsCompared) {
-  // An operand changed in place: the block's size stays. Listings and dumps are compared
-  // whether or not the options show them.
-  const Builds builds("wristapp",
-                      [](const TempDir& dir) { Poke(dir, "new/WATCH.COD", 0x20, '\x65'); });
+  // A byte of the code file's specific header and an operand changed in place: the block's size
+  // stays. Listings and dumps are compared whether or not the options show them.
+  const Builds builds("wristapp", [](const TempDir& dir) {
+    Poke(dir, "new/WATCH.COD", 0x07, '\x03');
+    Poke(dir, "new/WATCH.COD", 0x20, '\x65');
+  });
   const std::vector<std::string> expected = {
+      "WATCH.COD: Specific Header block: 02 00 \u2192 03 00",
       "WATCH.COD: COMMON: changed: 100D CP A, #64H \u2192 100D CP A, #65H",
       "WATCH.COD: COMMON code block: 0 inserted, 0 removed, 1 changed; size: 68 \u2192 68"};
   for (const bool dumps : {false, true}) {
@@ -570,6 +577,54 @@ TEST(CompareTest, SectionsOnlyNewHas) {
   EXPECT_EQ(builds.Differences(), expected);
 }
 
+TEST(CompareTest, AWristappAgainstAPeriodicTaskPairsFilesByRole) {
+  // Only the descriptors share a role: each other file is one line.
+  Comparison comparison;
+  const std::vector<Difference> differences =
+      comparison.Run(testing::TextOf(kExamples / "wristapp/WATCH.app"),
+                     testing::TextOf(kExamples / "task/TICK.tsk"));
+  std::vector<std::string> files;
+  for (const Difference& d : differences)
+    if (d.item == Difference::Item::Section) files.push_back(d.text);
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "TICK.tsk: file: WATCH.app \u2192 TICK.tsk",
+                       "WATCH.scr: file: WATCH.scr \u2192 none",
+                       "WATCH.PAR: file: WATCH.PAR \u2192 none",
+                       "WATCH.COD: file: WATCH.COD \u2192 none",
+                       "WATCH.DB: file: WATCH.DB \u2192 none",
+                       "TICK.psc: file: none \u2192 TICK.psc",
+                       "TICK.COD: file: none \u2192 TICK.COD",
+                   }));
+  for (const Difference& d : differences)
+    EXPECT_EQ(d.section == "TICK.tsk",
+              d.item != Difference::Item::Section || d.change == Difference::Change::Changed)
+        << d.text;
+}
+
+TEST(CompareTest, ADatabaseOfAnyStructureIsCompared) {
+  // A record byte changed: told by record under the structures that are read, and by the bytes of
+  // the whole file under those that are not.
+  const Builds builds("wristapp",
+                      [](const TempDir& dir) { Poke(dir, "new/WATCH.DB", 0x11, '\x02'); });
+  const struct {
+    int structure;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {1,
+       {"WATCH.DB: Record #0: 01 00 2A 08 15 00 63 0C 00 01 07 11 2D \u2192 01 00 2A 08 15 00 63 "
+        "0C "
+        "00 02 07 11 2D"}},
+      {2, {"WATCH.DB: Record Data 002: 63 0C 00 01 \u2192 63 0C 00 02"}},
+      {3, {"WATCH.DB: Content byte 0x11: 01 \u2192 02"}},
+      {4, {"WATCH.DB: Content byte 0x11: 01 \u2192 02"}},
+  };
+  for (const auto& c : cases) {
+    Comparison comparison;
+    comparison.options.dbStructure = c.structure;
+    EXPECT_EQ(Texts(builds.Compare(comparison)), c.expected) << c.structure;
+  }
+}
+
 TEST(CompareTest, EachSideNamesAddressesFromItsOwnLabels) {
   // NEW's label file calls ShowCounter Show: the JRL in STATE 0 is the same instruction, and a
   // changed one is told in each side's names.
@@ -584,6 +639,100 @@ TEST(CompareTest, EachSideNamesAddressesFromItsOwnLabels) {
   EXPECT_EQ(InstructionTexts(builds.Compare(comparison), "STATE 00"),
             std::vector<std::string>{
                 "WATCH.COD: STATE 00: changed: 140E JRL ShowCounter \u2192 140E CARL Show"});
+}
+
+// Random builds: a wristapp with a parameter block, a code file of one to four blocks and a
+// fixed-sized database, or a periodic task with four blocks; the settings and descriptors are the
+// examples'. Each file by its name in the folder "b/".
+std::map<std::string, std::string> RandomBuild(std::mt19937& random) {
+  const auto number = [&random](unsigned below) { return static_cast<unsigned>(random() % below); };
+  const auto bytes = [&](unsigned count) {
+    std::string text(count, '\0');
+    for (char& byte : text) byte = static_cast<char>(random());
+    return text;
+  };
+  const auto block = [&](unsigned size) { return Word(size + 3) + bytes(1) + bytes(size); };
+  const auto example = [](const std::string& name) {
+    return TempDir::Read(testing::TextOf(kExamples / name));
+  };
+  std::map<std::string, std::string> files;
+  if (number(3) == 0) {
+    files["b/TICK.tsk"] = example("task/TICK.tsk");
+    files["b/TICK.psc"] = example("task/TICK.psc");
+    std::string code = Word(number(65536)) + Word(0) + '\x0B' + Word(4) + bytes(9);
+    for (int i = 0; i < 4; ++i) code += block(number(30));
+    files["b/TICK.COD"] = code;
+    return files;
+  }
+  files["b/WATCH.app"] = example("wristapp/WATCH.app");
+  files["b/WATCH.scr"] = example("wristapp/WATCH.scr");
+  const unsigned loads[] = {0x1000, 0x1400, 0x8000, 0xF000};
+  files["b/WATCH.PAR"] = bytes(22) + Word(loads[number(4)]) + Word(loads[number(4)]) + bytes(2);
+  const unsigned header = 2 + number(4), records = 1 + number(4);
+  std::string code = bytes(4) + static_cast<char>(header) + Word(records) + bytes(header - 2);
+  for (unsigned i = 0; i < records; ++i) code += Word(number(65536));
+  for (unsigned i = 0; i < records; ++i) code += block(number(40));
+  files["b/WATCH.COD"] = code;
+  const unsigned dbHeader = 3 + number(4), dbRecords = number(4), recordSize = number(21);
+  files["b/WATCH.DB"] = bytes(4) + static_cast<char>(dbHeader) + Word(dbRecords) +
+                        static_cast<char>(recordSize) + bytes(dbHeader - 3) +
+                        bytes(dbRecords * recordSize);
+  return files;
+}
+
+TEST(CompareTest, GeneratedBuildsAreTheSameAsThemselvesAndDifferWhereTheirReportsDo) {
+  // OLD in a/, NEW in b/ a copy with one byte changed in one companion file.
+  std::mt19937 random(17);
+  int changes = 0, read = 0;
+  for (int round = 0; round < 60; ++round) {
+    const std::map<std::string, std::string> build = RandomBuild(random);
+    const std::string name = build.count("b/WATCH.app") != 0 ? "WATCH.app" : "TICK.tsk";
+    testing::MemoryFiles files;
+    files.Add("labels.cfg", TempDir::Read(kLabels));
+    files.AddDirectory("a/");
+    files.AddDirectory("b/");
+    for (const auto& [path, bytes] : build) {
+      files.Add(path, bytes);
+      files.Add("a/" + path.substr(2), bytes);
+    }
+    // The text report as quillon-report writes it, and whether its analysis ended.
+    const auto report = [&files](const std::string& descriptor, bool& failed) {
+      Session session(files);
+      session.LoadLabels("labels.cfg");
+      failed = !testing::ErrorOf([&] { session.Load(descriptor); }).empty();
+      return testing::Lines(session.report);
+    };
+    Comparison comparison;
+    comparison.files = &files;
+    comparison.oldLabels = comparison.newLabels = "labels.cfg";
+    bool failed = false;
+    const std::vector<std::string> before = report("a/" + name, failed);
+    ASSERT_FALSE(failed) << round;
+    EXPECT_EQ(Texts(comparison.Run("a/" + name, "b/" + name)), std::vector<std::string>{}) << round;
+    ASSERT_FALSE(comparison.oldFailed || comparison.newFailed) << round;
+
+    for (int change = 0; change < 10; ++change) {
+      auto file = build.begin();
+      std::advance(file, static_cast<long>(random() % build.size()));
+      if (file->first == "b/" + name) continue;
+      std::string changed = file->second;
+      const std::size_t at = random() % changed.size();
+      changed[at] = static_cast<char>(changed[at] ^ (1 + random() % 255));
+      files.Add(file->first, changed);
+      const std::vector<std::string> after = report("b/" + name, failed);
+      const std::vector<std::string> told = Texts(comparison.Run("a/" + name, "b/" + name));
+      files.Add(file->first, file->second);
+      ++changes;
+      if (failed) continue;
+      ++read;
+      ASSERT_FALSE(comparison.newFailed);
+      if (after != before) {
+        EXPECT_FALSE(told.empty()) << round << " " << file->first << " " << at;
+      }
+    }
+  }
+  // Most changes leave a build that can be read to its end.
+  EXPECT_GT(read, changes / 2);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ void Structure::StartBlock(BlockKind kind, std::string_view name, std::int32_t n
   blockName_.assign(name);
   block_ = Block{kind, blockName_, number, load};
   inBlock_ = true;
+  // A block's name is unique in its section: its names are counted afresh.
+  blockOrdinals_.clear();
   if (listener_ != nullptr) listener_->OnBlockStart(block_);
 }
 
@@ -43,10 +45,8 @@ void Structure::Tell(Record& record) {
     case RecordKind::Field:
     case RecordKind::Setting:
     case RecordKind::Summary:
-      key_.assign(inBlock_ ? blockName_ : std::string_view());
-      key_ += '\0';
-      key_ += record.name;
-      record.ordinal = ordinals_[key_]++;
+      key_.assign(record.name);
+      record.ordinal = (inBlock_ ? blockOrdinals_ : ordinals_)[key_]++;
       break;
     default:
       break;

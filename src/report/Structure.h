@@ -42,8 +42,9 @@ class Structure {
   std::string blockName_;
   Block block_;
   bool inBlock_ = false;
-  // How often each name occurred in the section, keyed by block name, a NUL and the name.
+  // How often each name occurred in the section outside blocks, and in the block being read.
   std::unordered_map<std::string, std::uint32_t> ordinals_;
+  std::unordered_map<std::string, std::uint32_t> blockOrdinals_;
   std::string key_;
 };
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -173,12 +175,18 @@ class Comparer {
   // side that was cut short (`aCut`, `bCut`) has no partner to miss, and an element it cut short
   // is not compared.
   template <class T, class Key, class Differ, class Told>
-  static void Match(const std::vector<T>& a, const std::vector<T>& b, bool aCut, bool bCut, Key key,
+  static void Match(const std::deque<T>& a, const std::deque<T>& b, bool aCut, bool bCut, Key key,
                     Differ differ, Told tell) {
-    std::map<decltype(key(a.front())), std::size_t> inB;
-    for (std::size_t j = 0; j < b.size(); ++j) inB.emplace(key(b[j]), j);
+    // Elements in the same order on both sides pair without a look-up.
+    std::size_t same = 0;
+    for (; same < a.size() && same < b.size() && key(a[same]) == key(b[same]); ++same) {
+      if (Complete(a[same]) && Complete(b[same]) && differ(a[same], b[same]))
+        tell(Difference::Change::Changed, &a[same], &b[same]);
+    }
+    std::map<std::decay_t<decltype(key(a.front()))>, std::size_t> inB;
+    for (std::size_t j = same; j < b.size(); ++j) inB.emplace(key(b[j]), j);
     std::vector<bool> matched(b.size(), false);
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t i = same; i < a.size(); ++i) {
       const auto found = inB.find(key(a[i]));
       if (found == inB.end()) {
         if (!bCut) tell(Difference::Change::Removed, &a[i], nullptr);
@@ -189,7 +197,7 @@ class Comparer {
       if (Complete(a[i]) && Complete(b[j]) && differ(a[i], b[j]))
         tell(Difference::Change::Changed, &a[i], &b[j]);
     }
-    for (std::size_t j = 0; j < b.size(); ++j)
+    for (std::size_t j = same; j < b.size(); ++j)
       if (!matched[j] && !aCut) tell(Difference::Change::Inserted, nullptr, &b[j]);
   }
 
@@ -213,10 +221,10 @@ class Comparer {
     return Difference::Item::FileSize;
   }
 
-  void CompareItems(const std::vector<BuildItem>& a, const std::vector<BuildItem>& b, bool aCut,
+  void CompareItems(const std::deque<BuildItem>& a, const std::deque<BuildItem>& b, bool aCut,
                     bool bCut) {
     const auto key = [](const BuildItem& item) {
-      return std::make_tuple(item.category, item.block, item.name, item.ordinal);
+      return std::tie(item.category, item.block, item.name, item.ordinal);
     };
     const auto tell = [this](Difference::Change change, const BuildItem* old,
                              const BuildItem* now) {
@@ -241,10 +249,10 @@ class Comparer {
         [](const BuildItem& x, const BuildItem& y) { return x.text != y.text; }, tell);
   }
 
-  void CompareGroups(const std::vector<BuildGroup>& a, const std::vector<BuildGroup>& b, bool aCut,
+  void CompareGroups(const std::deque<BuildGroup>& a, const std::deque<BuildGroup>& b, bool aCut,
                      bool bCut) {
     const auto key = [](const BuildGroup& group) {
-      return std::make_tuple(group.block, group.title, group.occurrence);
+      return std::tie(group.block, group.title, group.occurrence);
     };
     const auto tell = [this](Difference::Change change, const BuildGroup* old,
                              const BuildGroup* now) {
@@ -319,9 +327,9 @@ class Comparer {
     std::uint32_t start, end;  // the old listing's addresses
   };
 
-  void CompareBlocks(const std::vector<BuildBlock>& a, const std::vector<BuildBlock>& b, bool aCut,
+  void CompareBlocks(const std::deque<BuildBlock>& a, const std::deque<BuildBlock>& b, bool aCut,
                      bool bCut) {
-    const auto key = [](const BuildBlock& block) { return block.name; };
+    const auto key = [](const BuildBlock& block) -> const std::string& { return block.name; };
     // First every pair's diff, since a branch may reach into another block (a state handler
     // calls the COMMON block): its target moves as that block's code moved.
     pairs_.clear();

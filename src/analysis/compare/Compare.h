@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,13 +64,14 @@ struct BuildBlock {
 };
 
 // What a build's report tells of one of its files.
+// Its parts in the order the analysis read them; they keep their place as more are added.
 struct BuildSection {
   SectionRole role;
   std::string name;       // the file's name without its directory
   bool complete = false;  // not cut short by an error
-  std::vector<BuildItem> items;
-  std::vector<BuildGroup> groups;
-  std::vector<BuildBlock> blocks;
+  std::deque<BuildItem> items;
+  std::deque<BuildGroup> groups;
+  std::deque<BuildBlock> blocks;
 };
 
 // The records of one analysis, gathered by structure.
