@@ -15,7 +15,7 @@
 # build's time stamp.)
 #
 # quillon-report carries its own copy of the C++ run time (-DQUILLON_STATIC_LIBSTDCXX=ON): loading
-# the shared one and the libraries it needs would take a quarter of the time of a whole report.
+# the shared one and the libraries it needs would add more than a fifth to a whole report.
 # Needs the packages that `tools/setup.sh --all` installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
