@@ -47,6 +47,26 @@ maximal_wristapp() {
   } > "$1/BENCH.COD"
 }
 
+# wristapp DIR STATES SIZE SEED: DIR/BENCH.app with COMMON and STATES state blocks of SIZE code
+# bytes each from random_bytes, seeded from SEED on, all loaded at 0x0000. The largest wristapp
+# there can be is `wristapp DIR 21 65532 SEED`. Needs perl.
+wristapp() {
+  mkdir -p "$1"
+  printf '[WristApp]\nName=Bench\nPAR=BENCH.PAR\nCODE=BENCH.COD\n' > "$1/BENCH.app"
+  { head -c 22 /dev/zero; word 0; word 0; word 0; } > "$1/BENCH.PAR"
+  records=$(($2 + 1))
+  random_bytes $((records * $3)) "$4" > "$1/code.bin"
+  {
+    word 65535; word 0; byte 2; word "$records"
+    i=0; while [ $i -lt $records ]; do word 0; i=$((i + 1)); done
+  } > "$1/BENCH.COD"
+  # Each record: its size word, the reserved byte and its code, cut from code.bin.
+  perl -e 'local $/; binmode STDIN; binmode STDOUT; my $code = <STDIN>; my ($n, $size) = @ARGV;
+    print pack("vC", $size + 3, 0), substr($code, $_ * $size, $size) for 0 .. $n - 1;' \
+    "$records" "$3" < "$1/code.bin" >> "$1/BENCH.COD"
+  rm "$1/code.bin"
+}
+
 # pairwise MOST RUNS COMMAND1 COMMAND2: runs the two commands (their fields joined by the unit
 # separator, see fields) alternately, each writing into a pipe that is read to its end, which one
 # goes first changing every pair, after three runs of each to warm up; prints the median wall

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Times the machine-readable report and the comparison of two builds against the text report, on
-# the largest wristapp there can be (see common.sh):
-#   - --format jsonl against the text report of the same wristapp (target: at most 3 times);
+# Times the machine-readable report and the comparison of two builds against the text report:
+#   - --format jsonl against the text report of the same wristapp, on the largest wristapp there
+#     can be (COMMON and 21 STATE blocks of 65,532 code bytes each) and on the single-block one
+#     (see common.sh) (target: at most 2.5 times);
 #   - --compare of the wristapp and a copy with one byte inserted into its code (the last byte
 #     falls off the end) against the text report of both in one run (target: at most 3 times);
 #   - --compare of two unrelated wristapps of the same size (target: under 2 s and 64 MiB).
@@ -10,7 +11,7 @@
 # Usage: bench/records_vs_text.sh [QUILLON_REPORT [LABELS]]
 #   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
 #   LABELS          the label file it reads (default: examples/labels.cfg)
-# Needs python3 and GNU time (/usr/bin/time). Each pair of commands runs
+# Needs python3, perl and GNU time (/usr/bin/time). Each pair of commands runs
 # alternately, RUNS times each (default 31, at least 31), and the medians are compared. Exits 1
 # when any verdict fails.
 set -eu
@@ -35,11 +36,17 @@ unrelated=$work/unrelated/BENCH.app
 echo "one byte inserted: $(wc -l < "$work/inserted.txt") lines of differences;" \
      "unrelated: $(wc -l < "$work/unrelated.txt") lines"
 
+wristapp "$work/largest" 21 65532 19700102
+largest=$work/largest/BENCH.app
+
 failed=0
-# shellcheck disable=SC2046
-set -- $(pairwise 0 "$runs" "$(fields "$report" --labels "$labels" --format jsonl "$old")" \
-  "$(fields "$report" --labels "$labels" "$old")")
-verdict "JSON Lines against text" "JSON Lines %.2f ms, text %.2f ms" "$1" "$2" 3
+for build in largest old; do
+  eval "app=\$$build"
+  # shellcheck disable=SC2046,SC2154
+  set -- $(pairwise 0 "$runs" "$(fields "$report" --labels "$labels" --format jsonl "$app")" \
+    "$(fields "$report" --labels "$labels" "$app")")
+  verdict "JSON Lines against text, $build wristapp" "JSON Lines %.2f ms, text %.2f ms" "$1" "$2" 2.5
+done
 
 # shellcheck disable=SC2046
 set -- $(pairwise 1 "$runs" "$(fields "$report" --labels "$labels" --compare "$old" "$inserted")" \

@@ -77,10 +77,9 @@ bool JsonLine::IsPlain(std::string_view text) {
   return notPlain == 0;
 }
 
-void JsonLine::Escaped(std::string_view key, std::string utf8) {
-  Put(key);
+void JsonLine::Escaped(std::string utf8) {
   text_.get_ref<std::string&>() = std::move(utf8);
-  Put(text_.dump());
+  Raw(text_.dump());
 }
 
 namespace {
@@ -105,7 +104,9 @@ const std::string& SectionJson(SectionRole role) {
 
 void JsonLines::StartFile(const std::string& file) {
   file_ = file;
-  fileJson_ = TextJson(file);
+  fileHead_ = R"({"file":)" + TextJson(file) + R"(,"line":)";
+  place_.clear();
+  ++placeCount_;
 }
 
 void JsonLines::CountLine() {
@@ -118,21 +119,46 @@ void JsonLines::CountLine() {
   }
 }
 
+void JsonLines::OnSectionStart(const Section& section) {
+  section_ = SectionJson(section.role);
+  place_ = section_;
+  ++placeCount_;
+}
+
+void JsonLines::OnSectionEnd(const Section&) {
+  place_.clear();
+  ++placeCount_;
+}
+
 void JsonLines::OnBlockStart(const Block& block) {
-  blockJson_ = R"(,"block":)" + TextJson(block.name);
+  place_ = section_ + R"(,"block":)" + TextJson(block.name);
+  ++placeCount_;
+}
+
+void JsonLines::OnBlockEnd(const Block&) {
+  place_ = section_;
+  ++placeCount_;
+}
+
+const std::string& JsonLines::Head(RecordKind kind) {
+  const auto index = static_cast<std::size_t>(kind);
+  std::string& head = heads_[index];
+  if (headPlaces_[index] != placeCount_) {
+    headPlaces_[index] = placeCount_;
+    head = R"(,"kind":")" + std::string(KindName(kind)) + '"' + place_ + R"(,"text":)";
+  }
+  return head;
 }
 
 void JsonLines::OnRecord(const Record& record) {
   JsonLine& o = json_;
   out_.Begin(o);
-  o.Json(R"("file":)", fileJson_);
   CountLine();
-  o.Json(R"(,"line":)", lineDigits_);
-  o.Text(R"(,"kind":)", KindName(record.kind), true);  // the names are plain
-  if (record.section != nullptr) o.Json("", SectionJson(record.section->role));
-  if (record.block != nullptr) o.Json("", blockJson_);
+  o.Raw(fileHead_);
+  o.Raw(lineDigits_);
+  o.Raw(Head(record.kind));
   // The members that are parts of the line: plain when the line is.
-  const bool plain = o.Line(R"(,"text":)", record.text);
+  const bool plain = o.Line(record.text);
   switch (record.kind) {
     case RecordKind::Field:
       o.Number(R"(,"offset":)", static_cast<std::int64_t>(record.offset));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -24,9 +25,10 @@ nlohmann::ordered_json ErrorJson(const std::string& file, const Outcome& outcome
 
 // One JSON object written member by member into a line of text, for the report's many lines.
 // Each member's `key` is the caller's constant text of its name, quoted, with the colon and,
-// after the first member, the comma before it: `,"text":`. Every text value is escaped by the
-// JSON library. The line is built in the room it is given, the output's own buffer, and moves
-// into a buffer of its own only when it outgrows that room.
+// after the first member, the comma before it: `,"text":`; Raw writes what a line begins with,
+// such as `{"file":...,"line":`. Every text value that is not plain is escaped by the JSON
+// library. The line is built in the room it is given, the output's own buffer, and moves into a
+// buffer of its own only when it outgrows that room.
 class JsonLine {
  public:
   // Starts a line in `room` of `capacity` bytes, or in the line's own buffer when it is null.
@@ -34,29 +36,35 @@ class JsonLine {
     line_ = room != nullptr ? room : own_.data();
     capacity_ = room != nullptr ? capacity : own_.size();
     size_ = 0;
-    Put("{");
   }
   // `text` is 8-bit text: a name or value, read as TextToUtf8 does. Returns whether it was
   // plain: printable ASCII without a quote or a backslash, which stands for itself in JSON.
   // `plain` tells that it is known to be so (a part of a plain text), which spares looking.
-  bool Text(std::string_view key, std::string_view text, bool plain = false) {
-    return Put(key, text, plain, TextToUtf8);
+  template <std::size_t N>
+  bool Text(const char (&key)[N], std::string_view text, bool plain = false) {
+    Put(key);
+    return PutText(text, plain, TextToUtf8);
   }
   // `text` is a report line, each byte the character of the same code (Latin-1), so that the
   // line's bytes can be had back.
-  bool Line(std::string_view key, std::string_view text) {
-    return Put(key, text, false, Latin1ToUtf8);
-  }
+  bool Line(std::string_view text) { return PutText(text, false, Latin1ToUtf8); }
   // `json` is a value the JSON library has written already.
-  void Json(std::string_view key, std::string_view json) {
+  template <std::size_t N>
+  void Json(const char (&key)[N], std::string_view json) {
     Put(key);
-    Put(json);
+    Raw(json);
   }
-  void Number(std::string_view key, std::int64_t value) {
+  template <std::size_t N>
+  void Number(const char (&key)[N], std::int64_t value) {
     Put(key);
     Reserve(kDigits);
     const auto [end, error] = std::to_chars(line_ + size_, line_ + size_ + kDigits, value);
     size_ = static_cast<std::size_t>(end - line_);
+  }
+  void Raw(std::string_view text) {
+    Reserve(text.size());
+    std::memcpy(line_ + size_, text.data(), text.size());
+    size_ += text.size();
   }
   // The object, closed and followed by a line feed.
   std::string_view End() {
@@ -69,14 +77,12 @@ class JsonLine {
  private:
   static constexpr std::size_t kDigits = 20;  // of any 64-bit number, with its sign
 
-  // Writes `key` and `text`, decoded by `decode` where it is not plain.
-  bool Put(std::string_view key, std::string_view text, bool plain,
-           std::string (*decode)(std::string_view)) {
+  // Writes `text` as a JSON text, decoded by `decode` where it is not plain.
+  bool PutText(std::string_view text, bool plain, std::string (*decode)(std::string_view)) {
     if (!plain && !IsPlain(text)) {
-      Escaped(key, decode(text));
+      Escaped(decode(text));
       return false;
     }
-    Put(key);
     Reserve(text.size() + 2);
     line_[size_] = '"';
     std::memcpy(line_ + size_ + 1, text.data(), text.size());
@@ -86,15 +92,17 @@ class JsonLine {
   }
   // Whether `text` is plain: printable ASCII without a quote or a backslash.
   static bool IsPlain(std::string_view text);
-  // Writes `key` and `utf8` as the JSON library escapes it.
-  void Escaped(std::string_view key, std::string utf8);
+  // Writes `utf8` as the JSON library escapes it.
+  void Escaped(std::string utf8);
   void Reserve(std::size_t more) {
     if (capacity_ - size_ < more) Grow(more);
   }
-  void Put(std::string_view text) {
-    Reserve(text.size());
-    std::memcpy(line_ + size_, text.data(), text.size());
-    size_ += text.size();
+  // A constant text: its size known where it is written.
+  template <std::size_t N>
+  void Put(const char (&text)[N]) {
+    Reserve(N - 1);
+    std::memcpy(line_ + size_, text, N - 1);
+    size_ += N - 1;
   }
   // Moves the line into its own buffer, with room for `more` bytes after it.
   void Grow(std::size_t more);
@@ -131,7 +139,10 @@ class JsonLines final : public RecordListener {
 
   // The FILE, as given, that the next records belong to.
   void StartFile(const std::string& file);
+  void OnSectionStart(const Section& section) override;
+  void OnSectionEnd(const Section& section) override;
   void OnBlockStart(const Block& block) override;
+  void OnBlockEnd(const Block& block) override;
   void OnRecord(const Record& record) override;
   // The record of the error that ended the FILE's analysis.
   void AddError(const Outcome& outcome);
@@ -139,11 +150,20 @@ class JsonLines final : public RecordListener {
  private:
   // Counts one more line.
   void CountLine();
+  // The members that a record of `kind` begins with after its line number, up to the name of its
+  // text: its kind, section and block.
+  const std::string& Head(RecordKind kind);
+
+  static constexpr std::size_t kKinds = static_cast<std::size_t>(RecordKind::Text) + 1;
 
   JsonOutput out_;
   std::string file_;
-  std::string fileJson_;   // as the JSON library writes it
-  std::string blockJson_;  // the current block's name, likewise
+  std::string fileHead_;          // the record's start up to its line number: {"file":...,"line":
+  std::string section_;           // the section member, as the JSON library writes its name
+  std::string place_;             // the section and block members
+  std::uint64_t placeCount_ = 0;  // how often the place changed
+  std::array<std::string, kKinds> heads_;
+  std::array<std::uint64_t, kKinds> headPlaces_{};  // the place count each head was made for
   // The number of the run's last report line, in decimal digits, counted up as text.
   std::string lineDigits_ = "0";
   JsonLine json_;
