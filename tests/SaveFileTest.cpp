@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <sys/acl.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -349,7 +350,7 @@ TEST(SaveFileTest, OwnerGroupModeAclAndAttributesAreKept) {
   EXPECT_EQ(dir.Names(), Names{"report.txt"});
 }
 
-TEST(SaveFileTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
+TEST(SaveFileTest, OwnerAndGroupStayWhenAnOrdinaryUserSaves) {
   REQUIRE_ROOT();
   // An ordinary user may write root's file, but a new file would be the user's: the file is
   // written in place and stays root's. A file the user may not write is refused.
@@ -369,6 +370,19 @@ TEST(SaveFileTest, FileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
   EXPECT_EQ(TempDir::Read(shared), "new");
   EXPECT_EQ(TempDir::Read(locked), "old");
   EXPECT_EQ(dir.Names(), (Names{"locked.txt", "shared.txt"}));
+
+  // A user's own file of a group the user is in is replaced, and keeps its group.
+  const std::string grouped = dir.Write("grouped.txt", "old");
+  ASSERT_EQ(::chown(grouped.c_str(), 65534, 65533), 0);
+  fs::permissions(grouped, fs::perms(0640));
+  EXPECT_EQ(testing::InChild([&] {
+              testing::BecomeUser(65534, 65534, {65533});
+              return ErrorOf([&] { Save(grouped, "new"); });
+            }),
+            "");
+  EXPECT_EQ(StatusOf(grouped).st_gid, 65533u);
+  EXPECT_EQ(StatusOf(grouped).st_mode & 07777, 0640u);
+  EXPECT_EQ(TempDir::Read(grouped), "new");
 }
 
 TEST(SaveFileTest, FailuresTellTheSystemsReason) {
@@ -395,6 +409,26 @@ TEST(SaveFileTest, FailuresTellTheSystemsReason) {
     EXPECT_EQ(message, c.message) << c.path;
     EXPECT_EQ(reason, c.reason) << c.path;
   }
+}
+
+TEST(SaveFileTest, DiskThatFillsUpLeavesTheOldFileAndTellsWhy) {
+  REQUIRE_ROOT();
+  // A file system of 64 KiB, on which the temporary of a 1 MiB report runs out of room.
+  TempDir dir;
+  const std::string small = dir / "small";
+  fs::create_directory(small);
+  if (::mount("quillon-test", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  const std::string report = dir.Write("small/report.txt", "earlier report");
+  const auto [message, reason] = SaveFailureOf([&] { Save(report, std::string(1 << 20, 'x')); });
+  EXPECT_EQ(message, "No space left on device");
+  EXPECT_EQ(reason, "No space left on device");
+  EXPECT_EQ(TempDir::Read(report), "earlier report");
+  EXPECT_EQ(dir.Names("small"), Names{"report.txt"});
 }
 
 TEST(SaveFileTest, ReaderThatQuitsIsABrokenPipeNotTheEnd) {

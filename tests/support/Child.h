@@ -235,9 +235,10 @@ inline std::string InChild(const std::function<std::string()>& body) {
   return text;
 }
 
-// In a child run by root: becomes the user `uid` of group `gid` alone, for good.
-inline void BecomeUser(uid_t uid, gid_t gid) {
-  if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+// In a child run by root: becomes the user `uid` of group `gid` and of the groups `others`, for
+// good.
+inline void BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& others = {}) {
+  if (::setgroups(others.size(), others.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
       ::setresuid(uid, uid, uid) != 0)
     ::_exit(125);
 }
