@@ -8,12 +8,14 @@ namespace quillon {
 
 namespace {
 
-// The column where the mnemonic begins: the last place before the operands where it is written.
-// A line longer than a column can tell (a label of thousands of characters) gives its start.
+// The column where the mnemonic begins: the line ends in the operands, and the mnemonic is the
+// last place before them where it is written. A line longer than a column can tell (a label of
+// thousands of characters) gives its start.
 std::uint16_t InstructionColumn(const Record& record) {
+  const std::string_view text = record.text;
   const std::size_t operands =
-      static_cast<std::size_t>(record.operands.data() - record.text.data());
-  const std::size_t column = record.text.rfind(record.mnemonic, operands);
+      text.ends_with(record.operands) ? text.size() - record.operands.size() : text.size();
+  const std::size_t column = text.rfind(record.mnemonic, operands);
   return column == std::string_view::npos || column > 0xFFFF ? 0
                                                              : static_cast<std::uint16_t>(column);
 }
@@ -104,12 +106,6 @@ std::optional<std::size_t> ListingIndex::LineOfAddressWithin(std::size_t first, 
     if (line && *line >= first && *line < end) return line;
   }
   return std::nullopt;
-}
-
-bool ListingIndex::HasListingWithin(std::size_t first, std::size_t end) const {
-  const auto at = std::lower_bound(entries_.begin(), entries_.end(), first,
-                                   [](const Entry& e, std::size_t l) { return e.line < l; });
-  return at != entries_.end() && at->line < end;
 }
 
 std::optional<std::uint16_t> ListingIndex::TargetOfLine(std::size_t line) const {

@@ -38,8 +38,6 @@ class ListingIndex : public RecordListener {
   // The line of `address` in the listings that lie within the lines [first, end), if one covers it.
   std::optional<std::size_t> LineOfAddressWithin(std::size_t first, std::size_t end,
                                                  std::uint16_t address) const;
-  // Whether a listing line lies within the lines [first, end).
-  bool HasListingWithin(std::size_t first, std::size_t end) const;
   // The address that an operand of the listing line `line` names, if it is one.
   std::optional<std::uint16_t> TargetOfLine(std::size_t line) const;
   // The address of the listing line `line`, if it is one.

@@ -178,11 +178,11 @@ void TFrmMain::FormCreate() {
   session_.LoadLabels("labels.cfg");
 }
 
-void TFrmMain::Records::OnRecord(const Record& record) {
-  map_.OnRecord(record);
-  if (record.kind == RecordKind::FileName)
-    files_.Add(QFile::decodeName(
-        QByteArray(record.path.data(), static_cast<qsizetype>(record.path.size()))));
+void TFrmMain::Records::OnSectionStart(const Section& section) {
+  map_.OnSectionStart(section);
+  // Watched whether it could be read or not: a missing file that comes is a change too.
+  files_.Add(QFile::decodeName(
+      QByteArray(section.file.data(), static_cast<qsizetype>(section.file.size()))));
 }
 
 void TFrmMain::PrepareOpenDialog() {

@@ -57,11 +57,14 @@ class TFrmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The records of the lines: to the map and, for the files read, to the watched files.
+  // What the analyses tell: to the map and, for each section's file, to the watched files.
   class Records : public RecordListener {
    public:
     Records(ReportMap& map, ReportFiles& files) : map_(map), files_(files) {}
-    void OnRecord(const Record& record) override;
+    void OnSectionStart(const Section& section) override;
+    void OnBlockStart(const Block& block) override { map_.OnBlockStart(block); }
+    void OnBlockEnd(const Block& block) override { map_.OnBlockEnd(block); }
+    void OnRecord(const Record& record) override { map_.OnRecord(record); }
 
    private:
     ReportMap& map_;

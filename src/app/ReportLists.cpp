@@ -130,6 +130,10 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const {
     case 0:
       return QString(2 * Depth(item.kind), u' ') + Utf8(outline_.Name(item));
     case 1:
+      if (item.kind == ReportOutline::Kind::Section) {
+        const std::string_view role = RoleName(item.role);
+        return QApplication::translate("ReportList", std::string(role).c_str());
+      }
       return QApplication::translate("ReportList", KindName(item.kind));
     default:
       return QString::number(item.line + 1);

@@ -1,4 +1,3 @@
-#include <cstdio>
 // SPDX-License-Identifier: MIT
 #include "app/ReportMap.h"
 
@@ -7,16 +6,20 @@
 
 namespace quillon {
 
-namespace {
+ReportMap::ReportMap(std::function<std::size_t()> lineCount)
+    : lineCount_(std::move(lineCount)), listing_(lineCount_), outline_(lineCount_) {}
 
-bool IsBlock(const ReportOutline::Item& item) {
-  return item.kind == ReportOutline::Kind::Block || item.kind == ReportOutline::Kind::Record;
+void ReportMap::OnSectionStart(const Section& section) {
+  outline_.SectionStarted(section);
 }
 
-}  // namespace
+void ReportMap::OnBlockStart(const Block& block) {
+  outline_.BlockStarted(block, lineCount_());
+}
 
-ReportMap::ReportMap(std::function<std::size_t()> lineCount)
-    : lineCount_(std::move(lineCount)), listing_(lineCount_) {}
+void ReportMap::OnBlockEnd(const Block&) {
+  outline_.BlockEnded(lineCount_());
+}
 
 void ReportMap::OnRecord(const Record& record) {
   listing_.OnRecord(record);
@@ -45,57 +48,26 @@ ReportMap::Place ReportMap::PlaceOf(std::size_t line) const {
   place.offset = line - section->line;
   if (const ReportOutline::Item* block = outline_.Holding(ReportOutline::Kind::Block, line)) {
     place.block = std::string(outline_.Name(*block));
-    const auto items = outline_.Items();
-    for (const auto& item : items) {
-      if (item.line >= block->line) break;
-      if (item.line >= section->line && IsBlock(item) && outline_.Name(item) == place.block)
-        ++place.blockOccurrence;
-    }
-    if (!place.address) {
-      const auto lines = BlockLines(section->line, outline_.SectionEnd(*section, lineCount_()),
-                                    place.block, place.blockOccurrence);
-      if (lines && !listing_.HasListingWithin(lines->first, line))
-        place.fromBlockStart = line - lines->first;
-      else if (lines)
-        place.toBlockEnd = lines->second - line;
-    }
+    place.fromBlockStart = line - block->line;
   }
   return place;
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> ReportMap::BlockLines(
-    std::size_t first, std::size_t end, const std::string& name, std::size_t occurrence) const {
-  const auto items = outline_.Items();
-  auto at =
-      std::lower_bound(items.begin(), items.end(), first,
-                       [](const ReportOutline::Item& i, std::size_t l) { return i.line < l; });
-  std::optional<std::size_t> start;
-  for (; at != items.end() && at->line < end; ++at) {
-    if (!IsBlock(*at)) continue;
-    if (start) return std::pair{*start, static_cast<std::size_t>(at->line)};
-    if (outline_.Name(*at) == name && occurrence-- == 0) start = at->line;
-  }
-  if (start) return std::pair{*start, end};
-  return std::nullopt;
 }
 
 std::optional<std::size_t> ReportMap::LineOf(const Place& place) const {
   const std::size_t count = lineCount_();
   if (count == 0) return std::nullopt;
   const ReportOutline::Item* section =
-      place.load ? outline_.Section(*place.load, place.section) : nullptr;
+      place.load ? outline_.SectionAt(*place.load, place.section) : nullptr;
   if (section == nullptr) return std::min(place.offset, count - 1);
   const std::size_t end = outline_.SectionEnd(*section, count);
   if (!place.block.empty()) {
-    if (const auto block = BlockLines(section->line, end, place.block, place.blockOccurrence)) {
+    if (const auto block = outline_.BlockLines(section->line, end, place.block)) {
       const auto [first, last] = *block;
       if (place.address) {
         if (const auto line = listing_.LineOfAddressWithin(first, last, *place.address))
           return line;
-      } else if (place.fromBlockStart) {
-        return std::min(first + *place.fromBlockStart, last - 1);
-      } else if (place.toBlockEnd) {
-        return last - std::min(*place.toBlockEnd, last - first);
+      } else if (last > first) {
+        return std::min(first + place.fromBlockStart, last - 1);
       }
     }
   }

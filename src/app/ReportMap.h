@@ -21,6 +21,9 @@ class ReportMap : public RecordListener {
   // `lineCount` tells the number of report lines, so that a record knows its own line.
   explicit ReportMap(std::function<std::size_t()> lineCount);
 
+  void OnSectionStart(const Section& section) override;
+  void OnBlockStart(const Block& block) override;
+  void OnBlockEnd(const Block& block) override;
   void OnRecord(const Record& record) override;
   void Clear();
 
@@ -28,32 +31,23 @@ class ReportMap : public RecordListener {
   const ReportOutline& Outline() const { return outline_; }
 
   // Where a line is: in which load, section and block, at which address for a listing line, and
-  // how many lines after its section's start. Another line of a block is counted from the block's
-  // start when no listing line comes before it in the block, else back from the block's end (the
-  // next block's header fields).
+  // how many lines after the start of its block, or else of its section.
   struct Place {
     std::optional<std::size_t> load;  // none before the first load's start
     std::size_t section = 0;          // among its load's sections
     std::string block;                // the name of its block, if it is in one
-    std::size_t blockOccurrence = 0;  // among the blocks of that name in its section
     std::optional<std::uint16_t> address;
+    std::size_t fromBlockStart = 0;
     std::size_t offset = 0;  // from its section's start, or from the report's start
-    std::optional<std::size_t> fromBlockStart;
-    std::optional<std::size_t> toBlockEnd;
   };
   Place PlaceOf(std::size_t line) const;
   // The line at `place` in the report as it is now: the line of its address in its block, or as
-  // far from its block's start or end, else the line as far from its section's start (at most its
-  // section's last), else the line as far from the report's start (at most its last). None in an
-  // empty report.
+  // far from its block's start (at most its block's last), else the line as far from its
+  // section's start (at most its section's last), else the line as far from the report's start
+  // (at most its last). None in an empty report.
   std::optional<std::size_t> LineOf(const Place& place) const;
 
  private:
-  // The block of `name`'s `occurrence` in the lines [first, end) of a section, and where it ends.
-  std::optional<std::pair<std::size_t, std::size_t>> BlockLines(std::size_t first, std::size_t end,
-                                                                const std::string& name,
-                                                                std::size_t occurrence) const;
-
   std::function<std::size_t()> lineCount_;
   ListingIndex listing_;
   ReportOutline outline_;

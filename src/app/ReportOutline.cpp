@@ -33,42 +33,52 @@ std::string_view FileNameOf(std::string_view path) {
 
 }  // namespace
 
+void ReportOutline::SectionStarted(const Section& section) {
+  EndBlock(std::nullopt);
+  pending_ = PendingSection{section.role, std::string(FileNameOf(section.file)),
+                            section.role == SectionRole::Descriptor};
+}
+
+void ReportOutline::BlockStarted(const Block& block, std::size_t line) {
+  EndBlock(line);
+  Add(block.kind == BlockKind::DatabaseRecord ? Kind::Record : Kind::Block, line, block.name);
+  blocks_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
+  blockEnds_.push_back(kOpen);
+}
+
+void ReportOutline::BlockEnded(std::size_t end) {
+  EndBlock(end);
+}
+
+void ReportOutline::EndBlock(std::optional<std::size_t> end) {
+  if (blockEnds_.empty() || blockEnds_.back() != kOpen) return;
+  // A block that an error cut short ends where the next one or the next section begins.
+  blockEnds_.back() = static_cast<std::uint32_t>(end.value_or(lineCount_()));
+}
+
 void ReportOutline::OnRecord(const Record& record, std::size_t line) {
-  switch (record.kind) {
-    case RecordKind::Title:
-      // A title opens a load's report; the descriptor's name line that follows names it.
-      pendingLoad_ = line;
-      break;
-    case RecordKind::FileName: {
-      const std::string_view name = FileNameOf(record.path);
-      if (pendingLoad_) {
-        Add(Kind::Load, *pendingLoad_, name);
-        loads_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
-        pendingLoad_.reset();
-      }
-      Add(Kind::Section, line, name);
+  // A section begins at its first line that is not blank: its name line, or the line that says
+  // its file is missing. A load begins at its descriptor's title.
+  if (pending_ && record.kind != RecordKind::Blank) {
+    if (pending_->load && record.kind == RecordKind::Title) {
+      Add(Kind::Load, line, pending_->name);
+      loads_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
+      pending_->load = false;
+    } else {
+      Add(Kind::Section, line, pending_->name, pending_->role);
       sections_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
-      break;
+      pending_.reset();
     }
-    case RecordKind::Rule: {
-      const bool databaseRecord = record.name.starts_with("Record");
-      Add(databaseRecord ? Kind::Record : Kind::Block, line, record.name);
-      blocks_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
-      break;
-    }
-    case RecordKind::Listing:
-      if (record.label.empty()) break;
-      Add(Kind::Label, line, record.label);
-      labels_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
-      break;
-    default:
-      break;
+  }
+  if (record.kind == RecordKind::Listing && !record.label.empty()) {
+    Add(Kind::Label, line, record.label);
+    labels_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
   }
 }
 
-void ReportOutline::Add(Kind kind, std::size_t line, std::string_view name) {
+void ReportOutline::Add(Kind kind, std::size_t line, std::string_view name, SectionRole role) {
   items_.push_back(Item{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(names_.size()),
-                        static_cast<std::uint32_t>(name.size()), kind});
+                        static_cast<std::uint32_t>(name.size()), kind, role});
   names_ += name;
   AppendFolded(folded_, name);
   foldedEnds_.push_back(static_cast<std::uint32_t>(folded_.size()));
@@ -83,7 +93,8 @@ void ReportOutline::Clear() {
   sections_.clear();
   blocks_.clear();
   labels_.clear();
-  pendingLoad_.reset();
+  blockEnds_.clear();
+  pending_.reset();
 }
 
 std::vector<std::uint32_t> ReportOutline::Filter(std::string_view text) const {
@@ -131,12 +142,25 @@ const ReportOutline::Item* ReportOutline::Holding(Kind kind, std::size_t line) c
                                                                     : blocks_;
   const std::uint32_t* at = LastAtOrBefore(kinds, line);
   if (at == nullptr) return nullptr;
-  const Item& item = items_[*at];
-  if (kind == Kind::Block) {
-    const Item* section = Holding(Kind::Section, line);
-    if (section != nullptr && item.line < section->line) return nullptr;
-  }
-  return &item;
+  if (kind == Kind::Block && line >= BlockEnd(static_cast<std::size_t>(at - blocks_.data())))
+    return nullptr;
+  return &items_[*at];
+}
+
+std::size_t ReportOutline::BlockEnd(std::size_t block) const {
+  return blockEnds_[block] == kOpen ? lineCount_() : blockEnds_[block];
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> ReportOutline::BlockLines(
+    std::size_t first, std::size_t end, std::string_view name) const {
+  const auto at =
+      std::lower_bound(blocks_.begin(), blocks_.end(), first,
+                       [this](std::uint32_t i, std::size_t l) { return items_[i].line < l; });
+  for (auto block = at; block != blocks_.end() && items_[*block].line < end; ++block)
+    if (Name(items_[*block]) == name)
+      return std::pair{static_cast<std::size_t>(items_[*block].line),
+                       BlockEnd(static_cast<std::size_t>(block - blocks_.begin()))};
+  return std::nullopt;
 }
 
 std::optional<std::size_t> ReportOutline::LoadOrdinal(std::size_t line) const {
@@ -157,7 +181,7 @@ std::optional<std::size_t> ReportOutline::SectionOrdinal(std::size_t line) const
   return static_cast<std::size_t>(section - first);
 }
 
-const ReportOutline::Item* ReportOutline::Section(std::size_t load, std::size_t section) const {
+const ReportOutline::Item* ReportOutline::SectionAt(std::size_t load, std::size_t section) const {
   if (load >= loads_.size()) return nullptr;
   const std::size_t from = items_[loads_[load]].line;
   const std::size_t end =

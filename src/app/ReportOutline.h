@@ -3,17 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/Record.h"
 
 namespace quillon {
 
-// The report's structure as its records tell it, in report order: each load (named after the
+// The report's structure as the analyses tell it, in report order: each load (named after the
 // descriptor it read), the sections of the files it read, the blocks and database records within
 // them and the labels that start listing lines, each with the line where it begins. The outline
 // lists and filters it; the references name the block of a line from it; Alt+Down and Alt+Up
@@ -26,9 +28,18 @@ class ReportOutline {
     std::uint32_t nameStart;  // in the names, see Name
     std::uint32_t nameSize;
     Kind kind;
+    SectionRole role;  // a section's
   };
 
-  // Told each record with the report line it is on.
+  // `lineCount` tells the number of report lines: where a block starts or ends.
+  explicit ReportOutline(std::function<std::size_t()> lineCount)
+      : lineCount_(std::move(lineCount)) {}
+
+  // What the analyses tell, each record with the report line it is on.
+  void SectionStarted(const Section& section);
+  void BlockStarted(const Block& block, std::size_t line);
+  // The block ends before the line `end`.
+  void BlockEnded(std::size_t end);
   void OnRecord(const Record& record, std::size_t line);
   void Clear();
 
@@ -46,14 +57,16 @@ class ReportOutline {
   std::optional<std::size_t> PreviousSectionStart(std::size_t line) const;
 
   // The item of `kind` (Load, Section, or Block, which includes a database record) that holds
-  // `line`: the last to begin at or before it, and for a block, one that begins within the
-  // section holding the line.
+  // `line`: the last to begin at or before it, and for a block, one that has not ended before it.
   const Item* Holding(Kind kind, std::size_t line) const;
+  // The lines [start, end) of the block called `name` that begins within the lines [first, end).
+  std::optional<std::pair<std::size_t, std::size_t>> BlockLines(std::size_t first, std::size_t end,
+                                                                std::string_view name) const;
   // Where the line's section holds it: the section's place among its load's sections, counted
   // from 0.
   std::optional<std::size_t> SectionOrdinal(std::size_t line) const;
   // The `section`th section of the `load`th load, both counted from 0, if there is one.
-  const Item* Section(std::size_t load, std::size_t section) const;
+  const Item* SectionAt(std::size_t load, std::size_t section) const;
   // The first line after the section `item`: the next section's or load's start, or `lineCount`.
   std::size_t SectionEnd(const Item& item, std::size_t lineCount) const;
   // The ordinal of the load that holds `line`.
@@ -62,7 +75,11 @@ class ReportOutline {
   std::string_view LabelOfLine(std::size_t line) const;
 
  private:
-  void Add(Kind kind, std::size_t line, std::string_view name);
+  void Add(Kind kind, std::size_t line, std::string_view name,
+           SectionRole role = SectionRole::Descriptor);
+  void EndBlock(std::optional<std::size_t> end);
+  // Where the block blocks_[block] ends: one past its last line.
+  std::size_t BlockEnd(std::size_t block) const;
   // The last index in `kinds` (indices into items_) of an item beginning at or before `line`.
   const std::uint32_t* LastAtOrBefore(const std::vector<std::uint32_t>& kinds,
                                       std::size_t line) const;
@@ -76,7 +93,16 @@ class ReportOutline {
   std::vector<std::uint32_t> sections_;
   std::vector<std::uint32_t> blocks_;
   std::vector<std::uint32_t> labels_;
-  std::optional<std::size_t> pendingLoad_;  // the title line of a load not yet named
+  std::vector<std::uint32_t> blockEnds_;  // one past each block's last line, kOpen while it lasts
+  static constexpr std::uint32_t kOpen = 0xFFFFFFFF;
+  // A section begun whose first line has not come yet.
+  struct PendingSection {
+    SectionRole role;
+    std::string name;
+    bool load;  // a descriptor's, whose title begins a load
+  };
+  std::optional<PendingSection> pending_;
+  std::function<std::size_t()> lineCount_;
 };
 
 }  // namespace quillon

@@ -260,8 +260,15 @@ TEST_F(ReloadTest, KeyboardAloneOpensListsGoesAndReloadsInPlace) {
         dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
     if (name == nullptr || !name->isVisible()) return;
     poll.stop();
-    QTest::keyClicks(name, QStringLiteral("CLOCK.app"));
+    // The whole path, as the dialog opens where the last one ended; set rather than typed, so
+    // that no name completion stands in the way of Return.
+    name->setText(Path("CLOCK.app"));
     QTest::keyClick(name, Qt::Key_Return);
+    QTimer::singleShot(3000, dialog, [dialog] {
+      if (!dialog->isVisible()) return;
+      ADD_FAILURE() << "the open dialog did not take the name";
+      dialog->reject();
+    });
   });
   poll.start();
   auto* load = window_->findChild<QPushButton*>(QStringLiteral("BtLoad"));
@@ -289,7 +296,7 @@ TEST_F(ReloadTest, KeyboardAloneOpensListsGoesAndReloadsInPlace) {
   type("state 3");
   keys(Qt::Key_Return);
   EXPECT_EQ(Line(memo_->Caret().line),
-            "-- STATE 03 code block -----------------------------------------");
+            "0x0030 (00048) :                  STATE 3 code block size =     8 (0x0008)");
   // Down to the NOP at 0x0203 in STATE 3's listing.
   while (Line(memo_->Caret().line) != " 203 FF          NOP  ") keys(Qt::Key_Down);
   const std::size_t before = memo_->Caret().line;
@@ -302,7 +309,7 @@ TEST_F(ReloadTest, KeyboardAloneOpensListsGoesAndReloadsInPlace) {
   const ReportOutline::Item* block =
       outline.Holding(ReportOutline::Kind::Block, memo_->Caret().line);
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(outline.Name(*block), "STATE 03 code block");
+  EXPECT_EQ(outline.Name(*block), "STATE 03");
 }
 
 // Go to a label whose address lies inside an instruction that nothing names lands on the line

@@ -133,27 +133,27 @@ TEST_F(ReportMapTest, OutlineHoldsLoadsSectionsBlocksRecordsAndLabelsInReportOrd
   }
   ASSERT_GE(items.size(), 12u);
   const std::vector<std::pair<Kind, std::string>> head{
-      {Kind::Load, "WATCH.app"},          {Kind::Section, "WATCH.app"},
-      {Kind::Section, "WATCH.scr"},       {Kind::Section, "WATCH.PAR"},
-      {Kind::Section, "WATCH.COD"},       {Kind::Block, "Specific Header block"},
-      {Kind::Block, "COMMON code block"}, {Kind::Label, "Background"},
+      {Kind::Load, "WATCH.app"},    {Kind::Section, "WATCH.app"},     {Kind::Section, "WATCH.scr"},
+      {Kind::Section, "WATCH.PAR"}, {Kind::Section, "WATCH.COD"},     {Kind::Block, "COMMON"},
+      {Kind::Label, "Background"},  {Kind::Label, "BackgroundStore"},
   };
   EXPECT_EQ(std::vector(items.begin(), items.begin() + 8), head);
   // Each item begins on its own line: the load on its title, a section on its name line.
   const auto at = [&](std::size_t index) { return Line(outline.Items()[index].line); };
   EXPECT_EQ(at(0), "** Wristapp analysis **");
   EXPECT_EQ(at(3), "==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.PAR]=======");
-  EXPECT_EQ(at(6), "-- COMMON code block -------------------------------------------");
-  EXPECT_EQ(at(7), "Background:1000 CE D0 11 02 LD   A, [AppFlags]");
+  EXPECT_EQ(at(5), "0x000F (00015) :                   COMMON code block size =    68 (0x0044)");
+  EXPECT_EQ(at(6), "Background:1000 CE D0 11 02 LD   A, [AppFlags]");
 
   struct Case {
     const char* typed;
     std::vector<std::string> names;
   };
   for (const Case& test : {
-           Case{"state 01", {"STATE 01 code block"}},
+           Case{"state 01", {"STATE 01"}},
+           Case{"State 1", {"STATE 01"}},
            Case{"TIMER", {"TimerLoop", "TimerNext"}},
-           Case{"record", {"Record Data 001", "Record Data 002", "Record Data 003"}},
+           Case{"record", {"Record #1", "Record #2", "Record #3"}},
            Case{".tsk", {"TICK.tsk", "TICK.tsk"}},
            Case{"nothing such", {}},
        }) {
@@ -179,18 +179,19 @@ TEST_F(ReportMapTest, LinesAreHeldByTheirLoadSectionAndBlock) {
     const char* block;  // none when null
   };
   for (const Case& test : {
-           Case{running, "WATCH.app", "WATCH.COD", "STATE 01 code block"},
-           Case{stateOne, "WATCH.app", "WATCH.COD", "STATE 01 code block"},
-           // After the last block of a section, before the next section: still that block.
+           Case{running, "WATCH.app", "WATCH.COD", "STATE 01"},
+           Case{stateOne, "WATCH.app", "WATCH.COD", "STATE 01"},
+           // A block's header fields are in it; the blank line after its listing is not.
+           Case{stateOne - 2, "WATCH.app", "WATCH.COD", "STATE 01"},
            Case{
                LineOf("==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.DB]=======") - 1,
-               "WATCH.app", "WATCH.COD", "STATE 01 code block"},
+               "WATCH.app", "WATCH.COD", nullptr},
            // A new section holds no block until one begins in it.
            Case{LineOf("File size in bytes: 22"), "WATCH.app", "WATCH.DB", nullptr},
            Case{LineOf("0x000E (00014) : 63 0C 00 01                             "), "WATCH.app",
-                "WATCH.DB", "Record Data 002"},
+                "WATCH.DB", "Record #2"},
            Case{LineOf("TaskEntry:F31A B8 84 02    LDw  BA, [TickDays]"), "TICK.tsk", "TICK.COD",
-                "DAY code block"},
+                "DAY"},
        }) {
     const auto name = [&](const ReportOutline::Item* item) {
       return item == nullptr ? std::string("<none>") : std::string(outline.Name(*item));
@@ -228,11 +229,11 @@ TEST_F(ReportMapTest, EveryLineIsFoundAgainAtItsPlace) {
   const ReportMap::Place running = map_.PlaceOf(LineOf("RunningKey:1412 32 02       CP   A, #02H"));
   EXPECT_EQ(running.load, 0u);
   EXPECT_EQ(running.section, 3u);
-  EXPECT_EQ(running.block, "STATE 01 code block");
+  EXPECT_EQ(running.block, "STATE 01");
   EXPECT_EQ(running.address, 0x1412);
   const ReportMap::Place days = map_.PlaceOf(LineOf("F31D 90          INCw BA"));
   EXPECT_EQ(days.load, 1u);
-  EXPECT_EQ(days.block, "DAY code block");
+  EXPECT_EQ(days.block, "DAY");
 }
 
 }  // namespace

@@ -1143,9 +1143,9 @@ TEST_F(WorkbenchTest, ReferencesListWhoNamesAnAddressAndGoThere) {
   Keys(Qt::Key_F12, Qt::ShiftModifier);
   EXPECT_EQ(Rows(*memo_, "References"),
             (std::vector<std::vector<std::string>>{
-                {"1016", "", "CARL ShowCounter", "COMMON code block (WATCH.app #1)"},
-                {"140E", "", "JRL  ShowCounter", "STATE 00 code block (WATCH.app #1)"},
-                {"141D", "", "JRL  ShowCounter", "STATE 00 code block (WATCH.app #1)"},
+                {"1016", "", "CARL ShowCounter", "COMMON (WATCH.app #1)"},
+                {"140E", "", "JRL  ShowCounter", "STATE 00 (WATCH.app #1)"},
+                {"141D", "", "JRL  ShowCounter", "STATE 00 (WATCH.app #1)"},
             }));
   Keys(Qt::Key_Down);
   Keys(Qt::Key_Down);
@@ -1219,8 +1219,14 @@ TEST_F(WorkbenchTest, OutlineFiltersAsTypedAndGoesToTheChosenItem) {
   const auto rows = Rows(*memo_, "Outline");
   ASSERT_GE(rows.size(), 10u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"WATCH.app", "load", "2"}));
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"  WATCH.app", "section", "4"}));
-  EXPECT_EQ(rows[7],
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"  WATCH.app", "descriptor", "4"}));
+  EXPECT_EQ(rows[4],
+            (std::vector<std::string>{
+                "  WATCH.COD", "code file",
+                std::to_string(LineOf("==[FILENAME: " + Path("wristapp/WATCH.COD").toStdString() +
+                                      "]=======") +
+                               1)}));
+  EXPECT_EQ(rows[6],
             (std::vector<std::string>{
                 "      Background", "label",
                 std::to_string(LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]") + 1)}));
@@ -1229,10 +1235,9 @@ TEST_F(WorkbenchTest, OutlineFiltersAsTypedAndGoesToTheChosenItem) {
     std::vector<std::string> names;
   };
   for (const Case& test : {
-           Case{"state 1", {"    STATE 01 code block"}},
+           Case{"state 1", {"    STATE 01"}},
            Case{"timer", {"      TimerLoop", "      TimerNext"}},
-           Case{"Record Data",
-                {"    Record Data 001", "    Record Data 002", "    Record Data 003"}},
+           Case{"record #", {"    Record #1", "    Record #2", "    Record #3"}},
            Case{"no such thing", {}},
        }) {
     filter->selectAll();
