@@ -23,7 +23,7 @@ packages=(
 all_packages=(
   libbenchmark-dev hyperfine xxd time python3
   clang libclang-rt-14-dev llvm
-  git dpkg-dev file lintian appstream desktop-file-utils man-db mandoc xvfb xauth
+  git dpkg-dev file lintian appstream desktop-file-utils man-db mandoc xvfb xauth xdotool xclip
 )
 
 case "${1:-}" in

@@ -286,6 +286,7 @@ void TFrmMain::SaveFile(const QString& path) {
 }
 
 void TFrmMain::BtClearClick() {
+  ui_->Memo->ReportClearing();
   session_.report.Clear();
   map_.Clear();
   files_.Clear();
@@ -302,6 +303,7 @@ void TFrmMain::Reload() {
   const ReportMap::Place place = map_.PlaceOf(caret.line);
   // The caret's line keeps its row in the view.
   const long long row = static_cast<long long>(caret.line) - view->verticalScrollBar()->value();
+  view->ReportClearing();
   session_.Restart();
   map_.Clear();
   files_.Clear();

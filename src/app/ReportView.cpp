@@ -46,12 +46,20 @@ QString DisplayText(QString text) {
   return text;
 }
 
-// The selection a mouse makes, for the X11 primary selection: its text is made only when another
-// program asks for it.
+// The selection, for the X11 primary selection: its text is made only when another program asks
+// for it, or when the report it lies in is about to be emptied, so that it stays the text that
+// was selected.
 class LazySelection : public QMimeData {
  public:
   LazySelection(const ReportView* view, ReportView::Position from, ReportView::Position to)
       : view_(view), from_(from), to_(to) {}
+
+  // Takes the text out of the report now; the view is not asked again.
+  void Keep() {
+    if (view_.isNull()) return;
+    kept_ = view_->TextBetween(from_, to_);
+    view_.clear();
+  }
 
   QStringList formats() const override { return {QStringLiteral("text/plain")}; }
   bool hasFormat(const QString& type) const override {
@@ -60,14 +68,15 @@ class LazySelection : public QMimeData {
 
  protected:
   QVariant retrieveData(const QString& type, QMetaType) const override {
-    if (type != QStringLiteral("text/plain") || view_.isNull()) return {};
-    return QString::fromUtf8(view_->TextBetween(from_, to_));
+    if (type != QStringLiteral("text/plain")) return {};
+    return QString::fromUtf8(view_.isNull() ? kept_ : view_->TextBetween(from_, to_));
   }
 
  private:
   QPointer<const ReportView> view_;
   ReportView::Position from_;
   ReportView::Position to_;
+  QByteArray kept_;
 };
 
 // A copy for the clipboard: the copied text held once, as UTF-8. It offers "text/plain", which
@@ -224,6 +233,19 @@ void ReportView::LinesAppended() {
   viewport()->update();
 }
 
+void ReportView::ReportClearing() {
+  if (auto* primary = static_cast<LazySelection*>(primary_.data())) primary->Keep();
+}
+
+void ReportView::PublishSelection() {
+  // The primary selection is told where the selection lies; its text is made only if asked for.
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!HasSelection() || !clipboard->supportsSelection()) return;
+  auto* primary = new LazySelection(this, Anchor(), Caret());
+  clipboard->setMimeData(primary, QClipboard::Selection);
+  primary_ = primary;
+}
+
 void ReportView::ReportCleared() {
   shownLines_ = 0;
   widestLine_ = 0;
@@ -248,6 +270,7 @@ void ReportView::SelectAll() {
   if (LineCount() == 0) return;
   selection_.SelectAll();
   CaretMoved();
+  PublishSelection();
 }
 
 void ReportView::CopySelection() const {
@@ -667,9 +690,10 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
       QAbstractScrollArea::keyPressEvent(event);
       return;
   }
-  selection_.Move(step, static_cast<std::size_t>(VisibleRows()),
-                  event->modifiers().testFlag(Qt::ShiftModifier));
+  const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+  selection_.Move(step, static_cast<std::size_t>(VisibleRows()), extend);
   CaretMoved();
+  if (extend) PublishSelection();
   event->accept();
 }
 
@@ -684,6 +708,7 @@ void ReportView::mousePressEvent(QMouseEvent* event) {
       (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
     sinceDoubleClick_.invalidate();
     Select(Position{place.line, 0}, Position{place.line, selection_.LineLength(place.line)});
+    PublishSelection();
     return;
   }
   SetCaret(place, event->modifiers().testFlag(Qt::ShiftModifier));
@@ -698,6 +723,7 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   const Position place = PositionAt(point);
   const auto [first, last] = selection_.WordAt(place);
   Select(Position{place.line, first}, Position{place.line, last});
+  PublishSelection();
   selecting_ = false;
   sinceDoubleClick_.start();
   doubleClickPoint_ = point;
@@ -773,10 +799,7 @@ void ReportView::mouseReleaseEvent(QMouseEvent* event) {
   selecting_ = false;
   autoScroll_.stop();
   NotifyCaret();
-  // The primary selection is told where the selection lies; its text is made only if asked for.
-  QClipboard* clipboard = QApplication::clipboard();
-  if (HasSelection() && clipboard->supportsSelection())
-    clipboard->setMimeData(new LazySelection(this, Anchor(), Caret()), QClipboard::Selection);
+  PublishSelection();
 }
 
 void ReportView::contextMenuEvent(QContextMenuEvent* event) {

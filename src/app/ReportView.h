@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QKeySequence>
 #include <QList>
+#include <QMimeData>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <cstddef>
@@ -86,6 +88,9 @@ class ReportView : public QAbstractScrollArea {
   // Shows the lines appended since the last call, bringing the first of them to the top with the
   // caret on it.
   void LinesAppended();
+  // Before the report is emptied: the primary selection takes its text out of it, so that a
+  // middle click pastes what was selected and not what comes to lie there.
+  void ReportClearing();
   // Forgets every line, the selection and the history after the report was emptied.
   void ReportCleared();
 
@@ -212,8 +217,12 @@ class ReportView : public QAbstractScrollArea {
   void FindStep(bool backwards);
   void AutoScrollStep();
   void NotifyCaret() const;
+  // A selection the user made becomes the X11 primary selection.
+  void PublishSelection();
 
   const Report* report_ = nullptr;
+  // What this view put in the primary selection, while the clipboard holds it.
+  QPointer<QMimeData> primary_;
   ReportSelection selection_;
   ReportSearch search_;
   Navigator navigator_;
