@@ -3,6 +3,8 @@
 
 #include <iostream>
 
+#include "cpu/Hex.h"
+
 namespace quillon::cli {
 
 std::string OneLine(std::string_view text) {
@@ -19,10 +21,8 @@ std::string OneLine(std::string_view text) {
     } else if (c == '\t') {
       line += "\\t";
     } else {
-      constexpr char kDigits[] = "0123456789ABCDEF";
       line += "\\x";
-      line += kDigits[code >> 4];
-      line += kDigits[code & 15];
+      line.append(&kHexPairs[2 * std::size_t{code}], 2);
     }
   }
   return line;
