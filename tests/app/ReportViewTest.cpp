@@ -441,6 +441,10 @@ TEST_F(ReportViewTest, FindMatchesDecodedText) {
   EXPECT_EQ(FindAll(report_, QStringLiteral(u"l\u00E9c"), true), (std::vector<Match>{{0, 3}}));
   EXPECT_TRUE(FindAll(report_, QStringLiteral("ETE"), true).size() == 1);
   EXPECT_TRUE(FindAll(report_, QString(), false).empty());
+  // Columns count UTF-16 units, not bytes: a character of three bytes is one, one of four bytes
+  // two (a surrogate pair).
+  Append("\xE2\x82\xAC x \xF0\x9F\x98\x80 find");
+  EXPECT_EQ(FindAll(report_, QStringLiteral("find"), false), (std::vector<Match>{{3, 7}}));
 
   // The byte search of ASCII lines, eight places at a time, finds what QString finds: at every
   // column, in either case, next to look-alike bytes ("@" and "`" differ from "A" and "a" only in
