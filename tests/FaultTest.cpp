@@ -261,20 +261,21 @@ TEST_F(FaultTest, TooManyOpenFilesEndsTheLoadAndTheSessionGoesOn) {
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = 64;
     ::setrlimit(RLIMIT_NOFILE, &limit);
-    // A load and a failed one first, as a session has made before its descriptors run out. (They
-    // also let the sanitizers learn the types they check, which they cannot without a free
-    // descriptor.)
+    // A load, a failed one and a failed save first, as a session has made before its
+    // descriptors run out. (They also let the sanitizers learn the types they check, which they
+    // cannot without a free descriptor.)
     Session session;
+    const auto save = [&session](const std::string& path) {
+      SaveFile(path, [&session](OutputStream& out) { session.report.WriteTo(out, "\r\n"); });
+    };
     session.Load(app);
     ErrorOf([&] { session.Load(dir / "missing/A.app"); });
+    ErrorOf([&] { save(dir / "missing/saved.txt"); });
     session.report.Clear();
     std::vector<int> held;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) held.push_back(fd);
     std::string text = ErrorOf([&] { session.Load(app); });
     text += "|" + std::to_string(session.report.LineCount());
-    const auto save = [&session](const std::string& path) {
-      SaveFile(path, [&session](OutputStream& out) { session.report.WriteTo(out, "\r\n"); });
-    };
     text += "|" + ErrorOf([&] { save(saved); });
     for (int i = 0; i < 3; ++i) {
       ::close(held.back());
