@@ -180,11 +180,9 @@ TEST(SaveFileTest, FailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
-// Runs `body` as root, or skips the test saying why.
-#define REQUIRE_ROOT()                                                 \
-  if (::geteuid() != 0)                                                \
-  GTEST_SKIP() << "runs as root only (as in CI): it needs files of a " \
-                  "second user"
+// Skips the test unless it runs as root (as in CI), saying what root is needed for.
+#define REQUIRE_ROOT(needed) \
+  if (::geteuid() != 0) GTEST_SKIP() << "runs as root only (as in CI), for " needed
 
 struct stat StatusOf(const std::string& path) {
   struct stat status {};
@@ -203,7 +201,7 @@ std::pair<std::string, std::string> SaveFailureOf(const std::function<void()>& s
 }
 
 TEST(SaveFileTest, LinksAndFilesOfOthersInAStickyFolderAreRefused) {
-  REQUIRE_ROOT();
+  REQUIRE_ROOT("the files and links of other users");
   // The system's temporary folder as another user may plant names in it: everyone may write it,
   // and names stay their owners'. The rule is the program's own: whatever the machine's
   // fs.protected_symlinks says, only a link of the user or of the folder's owner is followed.
@@ -313,7 +311,7 @@ TEST(SaveFileTest, TemporaryIsTheUsersAloneWhileItIsWritten) {
 }
 
 TEST(SaveFileTest, OwnerGroupModeAclAndAttributesAreKept) {
-  REQUIRE_ROOT();
+  REQUIRE_ROOT("files of other users and groups");
   TempDir dir;
   const std::string report = dir.Write("report.txt", "old");
   ASSERT_EQ(::chown(report.c_str(), 65534, 65533), 0);
@@ -351,7 +349,7 @@ TEST(SaveFileTest, OwnerGroupModeAclAndAttributesAreKept) {
 }
 
 TEST(SaveFileTest, OwnerAndGroupStayWhenAnOrdinaryUserSaves) {
-  REQUIRE_ROOT();
+  REQUIRE_ROOT("files of other users");
   // An ordinary user may write root's file, but a new file would be the user's: the file is
   // written in place and stays root's. A file the user may not write is refused.
   TempDir dir;
@@ -412,7 +410,7 @@ TEST(SaveFileTest, FailuresTellTheSystemsReason) {
 }
 
 TEST(SaveFileTest, DiskThatFillsUpLeavesTheOldFileAndTellsWhy) {
-  REQUIRE_ROOT();
+  REQUIRE_ROOT("a small file system of its own");
   // A file system of 64 KiB, on which the temporary of a 1 MiB report runs out of room.
   TempDir dir;
   const std::string small = dir / "small";
@@ -506,7 +504,7 @@ TEST(SaveFileTest, SavesInPlaceAtOnceNeverMix) {
 }
 
 TEST(SaveFileTest, FolderThatTakesNoNewFileIsSavedInPlace) {
-  REQUIRE_ROOT();
+  REQUIRE_ROOT("an immutable folder");
   // An immutable folder takes no temporary, even from root: the file in it is written in place.
   TempDir dir;
   const std::string folder = dir / "frozen";
