@@ -16,7 +16,7 @@ endif()
 foreach(action up down)
   add_test(NAME WineServer.${action}
     COMMAND ${CMAKE_COMMAND} -DWINEPREFIX=${QUILLON_WINE_PREFIX}
-            -DWINESERVER=${QUILLON_WINESERVER} -DACTION=${action}
+            -DWINESERVER=${QUILLON_WINESERVER} -DWINE=${QUILLON_WINE} -DACTION=${action}
             -P ${CMAKE_CURRENT_LIST_DIR}/WineServer.cmake)
 endforeach()
 set_tests_properties(WineServer.up PROPERTIES FIXTURES_SETUP wine)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# cmake -DWINEPREFIX=DIR -DWINESERVER=PROGRAM -DACTION=up|down -P WineServer.cmake
+# cmake -DWINEPREFIX=DIR -DWINESERVER=PROGRAM -DWINE=PROGRAM -DACTION=up|down -P WineServer.cmake
 # up: ends the prefix's server, if one is left (from the tests' discovery or an earlier run), and
 # starts one that stays until it is told to end; down: ends it and waits until it has.
 set(ENV{WINEPREFIX} ${WINEPREFIX})
@@ -14,4 +14,8 @@ if(ACTION STREQUAL "up")
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "wineserver -p failed (${result})")
   endif()
+  # The first program of a server's session starts Wine's own services, which stay as long as the
+  # server: started here, they hold none of a test's output open either.
+  execute_process(COMMAND ${WINE} cmd /c exit RESULT_VARIABLE result
+    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
 endif()

@@ -185,6 +185,14 @@ TEST_F(CliTest, ErrorsNameTheCompanionFileThatFailed) {
   badCount += std::string("n\0pe\r\n", 7);
   std::string nulName = TempDir::Read(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
   nulName.replace(nulName.find("PAR=WATCH.PAR"), 13, std::string("PAR=WA\0TCH.PAR", 15));
+  // A name that is not UTF-8 can be a file's name on POSIX; on Windows it names no file.
+  std::string latin1Name = TempDir::Read(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+  latin1Name.replace(latin1Name.find("PAR=WATCH.PAR"), 13, "PAR=W\xC9.PAR");
+#ifdef _WIN32
+  const std::string latin1Error = "w/WATCH.app: w/W\xC9.PAR: Invalid filename.\n";
+#else
+  const std::string latin1Error = "w/WATCH.app: w/W\xC9.PAR: File not found.\n";
+#endif
   // COMMON runs at FFFF: its one code byte is a prefix whose second byte lies outside the image.
   const std::string backgroundAtEdge = std::string(24, '\0') + "\xFF\xFF" + std::string(2, '\0');
   const std::string prefixAlone("\0\0\0\0\x02\x01\0\0\0\x04\0\0\xCE", 13);
@@ -210,6 +218,7 @@ TEST_F(CliTest, ErrorsNameTheCompanionFileThatFailed) {
        "w/WATCH.app",
        "w/WATCH.app: w/WATCH.DB: Invalid header size 1.\n"},
       {{{"w/WATCH.app", nulName}}, "w/WATCH.app", "w/WATCH.app: w/WA TCH.PAR: Invalid filename.\n"},
+      {{{"w/WATCH.app", latin1Name}}, "w/WATCH.app", latin1Error},
       {{{"t/TICK.psc", ""}}, "t/TICK.tsk", "t/TICK.tsk: t/TICK.psc: \"\" is an invalid integer.\n"},
       {{{"t/TICK.COD", std::string(1, '\0')}},
        "t/TICK.tsk",
@@ -349,6 +358,10 @@ TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
   std::string expected;
   for (const char c : plain.out) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(TempDir::Read(dir / "report.txt"), expected);
+  // A name that is not ASCII is the file's name, on every system.
+  const std::string name = "rapport \xC3\xA9.txt";
+  EXPECT_EQ(Report({"--output", name, "A.app"}).status, 1);
+  EXPECT_EQ(TempDir::Read(dir / name), expected);
 
   const Result unwritable = Report({"--output", "nodir/report.txt", "A.app"});
   EXPECT_EQ(unwritable.status, 1);

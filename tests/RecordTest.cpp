@@ -414,7 +414,7 @@ TEST(RecordTest, SectionsAndBlocksAreToldAsTheAnalysesReadThem) {
 TEST(RecordTest, ASettingsFileThatIsMissingIsASectionOfItsOwn) {
   TempDir dir;
   for (const char* name : {"WATCH.app", "WATCH.PAR", "WATCH.COD"})
-    fs::copy_file(kExamples / "wristapp" / name, dir / name);
+    fs::copy_file(kExamples / "wristapp" / name, dir.Path(name));
   Session session;
   Trace trace;
   session.SetRecordListener(&trace);
@@ -431,7 +431,7 @@ TEST(RecordTest, ASettingsFileThatIsMissingIsASectionOfItsOwn) {
 TEST(RecordTest, AnErrorLeavesItsSectionAndBlockOpen) {
   TempDir dir;
   for (const auto& entry : fs::directory_iterator(kExamples / "wristapp"))
-    fs::copy_file(entry.path(), dir / entry.path().filename().string());
+    fs::copy_file(entry.path(), dir.Path("") / entry.path().filename());
   const std::string code = TempDir::Read((kExamples / "wristapp" / "WATCH.COD").string());
   dir.Write("WATCH.COD", code.substr(0, 100));  // inside STATE 00
   Session session;

@@ -4,16 +4,25 @@
 // differs between two of them.
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/Arguments.h"
 #include "cli/Compare.h"
 #include "cli/ExitStatus.h"
 #include "cli/Run.h"
+#include "io/ProgramStart.h"
 
 int main(int argc, char** argv) {
   using namespace quillon::cli;
+  std::vector<std::string> utf8 = quillon::StartProgram(argc, argv);
+  std::vector<char*> words;
+  for (std::string& word : utf8) words.push_back(word.data());
   Arguments arguments;
-  if (const std::optional<int> status = ParseArguments(argc, argv, arguments)) return *status;
+  if (const std::optional<int> status =
+          ParseArguments(static_cast<int>(words.size()), words.data(), arguments)) {
+    return *status;
+  }
   if (arguments.compare) return RunCompare(arguments);
   std::unique_ptr<quillon::Session> session = NewSession(arguments);
   if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return kExitUsage;

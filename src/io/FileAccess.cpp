@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "io/Error.h"
 #include "io/NativePath.h"
@@ -69,8 +71,10 @@ class NativeInputFile final : public InputFile {
 class NativeFiles final : public FileSystem {
  public:
   FileKind Kind(const std::string& path) const override {
+    const std::optional<fs::path> native = SystemPath(path);
+    if (!native) return FileKind::Missing;
     std::error_code ec;
-    const fs::file_status status = fs::status(NativePath(path), ec);
+    const fs::file_status status = fs::status(*native, ec);
     switch (status.type()) {
       case fs::file_type::regular:
         return FileKind::Regular;
@@ -99,6 +103,12 @@ class NativeFiles final : public FileSystem {
 };
 
 }  // namespace
+
+fs::path NativePath(const std::string& path) {
+  std::optional<fs::path> native = SystemPath(path);
+  if (!native) throw Error("Invalid filename");
+  return std::move(*native);
+}
 
 const FileSystem& NativeFileSystem() {
   static const NativeFiles files;

@@ -6,11 +6,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "io/NativePath.h"
 
 namespace quillon {
+
+std::optional<std::filesystem::path> SystemPath(const std::string& path) {
+  return std::filesystem::path(path);
+}
 
 std::FILE* OpenNative(const std::string& path, bool noWait, OpenedFile& opened) {
   const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (noWait ? O_NONBLOCK : 0);

@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quillon {
 
-// A path held as UTF-8 bytes, as the system takes it: on Windows it has to become wide characters.
-inline std::filesystem::path NativePath(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
+// The path that `path`, held as UTF-8 bytes, names as the system takes it: on POSIX the bytes as
+// they are; on Windows wide characters, and none where the bytes are not UTF-8, since no file has
+// such a name there (FileAccessPosix.cpp, FileAccessWindows.cpp).
+std::optional<std::filesystem::path> SystemPath(const std::string& path);
+// As SystemPath; throws "Invalid filename" where `path` names no file.
+std::filesystem::path NativePath(const std::string& path);
 
 // What an open file is, as the open file itself tells.
 struct OpenedFile {
