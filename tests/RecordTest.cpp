@@ -63,6 +63,10 @@ class Collector final : public RecordListener {
     std::string digits;
     for (const std::uint8_t byte : r.data) digits += Hex(byte, 2);
     EXPECT_EQ(digits, r.bytes) << r.text;
+    if (r.kind == RecordKind::Listing) {
+      EXPECT_EQ(r.text.substr(r.mnemonicColumn, r.mnemonic.size()), r.mnemonic) << r.text;
+      EXPECT_TRUE(r.text.ends_with(r.operands)) << r.text;
+    }
     if (r.target >= 0) {
       EXPECT_EQ(r.targetText, r.targetLabel.empty()
                                   ? Hex(static_cast<std::uint32_t>(r.target), 4) + "H"

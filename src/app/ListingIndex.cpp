@@ -8,16 +8,10 @@ namespace quillon {
 
 namespace {
 
-// The column where the mnemonic begins: the line ends in the operands, and the mnemonic is the
-// last place before them where it is written. A line longer than a column can tell (a label of
+// The column where the mnemonic begins; a line longer than a column can tell (a label of
 // thousands of characters) gives its start.
 std::uint16_t InstructionColumn(const Record& record) {
-  const std::string_view text = record.text;
-  const std::size_t operands =
-      text.ends_with(record.operands) ? text.size() - record.operands.size() : text.size();
-  const std::size_t column = text.rfind(record.mnemonic, operands);
-  return column == std::string_view::npos || column > 0xFFFF ? 0
-                                                             : static_cast<std::uint16_t>(column);
+  return record.mnemonicColumn > 0xFFFF ? 0 : static_cast<std::uint16_t>(record.mnemonicColumn);
 }
 
 }  // namespace
@@ -34,7 +28,7 @@ void ListingIndex::OnRecord(const Record& record) {
   const auto target = static_cast<std::uint16_t>(targeted ? record.target : 0);
   entries_.push_back(Entry{
       line, static_cast<std::uint16_t>(record.address), target, InstructionColumn(record),
-      static_cast<std::uint8_t>(std::max<std::size_t>(1, record.bytes.size() / 2)), targeted});
+      static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())), targeted});
   runs_.back().end = entries_.size();
   if (targeted) {
     if (referenceCounts_.empty()) referenceCounts_.assign(0x10000, 0);

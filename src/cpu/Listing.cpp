@@ -284,6 +284,8 @@ std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, List
   place(3);
   at += 12;
   if (decoded != nullptr) {
+    out.SetEnd(at);
+    decoded->mnemonicColumn = out.Size();
     at = PutPiece(at, kMnemonicFields[entry.Operation]);
     DecodeInstruction(out, at, cpu, entry, address, label, *decoded);
   } else {

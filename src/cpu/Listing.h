@@ -102,6 +102,7 @@ struct DecodedInstruction {
   const TCPUMicroCode* entry = nullptr;
   std::array<std::uint8_t, 4> code{};  // the instruction's entry->Size bytes
   std::string_view label;              // of the instruction's address, or empty
+  std::size_t mnemonicColumn = 0;      // where the mnemonic begins in the line
   std::string_view operands;
   std::int32_t target = -1;      // the address a jump, call or absolute memory operand names, or -1
   std::string_view targetText;   // where the operands name it: a part of `operands`

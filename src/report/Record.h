@@ -88,14 +88,15 @@ struct Record {
   std::span<const std::uint8_t> data;  // Dump, Listing: the bytes themselves
   std::string_view bytes;              // Dump, Listing: the same bytes as hex digits, "CED011"
 
-  std::uint32_t address = 0;     // Listing: the watch address of the instruction
-  std::string_view mnemonic;     // Listing
-  std::string_view operands;     // Listing: as shown, labels included
-  std::string_view label;        // Listing: the label of the instruction's address, or empty
-  std::int32_t target = -1;      // Listing: the address an operand names, or -1
-  std::string_view targetText;   // Listing: where the operands name it, a part of `operands`
-  std::string_view targetLabel;  // Listing: the label of the target, or empty
-  bool targetRelative = false;   // Listing: the target is a displacement from the instruction
+  std::uint32_t address = 0;       // Listing: the watch address of the instruction
+  std::string_view mnemonic;       // Listing
+  std::size_t mnemonicColumn = 0;  // Listing: where the mnemonic begins in `text`
+  std::string_view operands;       // Listing: as shown, labels included
+  std::string_view label;          // Listing: the label of the instruction's address, or empty
+  std::int32_t target = -1;        // Listing: the address an operand names, or -1
+  std::string_view targetText;     // Listing: where the operands name it, a part of `operands`
+  std::string_view targetLabel;    // Listing: the label of the target, or empty
+  bool targetRelative = false;     // Listing: the target is a displacement from the instruction
   // Listing: where the value bytes that give the target lie among `data`, and how many.
   std::int32_t targetValueAt = 0;
   std::int32_t targetValueSize = 0;

@@ -181,6 +181,7 @@ std::int32_t ReportWriter::AddListingRecord(const Disassembler& cpu, std::int32_
   record.data = std::span(decoded_.code.data(), static_cast<std::size_t>(decoded_.entry->Size));
   record.bytes = HexDigits(record.data, listingDigits_);
   record.mnemonic = Mnemonics[decoded_.entry->Operation];
+  record.mnemonicColumn = decoded_.mnemonicColumn;
   record.operands = decoded_.operands;
   record.label = decoded_.label;
   record.target = decoded_.target;
