@@ -6,6 +6,7 @@
 // million lines. Run it on the offscreen platform: `cmake --build <dir> --target bench-window`.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "app/Main.h"
+#include "app/ReportOutline.h"
 #include "app/ReportView.h"
 #include "report/Report.h"
 
@@ -48,10 +50,12 @@ void Word(std::string& bytes, unsigned value) {
 }
 
 // The wristapp in a directory of its own, which becomes the working directory so that the
-// window finds labels.cfg there.
+// window finds labels.cfg there. With `reads` set, every `reads` bytes of code hold three NOPs and
+// "LD A, [1234H]" (CE D0 34 12): the NOPs bring the listing back in step after whatever the
+// random bytes before them decode to, so each of them is listed and names 1234H.
 class MaximalWristApp {
  public:
-  MaximalWristApp() {
+  explicit MaximalWristApp(int reads = 0) {
     QFile::copy(QStringLiteral(QUILLON_SOURCE_DIR "/examples/labels.cfg"),
                 directory_.filePath(QStringLiteral("labels.cfg")));
     WriteFile(Path(), "[WristApp]\r\nName=Bench\r\nPAR=BENCH.PAR\r\nCODE=BENCH.COD\r\n");
@@ -72,6 +76,8 @@ class MaximalWristApp {
       x = x * 69069u + 1u;
       code.push_back(static_cast<char>(x >> 24));
     }
+    for (int at = reads; reads > 0 && at + 7 <= 65532; at += reads)
+      code.replace(static_cast<std::size_t>(9 + at), 7, "\xFF\xFF\xFF\xCE\xD0\x34\x12", 7);
     WriteFile(directory_.filePath(QStringLiteral("BENCH.COD")), code);
     QDir::setCurrent(directory_.path());
   }
@@ -349,6 +355,166 @@ BENCHMARK(BM_SaveAMillionLinesBesideCopyAndSync)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// labels.cfg with a label every `step` addresses more ("L0000", "L0008", ...), none for 0.
+bool AddLabels(int step) {
+  if (step == 0) return false;
+  QFile labels(QStringLiteral("labels.cfg"));
+  if (!labels.open(QIODevice::Append)) throw std::runtime_error("cannot write labels.cfg");
+  for (int address = 0; address < 0x10000; address += step)
+    labels.write(QStringLiteral("L%1=%1\r\n").arg(address, 4, 16, QLatin1Char('0')).toLatin1());
+  return true;
+}
+
+// The window with 25 loads of the largest wristapp, some 1.1 million lines, its code reading
+// 1234H about 10,000 times in all (every 160 bytes of each load); with `labelStep`, labels every
+// so many addresses too.
+struct TwentyFiveLoads {
+  explicit TwentyFiveLoads(int labelStep = 0) : app(160), labelled(AddLabels(labelStep)) {
+    for (int load = 0; load < 25; ++load) shown.Load(app.Path());
+    memo = shown.memo;
+    memo->setFocus();
+    const Report& report = shown.window.session().report;
+    for (std::size_t line = 0; line < report.LineCount(); ++line)
+      if (report.Line(line).ends_with("LD   A, [1234H]")) {
+        reading = line;
+        break;
+      }
+  }
+  std::size_t Lines() const { return shown.window.session().report.LineCount(); }
+
+  MaximalWristApp app;
+  bool labelled;
+  ShownWindow shown;
+  ReportView* memo = nullptr;
+  std::size_t reading = 0;  // a line that reads 1234H
+};
+
+// Shift+F12 on "[1234H]": the references of an address named about 10,000 times at 1.1 million
+// lines, from the key to the list painted; Escape closes it between runs.
+void BM_ReferencesOfAnAddressUsed10000Times(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  shown.memo->SetCaret(ReportView::Position{shown.reading, 30}, false);
+  std::vector<double> times;
+  QWidget* rows = nullptr;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.memo, Qt::Key_F12, Qt::ShiftModifier);
+    if (rows == nullptr) rows = shown.memo->findChild<QWidget*>(QStringLiteral("ReferencesRows"));
+    rows->repaint();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    state.PauseTiming();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.ResumeTiming();
+  }
+  auto* model = static_cast<QAbstractItemView*>(rows)->model();
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["references"] = model->rowCount();
+  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["worst_ms"] = times.back();
+}
+BENCHMARK(BM_ReferencesOfAnAddressUsed10000Times)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(25);
+
+// Ctrl+Shift+O at 1.1 million lines, from the key to the list painted, and then each keystroke
+// of a filter with the list painted again; with the example's labels, and with a label every 8
+// addresses besides (some 200,000 labelled listing lines).
+void BM_OutlineOpenedAndFilteredPerKeystroke(benchmark::State& state) {
+  TwentyFiveLoads shown(static_cast<int>(state.range(0)));
+  std::vector<double> opens;
+  std::vector<double> keys;
+  double items = 0;
+  QWidget* rows = nullptr;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.memo, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    if (rows == nullptr) rows = shown.memo->findChild<QWidget*>(QStringLiteral("OutlineRows"));
+    rows->repaint();
+    opens.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    items = static_cast<QAbstractItemView*>(rows)->model()->rowCount();
+    for (const QChar c : QStringLiteral("l1a")) {
+      start = std::chrono::steady_clock::now();
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      rows->repaint();
+      keys.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    state.PauseTiming();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["items"] = items;
+  state.counters["open_median_ms"] = Sorted(opens)[opens.size() / 2];
+  state.counters["key_median_ms"] = Sorted(keys)[keys.size() / 2];
+  state.counters["key_worst_ms"] = keys.back();
+}
+BENCHMARK(BM_OutlineOpenedAndFilteredPerKeystroke)
+    ->Arg(0)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
+
+// F5 of one load of the largest wristapp (about 44,000 lines) beside its first load in a window
+// just cleared, the two alternating, 11 times each; the medians and their ratio.
+void BM_ReloadBesideFirstLoad(benchmark::State& state) {
+  const MaximalWristApp app;
+  ShownWindow shown;
+  auto* clear = shown.window.findChild<QPushButton*>(QStringLiteral("BtClear"));
+  for (auto _ : state) {
+    std::vector<double> loads;
+    std::vector<double> reloads;
+    for (int round = 0; round < 11; ++round) {
+      clear->click();
+      auto start = std::chrono::steady_clock::now();
+      shown.Load(app.Path());
+      loads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      start = std::chrono::steady_clock::now();
+      QTest::keyClick(shown.memo, Qt::Key_F5);
+      shown.memo->viewport()->repaint();
+      reloads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    const double load = Sorted(loads)[loads.size() / 2];
+    const double reload = Sorted(reloads)[reloads.size() / 2];
+    state.counters["lines"] = static_cast<double>(shown.window.session().report.LineCount());
+    state.counters["load_median_ms"] = load;
+    state.counters["reload_median_ms"] = reload;
+    state.counters["ratio"] = reload / load;
+  }
+}
+BENCHMARK(BM_ReloadBesideFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// What the references and the outline hold at 1.1 million lines: the map's own figures beside
+// the process's resident memory, and what opening the references of 1234H and the outline adds.
+// Run it alone for figures of its own: --benchmark_filter=MemoryOf.
+void BM_MemoryOfReferencesAndOutline(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  const ReportOutline& outline = shown.shown.window.map().Outline();
+  for (auto _ : state) {
+    const double before = StatusMiB("VmRSS:");
+    shown.memo->SetCaret(ReportView::Position{shown.reading, 30}, false);
+    QTest::keyClick(shown.memo, Qt::Key_F12, Qt::ShiftModifier);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(shown.memo, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.counters["rss_MiB"] = before;
+    state.counters["lists_opened_MiB"] = StatusMiB("VmRSS:") - before;
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["outline_items"] = static_cast<double>(outline.Items().size());
+  // The counts of every address, and the outline's items (16 bytes), names and lookups.
+  state.counters["map_extra_MiB"] =
+      (65536.0 * 4 + static_cast<double>(outline.Items().size()) * (16 + 4 + 4 + 2 * 12)) /
+      (1 << 20);
+}
+BENCHMARK(BM_MemoryOfReferencesAndOutline)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace quillon
