@@ -208,21 +208,34 @@ void ReportList::Open(const QString& title) {
 
 void ReportList::Place(const QRect& area) {
   const QRect room = area.adjusted(8, 8, -8, -8);
-  const QFontMetrics metrics(font());
-  // Wide enough for an instruction and its block, and no wider than the view.
-  const int width = std::min(room.width(), metrics.horizontalAdvance(QLatin1Char('M')) * 84);
-  const int height = std::min(room.height(), std::max(room.height() * 2 / 3, 160));
-  setGeometry(room.left(), room.top(), std::max(width, 0), std::max(height, 0));
-  // The first columns as wide as their usual text, the last takes the rest.
-  const int cell = QFontMetrics(rows_->font()).horizontalAdvance(QLatin1Char('M'));
-  const int columns = rows_->model()->columnCount();
-  if (columns == 4) {
-    rows_->setColumnWidth(0, cell * 6);
-    rows_->setColumnWidth(1, cell * 14);
-    rows_->setColumnWidth(2, cell * 28);
+  const QAbstractItemModel* model = rows_->model();
+  const QFontMetrics metrics(rows_->font());
+  const int cell = metrics.horizontalAdvance(QLatin1Char('M'));
+  // Wide enough for an instruction and its block, and no wider than the view; as high as its
+  // rows, from 4 to 16, or 16 for a list that filters, so that it keeps its size as it does.
+  const int shown = filter_ != nullptr ? 16 : std::clamp(model->rowCount(), 4, 16);
+  const int row = model->rowCount() > 0 ? rows_->sizeHintForRow(0) : metrics.height() + 2;
+  const QMargins margins = layout()->contentsMargins();
+  const int spacing = layout()->spacing();
+  int height = margins.top() + margins.bottom() + 2 * frameWidth() + title_->sizeHint().height() +
+               spacing + rows_->header()->sizeHint().height() + row * shown +
+               2 * rows_->frameWidth();
+  if (filter_ != nullptr) height += filter_->sizeHint().height() + spacing;
+  setGeometry(room.left(), room.top(), std::max(0, std::min(room.width(), cell * 84)),
+              std::max(0, std::min(room.height(), height)));
+  // The first columns as wide as their usual text and their title, the last takes the rest.
+  const auto fit = [&](int column, int cells) {
+    const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    rows_->setColumnWidth(column,
+                          std::max(cells * cell, metrics.horizontalAdvance(title) + 2 * cell));
+  };
+  if (model->columnCount() == 4) {
+    fit(0, 6);
+    fit(1, 14);
+    fit(2, 28);
   } else {
-    rows_->setColumnWidth(0, cell * 40);
-    rows_->setColumnWidth(1, cell * 8);
+    fit(0, 38);
+    fit(1, 18);
   }
 }
 
