@@ -420,7 +420,7 @@ BENCHMARK(BM_ReferencesOfAnAddressUsed10000Times)
 
 // Ctrl+Shift+O at 1.1 million lines, from the key to the list painted, and then each keystroke
 // of a filter with the list painted again; with the example's labels, and with a label every 8
-// addresses besides (some 200,000 labelled listing lines).
+// addresses besides (some 130,000 items in the outline).
 void BM_OutlineOpenedAndFilteredPerKeystroke(benchmark::State& state) {
   TwentyFiveLoads shown(static_cast<int>(state.range(0)));
   std::vector<double> opens;
