@@ -3,6 +3,9 @@
 
 #include <QAccessibleWidget>
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "app/ReportView.h"
 
@@ -59,45 +62,47 @@ class ReportAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
                           view->Selection().PositionOfOffset(Offset(endOffset))));
   }
 
-  // Lines, sentences and paragraphs are report lines; words are letters, digits and "_".
+  // The text is read a unit at a time: a character, a word, or a line (sentences and paragraphs
+  // are lines too). Only the lines around the offset are decoded.
   QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                        int* endOffset) const override {
-    const ReportView* view = View();
-    const ReportView::Position place = view->Selection().PositionOfOffset(Offset(offset));
-    const QString line = view->LineTextAt(place.line);
-    const int lineStart = Int(view->Selection().OffsetOf(ReportView::Position{place.line, 0}));
-    auto first = static_cast<qsizetype>(std::min<std::size_t>(place.column, line.size()));
-    qsizetype last = first;
-    switch (boundary) {
-      case QAccessible::CharBoundary:
-        last = std::min(first + 1, line.size());
-        break;
-      case QAccessible::WordBoundary: {
-        const auto word = [&](qsizetype i) {
-          return line[i].isLetterOrNumber() || line[i] == u'_';
-        };
-        while (first > 0 && word(first - 1)) --first;
-        while (last < line.size() && word(last)) ++last;
-        break;
-      }
-      case QAccessible::NoBoundary:
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return text(0, *endOffset);
-      default:
-        first = 0;
-        last = line.size();
-        break;
+    if (boundary == QAccessible::NoBoundary) {
+      *startOffset = 0;
+      *endOffset = characterCount();
+      return text(0, *endOffset);
     }
-    *startOffset = lineStart + static_cast<int>(first);
-    *endOffset = lineStart + static_cast<int>(last);
-    return line.mid(first, last - first);
+    return Unit(UnitAt(Offset(offset), boundary), startOffset, endOffset);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                           int* endOffset) const override {
+    if (boundary == QAccessible::NoBoundary) return Unit({0, 0}, startOffset, endOffset);
+    const std::uint64_t start = UnitAt(Offset(offset), boundary).first;
+    if (start == 0) return Unit({0, 0}, startOffset, endOffset);
+    return Unit(UnitAt(start - 1, boundary), startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                          int* endOffset) const override {
+    const std::uint64_t count = View()->Selection().CharacterCount();
+    if (boundary == QAccessible::NoBoundary) return Unit({count, count}, startOffset, endOffset);
+    const auto [start, end] = UnitAt(Offset(offset), boundary);
+    std::pair<std::uint64_t, std::uint64_t> next = UnitAt(end, boundary);
+    // A line's break belongs to the line: the next line starts after it.
+    if (next.first < end) next = UnitAt(end + 1, boundary);
+    if (next.first <= start) next = {count, count};
+    return Unit(next, startOffset, endOffset);
   }
 
   int characterCount() const override { return Int(View()->Selection().CharacterCount()); }
 
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
+  // A magnifier follows the caret by these.
+  QRect characterRect(int offset) const override {
+    const ReportView* view = View();
+    return view->CharacterRect(view->Selection().PositionOfOffset(Offset(offset)));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const std::optional<ReportView::Position> place = View()->PositionAtScreen(point);
+    return place ? Int(View()->Selection().OffsetOf(*place)) : -1;
+  }
   void scrollToSubstring(int startIndex, int) override { setCursorPosition(startIndex); }
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
     *startOffset = *endOffset = offset;
@@ -111,6 +116,38 @@ class ReportAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   }
   static int Int(std::uint64_t offset) {
     return static_cast<int>(std::min<std::uint64_t>(offset, 0x7FFFFFFF));
+  }
+  // The unit of `boundary` that holds `offset`, as offsets [first, last): a character (a line's
+  // break is one), a run of word characters (letters, digits and "_") or of others, or a line
+  // without its break. Past the end, the empty run at the end.
+  std::pair<std::uint64_t, std::uint64_t> UnitAt(std::uint64_t offset,
+                                                 QAccessible::TextBoundaryType boundary) const {
+    const ReportSelection& selection = View()->Selection();
+    const std::uint64_t count = selection.CharacterCount();
+    if (offset >= count) return {count, count};
+    const ReportView::Position place = selection.PositionOfOffset(offset);
+    const std::uint64_t lineStart = selection.OffsetOf(ReportView::Position{place.line, 0});
+    const QString line = View()->LineTextAt(place.line);
+    const auto length = static_cast<std::uint64_t>(line.size());
+    if (boundary == QAccessible::CharBoundary) return {offset, offset + 1};
+    if (boundary != QAccessible::WordBoundary) return {lineStart, lineStart + length};
+    if (place.column >= length) return {offset, offset + 1};
+    const auto word = [&](std::uint64_t i) {
+      const QChar c = line[static_cast<qsizetype>(i)];
+      return c.isLetterOrNumber() || c == u'_';
+    };
+    const bool inWord = word(place.column);
+    std::uint64_t first = place.column;
+    std::uint64_t last = place.column + 1;
+    while (first > 0 && word(first - 1) == inWord) --first;
+    while (last < length && word(last) == inWord) ++last;
+    return {lineStart + first, lineStart + last};
+  }
+  QString Unit(std::pair<std::uint64_t, std::uint64_t> unit, int* startOffset,
+               int* endOffset) const {
+    *startOffset = Int(unit.first);
+    *endOffset = Int(unit.second);
+    return text(*startOffset, *endOffset);
   }
   std::pair<int, int> Range() const {
     // The selection is the text between the caret and where the selection began.

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string_view>
 
@@ -222,6 +223,7 @@ void ReportView::LinesAppended() {
   if (report_ != nullptr) search_.Appended(*report_, first, FindShown());
   UpdateScrollBars();
   if (count > first) {
+    NotifyTextChange(first, true);
     verticalScrollBar()->setValue(static_cast<int>(first));
     horizontalScrollBar()->setValue(0);
     selection_.Select(Position{first, 0}, Position{first, 0});
@@ -235,6 +237,42 @@ void ReportView::LinesAppended() {
 
 void ReportView::ReportClearing() {
   if (auto* primary = static_cast<LazySelection*>(primary_.data())) primary->Keep();
+  if (LineCount() > 0) NotifyTextChange(0, false);
+}
+
+void ReportView::NotifyTextChange(std::size_t first, bool inserted) {
+  // The lines from `first` to the end, with the line break before them, came or are going; only
+  // a listening screen reader makes their text be read out of the report.
+  if (!QAccessible::isActive()) return;
+  const std::size_t last = LineCount() - 1;
+  const Position end{last, selection_.LineLength(last)};
+  const Position from =
+      first == 0 ? Position{} : Position{first - 1, selection_.LineLength(first - 1)};
+  const auto offset = static_cast<int>(std::min<std::uint64_t>(selection_.OffsetOf(from), INT_MAX));
+  const QString text = QString::fromUtf8(selection_.TextBetween(from, end));
+  if (inserted) {
+    QAccessibleTextInsertEvent event(this, offset, text);
+    QAccessible::updateAccessibility(&event);
+  } else {
+    QAccessibleTextRemoveEvent event(this, offset, text);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+QRect ReportView::CharacterRect(Position place) const {
+  const QPoint topLeft(
+      static_cast<int>(std::floor(kTextMargin - horizontalScrollBar()->value() +
+                                  static_cast<qreal>(place.column) * charWidth_)),
+      static_cast<int>((static_cast<long long>(place.line) - verticalScrollBar()->value()) *
+                       lineHeight_));
+  return QRect(viewport()->mapToGlobal(topLeft),
+               QSize(static_cast<int>(std::ceil(charWidth_)), lineHeight_));
+}
+
+std::optional<ReportView::Position> ReportView::PositionAtScreen(QPoint point) const {
+  const QPoint inside = viewport()->mapFromGlobal(point);
+  if (!viewport()->rect().contains(inside) || LineCount() == 0) return std::nullopt;
+  return PositionAt(inside);
 }
 
 void ReportView::PublishSelection() {

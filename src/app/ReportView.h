@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <cstddef>
@@ -113,6 +114,10 @@ class ReportView : public QAbstractScrollArea {
   // accessible text interface.
   const ReportSelection& Selection() const { return selection_; }
   QString LineTextAt(std::size_t line) const { return selection_.LineTextAt(line); }
+  // Where the character cell at `place` lies on the screen, in sight or not, for a magnifier.
+  QRect CharacterRect(Position place) const;
+  // The place under `point` on the screen, if it is on the report.
+  std::optional<Position> PositionAtScreen(QPoint point) const;
   void SetCaret(Position place, bool extend);
 
   // The bar: Ctrl+F and Ctrl+G open it.
@@ -217,6 +222,9 @@ class ReportView : public QAbstractScrollArea {
   void FindStep(bool backwards);
   void AutoScrollStep();
   void NotifyCaret() const;
+  // Tells a screen reader that the lines from `first` to the end were appended, or are about to
+  // go.
+  void NotifyTextChange(std::size_t first, bool inserted);
   // A selection the user made becomes the X11 primary selection.
   void PublishSelection();
 

@@ -348,6 +348,8 @@ TEST_F(ReportViewTest, FindBarKeepsTheKeyboardAndTabReachesMatchCase) {
   QTest::mouseClick(matchCase, Qt::LeftButton);
   EXPECT_TRUE(matchCase->isChecked());
   EXPECT_EQ(status->text(), "1 of 1");
+  // A screen reader hears the status as the field's description.
+  EXPECT_EQ(text->accessibleDescription(), "1 of 1");
   EXPECT_EQ(QApplication::focusWidget(), text);
   QTest::keyClick(window, Qt::Key_Backspace);
   EXPECT_EQ(text->text(), "bet");

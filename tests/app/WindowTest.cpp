@@ -1409,6 +1409,56 @@ TEST_F(WorkbenchTest, AccessibleTextGivesTheCaretLineAndTheSelection) {
             static_cast<int>(window_->session().report.Text("\n").size()) - 1);
 }
 
+// Where each character lies on the screen, so that a magnifier can follow the caret, and the text
+// around a place one unit at a time.
+TEST_F(WorkbenchTest, AccessibleTextTellsWhereCharactersLieAndTheUnitsAroundThem) {
+  window_->LoadFile(Path("wristapp/WATCH.app"));
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo_)->textInterface();
+  ASSERT_NE(text, nullptr);
+  const std::size_t carl = LineOf("1016 F2 02 00    CARL ShowCounter");
+  memo_->SetCaret(ReportView::Position{carl, 22}, false);
+  const int caret = text->cursorPosition();
+  // The caret's character is the cell that a click there lands in.
+  const QRect cell = text->characterRect(caret);
+  ASSERT_TRUE(cell.isValid());
+  EXPECT_TRUE(memo_->viewport()->rect().contains(memo_->viewport()->mapFromGlobal(cell.center())));
+  EXPECT_EQ(text->offsetAtPoint(cell.center() - QPoint(cell.width() / 4, 0)), caret);
+  // The next character is the next cell along; the line's start a line above the next line's.
+  const QRect next = text->characterRect(caret + 1);
+  EXPECT_EQ(next.top(), cell.top());
+  EXPECT_NEAR(next.left() - cell.left(), cell.width(), 1);
+  const int lineStart = caret - 22;
+  const int below = lineStart + static_cast<int>(Line(*window_, carl).size()) + 1;
+  EXPECT_EQ(text->characterRect(below).top() - text->characterRect(lineStart).top(), cell.height());
+  EXPECT_EQ(text->characterRect(below).left(), text->characterRect(lineStart).left());
+  // Off the report, no place.
+  EXPECT_EQ(text->offsetAtPoint(memo_->mapToGlobal(QPoint(-5, -5))), -1);
+
+  struct Case {
+    QAccessible::TextBoundaryType boundary;
+    const char* before;
+    const char* at;
+    const char* after;
+  };
+  for (const Case& test : {
+           Case{QAccessible::CharBoundary, "S", "h", "o"},
+           Case{QAccessible::WordBoundary, " ", "ShowCounter", "\n"},
+           Case{QAccessible::LineBoundary, "BackgroundStore:1012 CE D4 10 02 LD   [AppCounter], A",
+                "1016 F2 02 00    CARL ShowCounter", "BackgroundDone:1019 F8          RET  "},
+       }) {
+    const int at = caret + 1;  // on "h" of "ShowCounter"
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(at, test.boundary, &start, &end), test.at) << test.boundary;
+    EXPECT_EQ(text->text(start, end), test.at);
+    EXPECT_EQ(text->textBeforeOffset(at, test.boundary, &start, &end), test.before)
+        << test.boundary;
+    EXPECT_EQ(text->text(start, end), test.before);
+    EXPECT_EQ(text->textAfterOffset(at, test.boundary, &start, &end), test.after) << test.boundary;
+    EXPECT_EQ(text->text(start, end), test.after);
+  }
+}
+
 // Paths and names are shown and copied as their UTF-8 text; a Latin-1 name in a descriptor as
 // Latin-1.
 TEST_F(WindowTest, Utf8PathAndLatin1LineAreShownAndCopiedAsText) {
