@@ -185,15 +185,12 @@ TEST_F(FaultTest, SaveFailuresNameTheFileAndTheReason) {
   }
 
   // A reader that takes nothing and quits: the write is told so instead of the program ending.
-  const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ::fcntl(reader, F_SETPIPE_SZ, 4096);
-  std::thread quitter([reader] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::close(reader);
-  });
-  const ChildResult run = Report({"--output", "fifo", "wristapp/WATCH.app", "task/TICK.tsk"});
-  quitter.join();
+  ChildResult run;
+  {
+    const testing::QuittingReader reader(dir / "fifo");
+    ASSERT_TRUE(reader.Open());
+    run = Report({"--output", "fifo", "wristapp/WATCH.app", "task/TICK.tsk"});
+  }
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quillon-report: fifo: Broken pipe\n");
 }

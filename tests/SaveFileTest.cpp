@@ -436,15 +436,8 @@ TEST(SaveFileTest, ReaderThatQuitsIsABrokenPipeNotTheEnd) {
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string result = testing::InChild([&] {
-    const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ::fcntl(end, F_SETPIPE_SZ, 4096);
-    std::thread quitter([end] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ::close(end);
-    });
-    const std::string message = ErrorOf([&] { Save(fifo, std::string(1 << 20, 'x')); });
-    quitter.join();
-    return message;
+    const testing::QuittingReader reader(fifo);
+    return ErrorOf([&] { Save(fifo, std::string(1 << 20, 'x')); });
   });
   EXPECT_EQ(result, "Broken pipe");
 }

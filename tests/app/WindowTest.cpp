@@ -529,15 +529,9 @@ TEST_F(WindowTest, SaveThatFailsShowsTheSystemsReasonAndKeepsTheReport) {
   expectBox(QStringLiteral("/dev/full"), QStringLiteral("No space left on device"));
 
   // A reader that takes nothing and quits: the window stays, with the box.
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ::fcntl(reader, F_SETPIPE_SZ, 4096);
-  std::thread quitter([reader] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::close(reader);
-  });
+  const testing::QuittingReader reader(fifo);
+  ASSERT_TRUE(reader.Open());
   expectBox(QString::fromStdString(fifo), QStringLiteral("Broken pipe"));
-  quitter.join();
 }
 
 TEST_F(WindowTest, LabelFileThatIsAFifoShowsTheErrorBoxAndTheWindowStarts) {

@@ -15,6 +15,7 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,6 +285,34 @@ class FifoWaitBreaker {
   std::condition_variable done_;
   bool cancelled_ = false;
   std::atomic<bool> freedReader_ = false;
+  std::thread thread_;
+};
+
+// A reader of the FIFO at `path` that takes nothing and quits: opened now (so that a writer may
+// open it without waiting), its room cut to one page, and closed as soon as a writer has filled
+// that page.
+class QuittingReader {
+ public:
+  explicit QuittingReader(const std::string& path)
+      : end_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+        room_(end_ >= 0 ? ::fcntl(end_, F_SETPIPE_SZ, 4096) : 0),
+        thread_([this] {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+          for (int waiting = 0; waiting < room_ && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (::ioctl(end_, FIONREAD, &waiting) != 0) break;
+          }
+          ::close(end_);
+        }) {}
+  ~QuittingReader() { thread_.join(); }
+  QuittingReader(const QuittingReader&) = delete;
+  QuittingReader& operator=(const QuittingReader&) = delete;
+
+  bool Open() const { return end_ >= 0 && room_ > 0; }
+
+ private:
+  int end_;
+  int room_;
   std::thread thread_;
 };
 
