@@ -459,6 +459,22 @@ TEST(RecordTest, AnErrorLeavesItsSectionAndBlockOpen) {
   EXPECT_EQ(session.structure.OpenSection(), nullptr);
 }
 
+// A listener that fails as a block ends stops the analysis with its error, as at any record.
+TEST(RecordTest, AListenersErrorAtAnEndPassesOut) {
+  class Failing final : public RecordListener {
+   public:
+    void OnBlockEnd(const Block&) override { throw Error("no room"); }
+    void OnRecord(const Record&) override {}
+  } failing;
+  Session session;
+  session.SetRecordListener(&failing);
+  EXPECT_EQ(
+      testing::ErrorOf([&] { session.Load((kExamples / "wristapp" / "WATCH.app").string()); }),
+      "no room");
+  ASSERT_NE(session.structure.OpenSection(), nullptr);
+  EXPECT_EQ(session.structure.OpenSection()->role, SectionRole::CodeFile);
+}
+
 // A field's ordinal counts the fields of its name before it in its section and block.
 TEST(RecordTest, OrdinalsCountEqualNamesInTheirSectionAndBlock) {
   class Ordinals final : public RecordListener {

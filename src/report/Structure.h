@@ -48,14 +48,15 @@ class Structure {
   std::string key_;
 };
 
-// A section for the life of the scope; ended when the scope is left, unless by an error.
+// A section for the life of the scope; ended when the scope is left, unless by an error. A
+// listener's error in ending it passes out as any other.
 class SectionScope {
  public:
   SectionScope(Structure& structure, SectionRole role, std::string_view file, bool missing = false)
       : structure_(structure) {
     structure_.StartSection(role, file, missing);
   }
-  ~SectionScope() {
+  ~SectionScope() noexcept(false) {
     if (std::uncaught_exceptions() == exceptions_) structure_.EndSection();
   }
   SectionScope(const SectionScope&) = delete;
@@ -74,7 +75,7 @@ class BlockScope {
       : structure_(structure) {
     structure_.StartBlock(kind, name, number, load);
   }
-  ~BlockScope() {
+  ~BlockScope() noexcept(false) {
     if (std::uncaught_exceptions() == exceptions_) structure_.EndBlock();
   }
   BlockScope(const BlockScope&) = delete;
