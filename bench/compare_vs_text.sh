@@ -5,7 +5,8 @@
 #   - the largest wristapp (COMMON and 21 STATE blocks of 65,532 code bytes each) and the
 #     single-block one (see common.sh), each compared with itself (target: at most 2.5 times);
 #   - two unrelated largest wristapps (target: under 2 s and 64 MiB);
-#   - a wristapp of 32,000 tiny STATE blocks compared with itself (target: at most 3 times).
+#   - a wristapp of 32,000 tiny STATE blocks, each a call to an address outside every block,
+#     compared with itself (target: at most 3 times).
 #
 # Usage: bench/compare_vs_text.sh [QUILLON_REPORT [LABELS]]
 #   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
@@ -19,14 +20,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 setup "$@"
 
-# wristapp DIR STATES SIZE SEED: DIR/BENCH.app with COMMON and STATES state blocks of SIZE code
-# bytes each from random_bytes, seeded from SEED on, all loaded at 0x0000.
+# wristapp DIR STATES SIZE CODE: DIR/BENCH.app with COMMON and STATES state blocks of SIZE code
+# bytes each, one after the other from the file CODE, all loaded at 0x0000.
 wristapp() {
   mkdir -p "$1"
   printf '[WristApp]\nName=Bench\nPAR=BENCH.PAR\nCODE=BENCH.COD\n' > "$1/BENCH.app"
   { head -c 22 /dev/zero; word 0; word 0; word 0; } > "$1/BENCH.PAR"
   records=$(($2 + 1))
-  random_bytes $((records * $3)) "$4" > "$1/code.bin"
   {
     word 65535; word 0; byte 2; word "$records"
     i=0; while [ $i -lt $records ]; do word 0; i=$((i + 1)); done
@@ -34,13 +34,16 @@ wristapp() {
   # Each record: its size word, the reserved byte and its code, cut from code.bin.
   perl -e 'local $/; binmode STDIN; binmode STDOUT; my $code = <STDIN>; my ($n, $size) = @ARGV;
     print pack("vC", $size + 3, 0), substr($code, $_ * $size, $size) for 0 .. $n - 1;' \
-    "$records" "$3" < "$1/code.bin" >> "$1/BENCH.COD"
-  rm "$1/code.bin"
+    "$records" "$3" < "$4" >> "$1/BENCH.COD"
 }
 
-wristapp "$work/largest" 21 65532 20240601
-wristapp "$work/unrelated" 21 65532 19700101
-wristapp "$work/tiny" 32000 1 20240601
+random_bytes $((22 * 65532)) > "$work/largest.bin"
+random_bytes $((22 * 65532)) 19700101 > "$work/unrelated.bin"
+# CARL 8003H: a call from 0000 to where no block is.
+perl -e 'print "\xF2\x00\x80" x 32001' > "$work/tiny.bin"
+wristapp "$work/largest" 21 65532 "$work/largest.bin"
+wristapp "$work/unrelated" 21 65532 "$work/unrelated.bin"
+wristapp "$work/tiny" 32000 3 "$work/tiny.bin"
 maximal_wristapp "$work/single"
 largest=$work/largest/BENCH.app
 unrelated=$work/unrelated/BENCH.app
