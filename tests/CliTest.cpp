@@ -811,8 +811,8 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
   for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(records.size(), 2u) << json.out;
   EXPECT_EQ(records[0], nlohmann::json::parse(R"({"kind": "difference", "change": "changed",
-      "item": "file size", "section": "code file", "name": "File size in bytes", "old": 159,
-      "new": 40, "text": "WATCH.COD: File size in bytes: 159 \u2192 40"})"));
+      "item": "file size", "section": "code file", "name": "File size in bytes",
+      "old": {"size": 159}, "new": {"size": 40}, "text": "WATCH.COD: File size in bytes: 159 \u2192 40"})"));
   EXPECT_EQ(records[1], nlohmann::json::parse(R"({"file": "cut/WATCH.app", "kind": "error",
       "section": "code file", "block": "COMMON", "message": "Read past end of file.",
       "companion": "cut/WATCH.COD"})"));
@@ -829,6 +829,69 @@ TEST_F(CliTest, CompareExitsAsDiffDoes) {
   for (std::string line; std::getline(nopLines, line);)
     found = found || nlohmann::json::parse(line) == inserted;
   EXPECT_TRUE(found) << jsonNop.out;
+}
+
+TEST_F(CliTest, CompareRecordsHaveOneShapeForEachItem) {
+  // Pairs of builds between them differing in every item: files, summary values, settings,
+  // fields, file sizes, short and long records, blocks, and inserted and removed instructions.
+  CopyExample("wristapp", "old");
+  CopyExample("wristapp-nop", "nop");
+  CopyExample("wristapp", "new");
+  CopyExample("task", "task");
+  fs::copy_file(kExamples / "labels.cfg", dir.Path("labels.cfg"));
+  std::string scr = TempDir::Read(dir / "new/WATCH.scr");
+  scr.replace(scr.find("\r\nWATCH\r\n"), 9, "\r\nWATCH2\r\n");
+  dir.Write("new/WATCH.scr", scr);
+  std::string database = TempDir::Read(dir / "new/WATCH.DB");
+  database[0x11] = '\x02';
+  dir.Write("new/WATCH.DB", database);
+  // A database of one record of 20 bytes, and one with a byte of it changed.
+  const std::string header("\x20\0\x1C\0\x03\x01\0\x14", 8);
+  std::string record(20, '\x05');
+  CopyExample("wristapp", "long");
+  dir.Write("long/WATCH.DB", header + record);
+  CopyExample("wristapp", "long2");
+  record[17] = '\x07';
+  dir.Write("long2/WATCH.DB", header + record);
+  // The members of "old" and "new" for each item.
+  const std::map<std::string, std::set<std::string>> shapes = {
+      {"section", {"path"}},    {"summary", {"content"}},
+      {"setting", {"content"}}, {"field", {"value"}},
+      {"file size", {"size"}},  {"record", {"bytes"}},
+      {"block", {"size"}},      {"instruction", {"address", "mnemonic", "operands", "bytes"}},
+  };
+  std::set<std::string> items, changes;
+  const std::pair<const char*, const char*> pairs[] = {{"old/WATCH.app", "task/TICK.tsk"},
+                                                       {"old/WATCH.app", "nop/WATCH.app"},
+                                                       {"nop/WATCH.app", "old/WATCH.app"},
+                                                       {"old/WATCH.app", "new/WATCH.app"},
+                                                       {"long/WATCH.app", "long2/WATCH.app"}};
+  for (const auto& [before, after] : pairs) {
+    const Result run = Report({"--format", "jsonl", "--compare", before, after});
+    EXPECT_EQ(run.status, 1) << after << run.err;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      const nlohmann::json record = nlohmann::json::parse(line);
+      const std::string item = record["item"];
+      items.insert(item);
+      changes.insert(record["change"]);
+      for (const char* side : {"old", "new"}) {
+        const nlohmann::json& value = record[side];
+        if (value.is_null()) continue;
+        ASSERT_TRUE(value.is_object()) << line;
+        std::set<std::string> members;
+        for (const auto& member : value.items())
+          if (member.key() != "label") members.insert(member.key());
+        EXPECT_EQ(members, shapes.at(item)) << line;
+      }
+      // Only the long record is told by its runs of bytes.
+      EXPECT_EQ(record.contains("byte"), std::string_view(after) == "long2/WATCH.app") << line;
+    }
+  }
+  std::set<std::string> all;
+  for (const auto& [item, members] : shapes) all.insert(item);
+  EXPECT_EQ(items, all);
+  EXPECT_EQ(changes, (std::set<std::string>{"changed", "inserted", "removed"}));
 }
 
 TEST_F(CliTest, CompareListsEachSideInItsOwnLabels) {

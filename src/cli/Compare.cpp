@@ -31,18 +31,31 @@ Json InstructionJson(const std::optional<InstructionSide>& side) {
   return o;
 }
 
-// One side of a difference, of one type for each item: an object for instructions and blocks, a
-// number for fields and file sizes, else a text; null when it is not there.
+// One side of a difference: null when it is not there, else an object whose members are named
+// and typed as in the records of a report: a file's "path", a summary value's or a setting's
+// "content", a field's "value", a file's or a block's "size", a record's "bytes", an instruction's
+// listing members.
 Json SideJson(const Difference& d, bool old) {
   if (d.item == Difference::Item::Instruction)
     return InstructionJson(old ? d.oldInstruction : d.newInstruction);
-  if (const std::optional<std::uint32_t>& number = old ? d.oldNumber : d.newNumber) {
-    if (d.item == Difference::Item::Block) return Json{{"size", *number}};
-    return *number;
+  const std::optional<std::uint32_t>& number = old ? d.oldNumber : d.newNumber;
+  const std::optional<std::string>& value = old ? d.oldValue : d.newValue;
+  switch (d.item) {
+    case Difference::Item::Field:
+      return number ? Json{{"value", *number}} : Json();
+    case Difference::Item::FileSize:
+    case Difference::Item::Block:
+      return number ? Json{{"size", *number}} : Json();
+    case Difference::Item::Section:
+      return value ? Json{{"path", TextToUtf8(*value)}} : Json();
+    case Difference::Item::Record:
+      return value ? Json{{"bytes", *value}} : Json();
+    case Difference::Item::Summary:
+    case Difference::Item::Setting:
+    case Difference::Item::Instruction:
+      break;
   }
-  if (const std::optional<std::string>& value = old ? d.oldValue : d.newValue)
-    return TextToUtf8(*value);
-  return nullptr;
+  return value ? Json{{"content", TextToUtf8(*value)}} : Json();
 }
 
 Json DifferenceJson(const Difference& d) {
@@ -53,6 +66,7 @@ Json DifferenceJson(const Difference& d) {
   o["section"] = RoleName(d.role);
   if (!d.block.empty()) o["block"] = TextToUtf8(d.block);
   if (!d.name.empty()) o["name"] = TextToUtf8(d.name);
+  if (d.ordinal) o["ordinal"] = *d.ordinal;
   if (d.byte) o["byte"] = *d.byte;
   o["old"] = SideJson(d, true);
   o["new"] = SideJson(d, false);

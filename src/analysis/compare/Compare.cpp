@@ -119,10 +119,8 @@ class Comparer {
       role_ = present.role;
       Difference d = Make(a != nullptr ? Difference::Change::Removed : Difference::Change::Inserted,
                           Difference::Item::Section, present.name);
-      (a != nullptr ? d.oldValue : d.newValue) = present.name;
-      const std::string old = ValueOr(d.oldValue);
-      const std::string now = ValueOr(d.newValue);
-      Tell(std::move(d), "file", old, now);
+      (a != nullptr ? d.oldValue : d.newValue) = present.path;
+      Tell(std::move(d), "file", a != nullptr ? a->name : "none", b != nullptr ? b->name : "none");
     }
   }
 
@@ -161,8 +159,8 @@ class Comparer {
     section_ = b.name;
     if (a.name != b.name) {
       Difference d = Make(Difference::Change::Changed, Difference::Item::Section, section_);
-      d.oldValue = a.name;
-      d.newValue = b.name;
+      d.oldValue = a.path;
+      d.newValue = b.path;
       Tell(std::move(d), "file", a.name, b.name);
     }
     CompareItems(a.items, b.items, aCut, bCut);
@@ -232,6 +230,7 @@ class Comparer {
       Difference d = Make(change, ItemOf(some.category), section_);
       d.block = some.block;
       d.name = some.name;
+      if (some.category != BuildItem::Category::FileSize) d.ordinal = some.ordinal;
       if (old != nullptr) {
         d.oldValue = old->text;
         d.oldNumber = old->number;
@@ -557,7 +556,8 @@ void BuildRecords::OnSectionStart(const Section& section) {
   section_ = nullptr;
   // A settings file that is not there reports only a line that says so.
   if (section.missing) return;
-  sections.push_back({section.role, BaseName(section.file), false, {}, {}, {}});
+  sections.push_back(
+      {section.role, std::string(section.file), BaseName(section.file), false, {}, {}, {}});
   section_ = &sections.back();
 }
 

@@ -67,6 +67,7 @@ struct BuildBlock {
 // Its parts in the order the analysis read them; they keep their place as more are added.
 struct BuildSection {
   SectionRole role;
+  std::string path;       // the file's path as the analysis opened it
   std::string name;       // the file's name without its directory
   bool complete = false;  // not cut short by an error
   std::deque<BuildItem> items;
@@ -125,7 +126,9 @@ struct Difference {
   std::string section;  // the file's name
   std::string block;    // the block it is in, or the block itself
   std::string name;     // Summary, Setting, Field, FileSize: its name; Record: its rule's title
-  std::optional<std::string> oldValue, newValue;      // as shown; Record: hex digits
+  std::optional<std::uint32_t> ordinal;  // Summary, Setting, Field: among equal names in its block
+  // As shown; Section: the file's path; Record: the bytes as hex digits.
+  std::optional<std::string> oldValue, newValue;
   std::optional<std::uint32_t> oldNumber, newNumber;  // Field, FileSize; Block: the size
   std::optional<std::size_t> byte;  // Record: where the bytes told start in it, when not at 0
   std::optional<InstructionSide> oldInstruction, newInstruction;
