@@ -191,6 +191,8 @@ ReportList::ReportList(QWidget* parent, const QString& name, QAbstractItemModel*
 
 void ReportList::SetTitle(const QString& title) {
   title_->setText(title);
+  // A screen reader names the list by its title, "References to ShowCounter: 3".
+  rows_->setAccessibleName(title);
 }
 
 void ReportList::Open(const QString& title) {

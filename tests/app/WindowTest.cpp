@@ -1121,6 +1121,7 @@ TEST_F(WorkbenchTest, ReferencesListWhoNamesAnAddressAndGoThere) {
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible()) << test.title;
     EXPECT_EQ(Find<QLabel>(*memo_, "ReferencesTitle")->text(), test.title);
+    EXPECT_EQ(Find<QTreeView>(*memo_, "ReferencesRows")->accessibleName(), test.title);
     EXPECT_EQ(Rows(*memo_, "References").size(), test.rows) << test.title;
     EXPECT_EQ(window_->focusWidget(), Find<QTreeView>(*memo_, "ReferencesRows"));
     Keys(Qt::Key_Escape);
