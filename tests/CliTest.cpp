@@ -368,6 +368,30 @@ TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
   EXPECT_NE(unwritable.err.find("Unable to create file \"nodir/report.txt\""), std::string::npos);
 }
 
+#ifdef __GLIBC__
+// The libraries that keep a saved file's ACL and attributes are loaded by the save over an existing
+// file, not at every start: the dynamic loader tells which libraries it starts (LD_DEBUG).
+TEST_F(CliTest, PermissionLibrariesAreLoadedOnlyBySavesThatKeepPermissions) {
+  WriteDescriptor("A.app", "x");
+  dir.Write("labels.cfg", "");
+  // The libraries of the two that the loader started for a run with `arguments`.
+  const auto loaded = [&](const Arguments& arguments) {
+    const Result run =
+        testing::RunProgram(dir / "", Command(arguments), [] { ::setenv("LD_DEBUG", "libs", 1); });
+    EXPECT_NE(run.err.find("calling init: "), std::string::npos) << run.err;
+    std::set<std::string> names;
+    for (const std::string name : {"libacl.so.1", "libattr.so.1"}) {
+      if (std::regex_search(run.err, std::regex("calling init: \\S*/" + name))) names.insert(name);
+    }
+    return names;
+  };
+  const std::set<std::string> both{"libacl.so.1", "libattr.so.1"};
+  EXPECT_EQ(loaded({"A.app"}), std::set<std::string>());
+  EXPECT_EQ(loaded({"--output", "new.txt", "A.app"}), std::set<std::string>());
+  EXPECT_EQ(loaded({"--output", "new.txt", "A.app"}), both);
+}
+#endif
+
 TEST_F(CliTest, OutputNamesStandardOutputOrNothing) {
   WriteDescriptor("A.app", "x");
   dir.Write("labels.cfg", "");

@@ -4,6 +4,7 @@
 // on the file that is then written, not on a name that someone may change in between.
 #include <acl/libacl.h>
 #include <attr/libattr.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/acl.h>
@@ -305,20 +306,58 @@ bool KeepOwner(int temporary, const struct stat& old) {
   return ::fchown(temporary, old.st_uid, old.st_gid) == 0;
 }
 
+// The system's libraries for ACLs and extended attributes, loaded when a save first keeps a file's
+// permissions: most runs of the program write to their standard output alone, and loading two
+// libraries at every start would cost them more than the save does.
+struct PermissionLibraries {
+  decltype(&::acl_extended_fd) aclExtendedFd = nullptr;
+  decltype(&::acl_get_fd) aclGetFd = nullptr;
+  decltype(&::acl_set_fd) aclSetFd = nullptr;
+  decltype(&::acl_free) aclFree = nullptr;
+  decltype(&::attr_copy_fd) attrCopyFd = nullptr;
+
+  bool Loaded() const { return aclExtendedFd && aclGetFd && aclSetFd && aclFree && attrCopyFd; }
+};
+
+template <class Function>
+void Resolve(void* library, const char* name, Function& function) {
+  if (library != nullptr) function = reinterpret_cast<Function>(::dlsym(library, name));
+}
+
+// The libraries' functions, or nullptr when either library cannot be loaded. They stay loaded
+// until the program ends.
+const PermissionLibraries* LoadPermissionLibraries() {
+  static const PermissionLibraries libraries = [] {
+    PermissionLibraries loaded;
+    void* acl = ::dlopen("libacl.so.1", RTLD_NOW | RTLD_LOCAL);
+    void* attr = ::dlopen("libattr.so.1", RTLD_NOW | RTLD_LOCAL);
+    Resolve(acl, "acl_extended_fd", loaded.aclExtendedFd);
+    Resolve(acl, "acl_get_fd", loaded.aclGetFd);
+    Resolve(acl, "acl_set_fd", loaded.aclSetFd);
+    Resolve(acl, "acl_free", loaded.aclFree);
+    Resolve(attr, "attr_copy_fd", loaded.attrCopyFd);
+    return loaded;
+  }();
+  return libraries.Loaded() ? &libraries : nullptr;
+}
+
 // Gives the temporary the old file's mode, ACL and extended attributes; returns 0 or the error.
-// Attributes that the user may not set are left out, as copying tools leave them.
+// Attributes that the user may not set are left out, as copying tools leave them. Without the
+// libraries that keep them nothing is saved (ELIBACC).
 int KeepPermissions(const std::string& path, int old, int temporary, mode_t mode) {
   if (::fchmod(temporary, mode & 07777) != 0) return errno;
-  if (::acl_extended_fd(old) == 1) {
-    const acl_t acl = ::acl_get_fd(old);
+  const PermissionLibraries* libraries = LoadPermissionLibraries();
+  if (libraries == nullptr) return ELIBACC;
+  if (libraries->aclExtendedFd(old) == 1) {
+    const acl_t acl = libraries->aclGetFd(old);
     if (acl == nullptr) return errno;
-    const int set = ::acl_set_fd(temporary, acl);
+    const int set = libraries->aclSetFd(temporary, acl);
     const int error = errno;
-    ::acl_free(acl);
+    libraries->aclFree(acl);
     if (set != 0) return error;
   }
   // Without an error context the library reports nothing of what it leaves out.
-  ::attr_copy_fd(path.c_str(), old, path.c_str(), temporary, nullptr, nullptr);
+  libraries->attrCopyFd(path.c_str(), old, path.c_str(), temporary, nullptr, nullptr);
   return 0;
 }
 
