@@ -301,7 +301,7 @@ TEST_F(CliTest, CompanionNamesMeanOneFileHoweverTheDescriptorIsSpelled) {
   dir.Write("labels.cfg", "");
   dir.Write("slash.app", "[WristApp]\r\nPAR=/sub/W.PAR\r\n");
   dir.Write("empty.app", "[WristApp]\r\nPAR=\r\n");
-  fs::create_directory(dir / "sub");
+  fs::create_directory(dir.Path("sub"));
   dir.Write("sub/W.PAR", std::string(3, '\0'));
   const struct {
     const char* descriptor;
@@ -326,15 +326,26 @@ TEST_F(CliTest, NamesOnStandardErrorStayOnOneLine) {
   const Arguments names = {"a\nwarning: b.app", "c\r\x1B[2Jd.app"};
   const Result run = Report(names);
   EXPECT_EQ(run.status, 1);
+#ifdef _WIN32
+  // Windows takes no control character in a name.
+  EXPECT_EQ(run.err,
+            "a\\nwarning: b.app: Invalid filename.\n"
+            "c\\r\\x1B[2Jd.app: Invalid filename.\n");
+#else
   EXPECT_EQ(run.err,
             "a\\nwarning: b.app: File not found.\n"
             "c\\r\\x1B[2Jd.app: File not found.\n");
+#endif
   Arguments save = {"--output", "no\nfolder/r.txt"};
   save.insert(save.end(), names.begin(), names.end());
   const Result saved = Report(save);
-  EXPECT_EQ(saved.err, run.err +
-                           "quillon-report: Unable to create file \"no\\nfolder/r.txt\": No such "
-                           "file or directory\n");
+  const std::string failure = "quillon-report: Unable to create file \"no\\nfolder/r.txt\": ";
+  ASSERT_TRUE(saved.err.starts_with(run.err + failure)) << saved.err;
+  const std::string reason = saved.err.substr(run.err.size() + failure.size());
+#ifndef _WIN32
+  EXPECT_EQ(reason, "No such file or directory\n");
+#endif
+  EXPECT_EQ(reason.find('\n'), reason.size() - 1) << "the system's reason on one line";
 }
 
 TEST_F(CliTest, LoadsInOneRunShareTheCodeImage) {

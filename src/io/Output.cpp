@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "io/SaveSteps.h"
 
@@ -104,9 +105,12 @@ std::string OutputStream::FailureText() const {
 }
 
 SaveError::SaveError(std::string path, int error, bool notCreated)
-    : Error(notCreated ? "Unable to create file \"" + path + "\"" : std::strerror(error)),
+    : SaveError(std::move(path), std::string(std::strerror(error)), notCreated) {}
+
+SaveError::SaveError(std::string path, std::string reason, bool notCreated)
+    : Error(notCreated ? "Unable to create file \"" + path + "\"" : reason),
       path_(std::move(path)),
-      reason_(std::strerror(error)),
+      reason_(std::move(reason)),
       notCreated_(notCreated) {}
 
 OutputStream& NoOutput() {

@@ -83,6 +83,8 @@ void TakeBrokenPipesAsErrors();
 class SaveError : public Error {
  public:
   SaveError(std::string path, int error, bool notCreated);
+  // With the system's description given as text (Windows describes its own error codes).
+  SaveError(std::string path, std::string reason, bool notCreated);
 
   const std::string& Path() const { return path_; }
   const std::string& Reason() const { return reason_; }

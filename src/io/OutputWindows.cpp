@@ -3,7 +3,6 @@
 #define NOMINMAX  // std::min, not the macro of windows.h
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -13,9 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <system_error>
+#include <string>
 
-#include "io/Error.h"
 #include "io/NativePath.h"
 #include "io/Output.h"
 #include "io/SaveSteps.h"
@@ -39,58 +37,108 @@ bool CloseDescriptor(int descriptor) {
 namespace {
 
 namespace fs = std::filesystem;
-using save::CloseDescriptor;
 using save::FollowLinks;
-using save::SyncToDisk;
 using save::TemporaryBeside;
 using save::WriteAndClose;
 
-int CreateExclusive(const fs::path& path) {
-  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+// The system's description of one of its error codes, in UTF-8, without the line end it ends in.
+std::string Describe(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string utf8;
+  if (length > 0) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                           nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(size));
+    ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr,
+                          nullptr);
+  }
+  ::LocalFree(text);
+  while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' '))
+    utf8.pop_back();
+  if (utf8.empty()) utf8 = "Error " + std::to_string(code);
+  return utf8;
 }
-int OpenForWriting(const fs::path& path, bool truncate) {
-  return ::_wopen(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT | (truncate ? _O_TRUNC : 0));
-}
-bool KeepPermissions(int, const fs::file_status&) {
-  return true;
-}
-bool RenameOver(const fs::path& from, const fs::path& to) {
-  return ::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-void SyncFolder(const fs::path&) {}
 
-enum class Replaced { Done, FolderLocked, Failed };
+SaveError Failure(const std::string& path, DWORD code) {
+  return SaveError(path, Describe(code), true);
+}
 
-Replaced ReplaceWhole(const fs::path& target, const std::optional<fs::file_status>& old,
-                      const std::function<void(OutputStream&)>& content) {
+// Another program that has the file open, even with delete sharing, can hold up a rename for a
+// moment (a virus scanner, an indexer): such a failure is tried again for about a second.
+bool Blocked(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+         code == ERROR_ACCESS_DENIED || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+         code == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// Writes everything into the open `handle`, which it closes, flushed to the disk when `sync`.
+// Returns whether all of it succeeded (with errno set where not).
+bool WriteAndCloseHandle(HANDLE handle, bool sync,
+                         const std::function<void(OutputStream&)>& content) {
+  const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (descriptor < 0) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  return WriteAndClose(descriptor, sync, content);
+}
+
+// The bytes go to a new temporary beside `target`, which then takes its place: ReplaceFileW over
+// an old file (which keeps the old file's attributes and ACL), a rename for a new one. Returns
+// ERROR_SUCCESS, or the code of the failure that ended it.
+DWORD ReplaceWhole(const std::string& path, const fs::path& target, bool exists,
+                   const std::function<void(OutputStream&)>& content) {
   fs::path temporary;
-  int descriptor = -1;
-  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = TemporaryBeside(target);
-    descriptor = CreateExclusive(temporary);
-    if (descriptor < 0 && errno != EEXIST) {
-      return errno == EACCES || errno == EPERM ? Replaced::FolderLocked : Replaced::Failed;
+    handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+      return ::GetLastError();
     }
   }
-  if (descriptor < 0) return Replaced::Failed;
-  bool saved = false;
+  if (handle == INVALID_HANDLE_VALUE) return ERROR_FILE_EXISTS;
   try {
-    saved = (!old || KeepPermissions(descriptor, *old)) && WriteAndClose(descriptor, true, content);
-    saved = saved && RenameOver(temporary, target);
+    if (!WriteAndCloseHandle(handle, true, content)) {
+      const int error = errno;
+      ::DeleteFileW(temporary.c_str());
+      throw SaveError(path, error, false);
+    }
   } catch (...) {
-    std::error_code ec;
-    fs::remove(temporary, ec);
+    ::DeleteFileW(temporary.c_str());
     throw;
   }
-  if (!saved) {
-    std::error_code ec;
-    fs::remove(temporary, ec);
-    return Replaced::Failed;
+  DWORD code = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    // Whether another program's open of the old file would let it go (ReplaceFileW itself may
+    // leave a backup behind when it finds out too late).
+    if (exists) {
+      const HANDLE old = ::CreateFileW(target.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      code = ::GetLastError();
+      if (old == INVALID_HANDLE_VALUE) {
+        if (!Blocked(code)) break;
+        ::Sleep(50);
+        continue;
+      }
+      ::CloseHandle(old);
+    }
+    const bool moved =
+        exists ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+               : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    if (moved) return ERROR_SUCCESS;
+    code = ::GetLastError();
+    if (!Blocked(code)) break;
+    ::Sleep(50);
   }
-  SyncFolder(target.parent_path());
-  return Replaced::Done;
+  ::DeleteFileW(temporary.c_str());
+  return code;
 }
 
 }  // namespace
@@ -106,34 +154,60 @@ OutputStream& StandardOutput() {
 void TakeBrokenPipesAsErrors() {}
 
 void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content) {
-  const SaveError failure(path, EIO, true);
-  if (path.empty() || path.find('\0') != std::string::npos) throw failure;
-  const std::optional<fs::path> target = FollowLinks(NativePath(path));
-  if (!target) throw failure;
+  if (path.empty() || path.find('\0') != std::string::npos) throw Failure(path, ERROR_INVALID_NAME);
+  const std::optional<fs::path> native = SystemPath(path);
+  if (!native) throw Failure(path, ERROR_INVALID_NAME);
+  std::optional<fs::path> target = FollowLinks(*native);
+  if (!target) throw Failure(path, ERROR_CANT_RESOLVE_FILENAME);
+  // ReplaceFileW wants the folder of the file to be named.
   std::error_code ec;
-  const fs::file_status status = fs::status(*target, ec);
-  std::optional<fs::file_status> old;
-  if (status.type() != fs::file_type::not_found) {
-    if (ec || fs::is_directory(status)) throw failure;
-    old = status;
-  }
-  // Replacing a file with other names would part them from it, and a FIFO or a device is meant
-  // to receive the bytes itself.
-  const bool regular = old && fs::is_regular_file(*old);
-  const bool single = !old || (regular && fs::hard_link_count(*target, ec) == 1 && !ec);
-  if (single) {
-    switch (ReplaceWhole(*target, old, content)) {
-      case Replaced::Done:
-        return;
-      case Replaced::FolderLocked:
-        if (!old) throw failure;
-        break;  // the file itself may still be writable
-      case Replaced::Failed:
-        throw failure;
+  target = fs::absolute(*target, ec);
+  if (ec) throw Failure(path, ERROR_INVALID_NAME);
+
+  // The file as it is, opened for writing as any other program would open it: a read-only file,
+  // a folder or a file the user may not write is refused here.
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = ::CreateFileW(target->c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) throw Failure(path, code);
+    if (const DWORD failed = ReplaceWhole(path, *target, false, content)) {
+      throw Failure(path, failed);
     }
+    return;
   }
-  const int descriptor = OpenForWriting(*target, regular);
-  if (descriptor < 0 || !WriteAndClose(descriptor, regular, content)) throw failure;
+  // A device (NUL, CON) or a pipe takes the bytes itself, and replacing a file with other names
+  // would part them from it: those are written in place.
+  const bool regular = ::GetFileType(handle) == FILE_TYPE_DISK;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (regular && !::GetFileInformationByHandle(handle, &information)) {
+    const DWORD code = ::GetLastError();
+    ::CloseHandle(handle);
+    throw Failure(path, code);
+  }
+  // The read-only attribute says the file is not to be written, whoever the user is.
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    ::CloseHandle(handle);
+    throw Failure(path, ERROR_ACCESS_DENIED);
+  }
+  const bool single = regular && information.nNumberOfLinks == 1;
+  if (single) {
+    ::CloseHandle(handle);
+    const DWORD failed = ReplaceWhole(path, *target, true, content);
+    if (failed == ERROR_SUCCESS) return;
+    // In a folder that takes no new file, the file itself may still be written.
+    if (failed != ERROR_ACCESS_DENIED) throw Failure(path, failed);
+    handle = ::CreateFileW(target->c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw Failure(path, ::GetLastError());
+  }
+  if (regular && !::SetEndOfFile(handle)) {
+    const DWORD code = ::GetLastError();
+    ::CloseHandle(handle);
+    throw Failure(path, code);
+  }
+  if (!WriteAndCloseHandle(handle, regular, content)) throw SaveError(path, errno, false);
 }
 
 }  // namespace quillon
