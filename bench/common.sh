@@ -48,14 +48,15 @@ maximal_wristapp() {
 }
 
 # wristapp DIR STATES SIZE SEED: DIR/BENCH.app with COMMON and STATES state blocks of SIZE code
-# bytes each from random_bytes, seeded from SEED on, all loaded at 0x0000. The largest wristapp
-# there can be is `wristapp DIR 21 65532 SEED`. Needs perl.
+# bytes each from random_bytes, seeded from SEED on, or one after the other from the file SEED,
+# all loaded at 0x0000. The largest wristapp there can be is `wristapp DIR 21 65532 SEED`. Needs
+# perl.
 wristapp() {
   mkdir -p "$1"
   printf '[WristApp]\nName=Bench\nPAR=BENCH.PAR\nCODE=BENCH.COD\n' > "$1/BENCH.app"
   { head -c 22 /dev/zero; word 0; word 0; word 0; } > "$1/BENCH.PAR"
   records=$(($2 + 1))
-  random_bytes $((records * $3)) "$4" > "$1/code.bin"
+  if [ -f "$4" ]; then cp "$4" "$1/code.bin"; else random_bytes $((records * $3)) "$4" > "$1/code.bin"; fi
   {
     word 65535; word 0; byte 2; word "$records"
     i=0; while [ $i -lt $records ]; do word 0; i=$((i + 1)); done

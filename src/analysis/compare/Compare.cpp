@@ -359,11 +359,21 @@ class Comparer {
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) const {
     BlockPair pair{&x,     &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
                    x.End()};
-    std::vector<std::uint64_t> keysA(x.instructions.size()), keysB(y.instructions.size());
-    std::transform(x.instructions.begin(), x.instructions.end(), keysA.begin(), KeyOf);
-    std::transform(y.instructions.begin(), y.instructions.end(), keysB.begin(), KeyOf);
-    std::uint64_t work = blockWork_;
-    pair.edits = DiffSequences(keysA, keysB, work);
+    const auto same = [](const BuildInstruction& i, const BuildInstruction& j) {
+      return KeyOf(i) == KeyOf(j);
+    };
+    if (std::equal(x.instructions.begin(), x.instructions.end(), y.instructions.begin(),
+                   y.instructions.end(), same)) {
+      // Most blocks are as they were: one run kept, no search.
+      if (!x.instructions.empty())
+        pair.edits.push_back({Edit::Kind::Keep, 0, 0, x.instructions.size()});
+    } else {
+      std::vector<std::uint64_t> keysA(x.instructions.size()), keysB(y.instructions.size());
+      std::transform(x.instructions.begin(), x.instructions.end(), keysA.begin(), KeyOf);
+      std::transform(y.instructions.begin(), y.instructions.end(), keysB.begin(), KeyOf);
+      std::uint64_t work = blockWork_;
+      pair.edits = DiffSequences(keysA, keysB, work);
+    }
     std::copy_if(pair.edits.begin(), pair.edits.end(), std::back_inserter(pair.keeps),
                  [](const Edit& edit) { return edit.kind == Edit::Kind::Keep; });
     return pair;
