@@ -3,10 +3,10 @@
 # Checks JSON Lines against docs/records.schema.json with a JSON Schema validator: every line of
 # every FILE (a directory: its *.jsonl files) must be one JSON object that the schema admits, and
 # each file must end with a line feed. --kinds K1,K2,... also asks that each of those kinds occurs
-# somewhere. Each member name must have one JSON type in every record of every kind, but for the
-# names of --mixed N1,N2,... --remove removes the files once they are checked.
+# somewhere. Each member name must have one JSON type in every record of every kind (null, for
+# what a side does not have, aside). --remove removes the files once they are checked.
 #
-#   check-records.py SCHEMA [--kinds K1,K2,...] [--mixed N1,N2,...] [--remove] FILE...
+#   check-records.py SCHEMA [--kinds K1,K2,...] [--remove] FILE...
 # Exit status: 0 all admitted, 1 a record or file is not, 77 no validator (python3-jsonschema).
 import json
 import os
@@ -21,11 +21,10 @@ def main(arguments):
               "(tools/setup.sh installs it)")
         return 77
     schema_path, *rest = arguments
-    lists = {"--kinds": set(), "--mixed": set()}
-    while rest and rest[0] in lists:
-        lists[rest[0]] = set(rest[1].split(","))
+    wanted = set()
+    if rest and rest[0] == "--kinds":
+        wanted = set(rest[1].split(","))
         rest = rest[2:]
-    wanted, mixed = lists["--kinds"], lists["--mixed"]
     remove = bool(rest) and rest[0] == "--remove"
     rest = rest[1:] if remove else rest
     with open(schema_path, encoding="utf-8") as f:
@@ -50,8 +49,8 @@ def main(arguments):
     records = 0
     seen = set()
     types = {}  # of each member name: {type: the first place it had it}
-    names = {bool: "boolean", int: "number", float: "number", str: "string", type(None): "null",
-             dict: "object", list: "array"}
+    names = {bool: "boolean", int: "number", float: "number", str: "string", dict: "object",
+             list: "array"}
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
@@ -70,7 +69,8 @@ def main(arguments):
             if isinstance(record, dict):
                 seen.add(record.get("kind"))
                 for name, value in record.items():
-                    types.setdefault(name, {}).setdefault(names[type(value)], where)
+                    if value is not None:
+                        types.setdefault(name, {}).setdefault(names[type(value)], where)
             if not validator.is_valid(record):
                 failures += 1
                 # The kind's own schema tells best what is wrong.
@@ -79,7 +79,7 @@ def main(arguments):
                 message = jsonschema.exceptions.best_match(errors).message if errors else "?"
                 print(f"{where}: {message}\n  {line.decode('utf-8', 'replace')[:300]}")
     for name, places in sorted(types.items()):
-        if len(places) > 1 and name not in mixed:
+        if len(places) > 1:
             print(f"member {name!r} has more than one type: " +
                   ", ".join(f"{t} ({place})" for t, place in sorted(places.items())))
             failures += 1
