@@ -457,6 +457,60 @@ BENCHMARK(BM_OutlineOpenedAndFilteredPerKeystroke)
     ->UseRealTime()
     ->Iterations(15);
 
+// Find per keystroke at 1.1 million lines: a text of a digit, three more and "H" ("1234H", then
+// "2345H" and so on, so that no text is typed twice) typed into the find bar a letter at a time
+// and taken back with Backspace, each key timed from the key to the view painted; beside each
+// typed key, the same text looked for in every line's bytes with std::string_view::find (the
+// least a search can cost), the two alternating; medians of each.
+void BM_FindPerKeystrokeAtTwentyFiveLoads(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  const Report& report = shown.shown.window.session().report;
+  QTest::keyClick(shown.memo, Qt::Key_F, Qt::ControlModifier);
+  auto* text = shown.memo->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  std::vector<double> typing;
+  std::vector<double> erasing;
+  std::vector<double> scans;
+  bool typed = true;
+  const auto key = [&](int code, std::vector<double>& times) {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(text, static_cast<Qt::Key>(code));
+    shown.memo->viewport()->repaint();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+  };
+  const auto scan = [&](std::string_view needle) {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t count = 0;
+    for (std::size_t line = 0; line < report.LineCount(); ++line)
+      count += report.Line(line).find(needle) != std::string_view::npos;
+    scans.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    benchmark::DoNotOptimize(count);
+  };
+  char first = '1';
+  for (auto _ : state) {
+    std::string needle;
+    for (int i = 0; i < 4; ++i) needle += static_cast<char>(first + i);
+    needle += 'H';
+    ++first;
+    for (std::size_t length = 1; length <= needle.size(); ++length) {
+      key(needle[length - 1], typing);
+      scan(std::string_view(needle).substr(0, length));
+    }
+    // Qt's key for a letter types it in lower case, which a search without case finds alike.
+    typed = typed && text->text().compare(QString::fromStdString(needle), Qt::CaseInsensitive) == 0;
+    for (std::size_t length = needle.size(); length > 0; --length) key(Qt::Key_Backspace, erasing);
+  }
+  if (!typed) state.SkipWithError("the text was not typed");
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["type_median_ms"] = Sorted(typing)[typing.size() / 2];
+  state.counters["type_worst_ms"] = typing.back();
+  state.counters["erase_median_ms"] = Sorted(erasing)[erasing.size() / 2];
+  state.counters["scan_median_ms"] = Sorted(scans)[scans.size() / 2];
+}
+BENCHMARK(BM_FindPerKeystrokeAtTwentyFiveLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
 // F5 of one load of the largest wristapp (about 44,000 lines) beside its first load in a window
 // just cleared, the two alternating, 11 times each; the medians and their ratio.
 void BM_ReloadBesideFirstLoad(benchmark::State& state) {

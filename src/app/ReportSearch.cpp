@@ -7,6 +7,9 @@ namespace quillon {
 
 namespace {
 
+// How many earlier texts keep their matches.
+constexpr std::size_t kEarlierTexts = 8;
+
 Match MatchAt(ReportPosition place) {
   return Match{static_cast<std::uint32_t>(place.line), static_cast<std::uint32_t>(place.column)};
 }
@@ -14,9 +17,21 @@ Match MatchAt(ReportPosition place) {
 }  // namespace
 
 void ReportSearch::Set(const QString& text, bool matchCase) {
+  if (!stale_ && !text_.isEmpty()) {
+    earlier_.push_back(Earlier{text_, matchCase_, std::move(matches_)});
+    if (earlier_.size() > kEarlierTexts) earlier_.pop_front();
+  }
   text_ = text;
   matchCase_ = matchCase;
+  matches_.clear();
   stale_ = true;
+  const auto same = std::find_if(earlier_.begin(), earlier_.end(), [&](const Earlier& e) {
+    return e.text == text && e.matchCase == matchCase;
+  });
+  if (same == earlier_.end()) return;
+  matches_ = std::move(same->matches);
+  earlier_.erase(same);
+  stale_ = false;
 }
 
 void ReportSearch::Refresh(const Report* report) {
@@ -26,6 +41,7 @@ void ReportSearch::Refresh(const Report* report) {
 }
 
 void ReportSearch::Appended(const Report& report, std::size_t first, bool keep) {
+  earlier_.clear();
   if (keep && !stale_) {
     // The matches grow by those in the new lines alone.
     const std::vector<Match> more = FindAll(report, text_, matchCase_, first);
@@ -36,6 +52,7 @@ void ReportSearch::Appended(const Report& report, std::size_t first, bool keep) 
 }
 
 void ReportSearch::Cleared(bool keep) {
+  earlier_.clear();
   matches_.clear();
   stale_ = !keep;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -20,10 +21,11 @@ class ReportSearch {
 
   const QString& Text() const { return text_; }
   bool MatchCase() const { return matchCase_; }
+  // A text looked for a moment ago in the same report (typing and then Backspace) has its matches
+  // back at once.
   void Set(const QString& text, bool matchCase);
   // Whether the matches are out of date and must be found anew before they are used.
   bool Stale() const { return stale_; }
-  void MarkStale() { stale_ = true; }
   // Finds the matches anew when they are stale.
   void Refresh(const Report* report);
   // Lines from `first` on were appended: when `keep` and the matches are up to date, those in the
@@ -48,6 +50,13 @@ class ReportSearch {
   bool matchCase_ = false;
   std::vector<Match> matches_;
   bool stale_ = true;
+  // The latest texts looked for, with their matches in the report as it is now.
+  struct Earlier {
+    QString text;
+    bool matchCase;
+    std::vector<Match> matches;
+  };
+  std::deque<Earlier> earlier_;
 };
 
 }  // namespace quillon

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/ReportText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "report/Format.h"
 
@@ -98,29 +101,54 @@ void AppendLineUtf8(QByteArray& out, std::string_view bytes) {
 
 std::vector<Match> FindAll(const Report& report, const QString& needle, bool matchCase,
                            std::size_t from) {
-  std::vector<Match> matches;
-  if (needle.isEmpty()) return matches;
+  if (needle.isEmpty()) return {};
   const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
   // An ASCII text is looked for in the bytes of ASCII lines, where the line's text is its bytes.
   bool asciiNeedle = true;
   for (const QChar c : needle) asciiNeedle = asciiNeedle && c.unicode() < 0x80;
   const QByteArray folded = (matchCase ? needle : needle.toLower()).toLatin1();
   const std::string_view pattern(folded.constData(), static_cast<std::size_t>(folded.size()));
+  // Without letters, case does not matter in ASCII lines, where the exact search is the faster.
+  const bool exact = matchCase || std::none_of(pattern.begin(), pattern.end(), [](char c) {
+                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                     });
 
-  const std::size_t count = report.LineCount();
-  for (std::size_t line = from; line < count; ++line) {
-    const std::string_view bytes = report.Line(line);
-    const auto index = static_cast<std::uint32_t>(line);
-    if (asciiNeedle && IsAscii(bytes)) {
-      FindInAscii(bytes, pattern, matchCase, index, matches);
-      continue;
+  // The matches in the lines [begin, end).
+  const auto findIn = [&](std::size_t begin, std::size_t end, std::vector<Match>& matches) {
+    for (std::size_t line = begin; line < end; ++line) {
+      const std::string_view bytes = report.Line(line);
+      const auto index = static_cast<std::uint32_t>(line);
+      if (asciiNeedle && IsAscii(bytes)) {
+        FindInAscii(bytes, pattern, exact, index, matches);
+        continue;
+      }
+      if (bytes.size() < static_cast<std::size_t>(needle.size())) continue;
+      const QString text = LineText(bytes);
+      for (qsizetype at = text.indexOf(needle, 0, sensitivity); at >= 0;
+           at = text.indexOf(needle, at + needle.size(), sensitivity))
+        matches.push_back(Match{index, static_cast<std::uint32_t>(at)});
     }
-    if (bytes.size() < static_cast<std::size_t>(needle.size())) continue;
-    const QString text = LineText(bytes);
-    for (qsizetype at = text.indexOf(needle, 0, sensitivity); at >= 0;
-         at = text.indexOf(needle, at + needle.size(), sensitivity))
-      matches.push_back(Match{index, static_cast<std::uint32_t>(at)});
+  };
+
+  // A long report is searched in parts at once, one part a thread, so that a find per keystroke
+  // keeps up at a million lines; the parts' matches join in report order.
+  constexpr std::size_t kLinesPerPart = 64 * 1024;
+  const std::size_t count = report.LineCount();
+  const std::size_t lines = count > from ? count - from : 0;
+  const std::size_t parts = std::clamp<std::size_t>(
+      lines / kLinesPerPart, 1, std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+  std::vector<std::vector<Match>> found(parts);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+      threads.emplace_back([&, part] {
+        findIn(from + lines * part / parts, from + lines * (part + 1) / parts, found[part]);
+      });
+    findIn(from, from + lines / parts, found[0]);
   }
+  std::vector<Match> matches = std::move(found[0]);
+  for (std::size_t part = 1; part < parts; ++part)
+    matches.insert(matches.end(), found[part].begin(), found[part].end());
   return matches;
 }
 

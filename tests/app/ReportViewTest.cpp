@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QWindow>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -430,6 +431,32 @@ TEST_F(ReportViewTest, FindMarksLinesAppendedWhileTheBarIsOpen) {
   EXPECT_EQ(view_.Anchor(), (ReportView::Position{2, 5}));
 }
 
+// Backspace gives back the matches of a text looked for a moment ago, counting lines appended
+// since and none after a clear.
+TEST_F(ReportViewTest, BackspaceFindsAgainWhatTheReportHoldsNow) {
+  Append("beta");
+  Key(Qt::Key_F, Qt::ControlModifier);
+  auto* text = view_.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  auto* status = view_.findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+  ASSERT_TRUE(text && status);
+  QTest::keyClicks(text, QStringLiteral("beta"));
+  EXPECT_EQ(status->text(), "1 of 1");
+  QTest::keyClicks(text, QStringLiteral("x"));
+  EXPECT_EQ(status->text(), "Not found");
+  QTest::keyClick(text, Qt::Key_Backspace);
+  EXPECT_EQ(status->text(), "1 of 1");
+  QTest::keyClicks(text, QStringLiteral("x"));
+  Append("beta betax");
+  QTest::keyClick(text, Qt::Key_Backspace);
+  EXPECT_EQ(status->text(), "1 of 3");
+  QTest::keyClicks(text, QStringLiteral("x"));
+  report_.Clear();
+  view_.ReportCleared();
+  Append("alpha");
+  QTest::keyClick(text, Qt::Key_Backspace);
+  EXPECT_EQ(status->text(), "Not found");
+}
+
 // Non-ASCII text is found in decoded lines, without regard to case.
 TEST_F(ReportViewTest, FindMatchesDecodedText) {
   Append(
@@ -475,6 +502,34 @@ TEST_F(ReportViewTest, FindMatchesDecodedText) {
           << needle << (matchCase ? " matching case" : "");
     }
   }
+}
+
+// A long report is searched in parts at once; the matches come in report order all the same, at
+// the parts' edges too, from any first line.
+TEST(FindAllTest, ALongReportIsSearchedInPartsAndKeepsItsOrder) {
+  Report report;
+  std::vector<Match> expected;
+  for (std::uint32_t line = 0; line < 300000; ++line) {
+    const bool found = line % 4099 == 0 || line % 65536 < 2 || line % 65536 > 65533;
+    if (line % 3001 == 7) {
+      report.Append(found ? "caf\xE9 NeEdLe" : "caf\xE9 hay");
+    } else {
+      report.Append(found ? "hay needle hay needle" : "hay hay hay hay hay");
+    }
+    if (!found) continue;
+    if (line % 3001 == 7) {
+      expected.push_back(Match{line, 5});
+    } else {
+      expected.push_back(Match{line, 4});
+      expected.push_back(Match{line, 15});
+    }
+  }
+  EXPECT_EQ(FindAll(report, QStringLiteral("NEEDLE"), false), expected);
+  const std::size_t from = 70001;
+  const std::vector<Match> later(std::find_if(expected.begin(), expected.end(),
+                                              [&](const Match& m) { return m.line >= from; }),
+                                 expected.end());
+  EXPECT_EQ(FindAll(report, QStringLiteral("needle"), false, from), later);
 }
 
 TEST_F(ReportViewTest, NewLinesComeIntoSightAndClearingForgetsThemAndTheSelection) {
