@@ -323,19 +323,27 @@ TEST_F(CliTest, NamesOnStandardErrorStayOnOneLine) {
   // A file name with a line feed, a carriage return or an escape in it cannot forge a line or
   // move the terminal's cursor.
   dir.Write("labels.cfg", "");
-  const Arguments names = {"a\nwarning: b.app", "c\r\x1B[2Jd.app"};
-  const Result run = Report(names);
-  EXPECT_EQ(run.status, 1);
+  Arguments names = {"a\nwarning: b.app", "c\r\x1B[2Jd.app"};
 #ifdef _WIN32
   // Windows takes no control character in a name.
-  EXPECT_EQ(run.err,
-            "a\\nwarning: b.app: Invalid filename.\n"
-            "c\\r\\x1B[2Jd.app: Invalid filename.\n");
+  const std::string err =
+      "a\\nwarning: b.app: Invalid filename.\n"
+      "c\\r\\x1B[2Jd.app: Invalid filename.\n";
 #else
-  EXPECT_EQ(run.err,
-            "a\\nwarning: b.app: File not found.\n"
-            "c\\r\\x1B[2Jd.app: File not found.\n");
+  // Nor can the 8-bit controls (CSI 9B, NEL 85), in UTF-8 or as a byte that is not UTF-8; other
+  // UTF-8 and Latin-1 letters stay as they are.
+  names.push_back(
+      "e\xC2\x9B"
+      "2Jf\xC2\x85g\xC3\xA9\xE9\x9B"
+      "2J.app");
+  const std::string err =
+      "a\\nwarning: b.app: File not found.\n"
+      "c\\r\\x1B[2Jd.app: File not found.\n"
+      "e\\xC2\\x9B2Jf\\xC2\\x85g\xC3\xA9\xE9\\x9B2J.app: File not found.\n";
 #endif
+  const Result run = Report(names);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, err);
   Arguments save = {"--output", "no\nfolder/r.txt"};
   save.insert(save.end(), names.begin(), names.end());
   const Result saved = Report(save);

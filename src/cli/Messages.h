@@ -9,8 +9,9 @@
 // What quillon-report tells on standard error.
 namespace quillon::cli {
 
-// `text` as one line of standard error: each control character shown as \n, \r, \t or \xHH, so
-// that a file name can neither start a line of its own nor move the terminal's cursor.
+// `text` as one line of standard error: each control character shown as \n, \r, \t or \xHH (the
+// 8-bit controls too, in UTF-8 or as a byte that is not UTF-8), so that a file name can neither
+// start a line of its own nor move the terminal's cursor.
 std::string OneLine(std::string_view text);
 
 // Tells `line` on standard error, after the program's name, as one line.

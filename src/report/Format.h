@@ -63,6 +63,10 @@ std::string SummaryLine(std::string_view label, std::string_view value);
 // report's 8-bit text where each byte must be had back from its character.
 std::string Latin1ToUtf8(std::string_view text);
 
+// The length of the well-formed UTF-8 character that starts at `at` (below text.size()), 0 when
+// none does there.
+std::size_t Utf8Length(std::string_view text, std::size_t at);
+
 // Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
 // surrogates, nothing past U+10FFFF.
 bool IsUtf8(std::string_view text);
