@@ -123,6 +123,45 @@ TEST_F(ReportMapTest, LabelInsideAnInstructionThatNothingNamesIsAtTheCoveringLin
             LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]"));
 }
 
+// A jump lands on the instruction that covers its target, in the jumping line's listing when that
+// one covers it, else in the latest that does; the byte just past a listing's last instruction is
+// no instruction of that listing.
+TEST_F(ReportMapTest, JumpTargetsLandOnlyWhereAListingsInstructionsReach) {
+  const std::size_t common = LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]");
+  const std::size_t stateZero = LineOf("StateEntry:1400 32 01       CP   A, #01H");
+  const std::size_t stateOne = LineOf("StateEntry:1400 32 01       CP   A, #01H", stateZero + 1);
+  const std::size_t none = Lines();
+  struct Case {
+    std::size_t from;
+    std::uint16_t address;
+    std::size_t line;
+  };
+  for (const Case& test : {
+           Case{common, 0x1040, LineOf("1040 F8          RET  ")},
+           Case{common, 0x1041, none},  // just past COMMON's listing, which no other covers
+           Case{stateOne, 0x141B, LineOf("RunningDone:141B F8          RET  ")},
+           // Just past STATE 1's listing: within STATE 0's, inside its CARL.
+           Case{stateOne, 0x141C, LineOf("141A F2 1A FC    CARL ClearDigits")},
+           Case{stateZero, 0x1429, LineOf("StoppedDone:1429 F8          RET  ")},
+           Case{stateZero, 0x142A, none},
+       }) {
+    const std::optional<std::size_t> line =
+        map_.Listing().LineOfAddressNear(test.from, test.address);
+    if (test.line == none) {
+      EXPECT_FALSE(line) << std::hex << test.address << " at " << Line(*line);
+    } else {
+      EXPECT_EQ(line, test.line) << std::hex << test.address;
+    }
+  }
+  // Within COMMON's lines only, the byte past its end is not found either.
+  const std::size_t commonEnd = LineOf("1040 F8          RET  ") + 1;
+  EXPECT_EQ(map_.Listing().LineOfAddressWithin(common, commonEnd, 0x1040), commonEnd - 1);
+  EXPECT_FALSE(map_.Listing().LineOfAddressWithin(common, commonEnd, 0x1041));
+  // A line that is no listing line names no target.
+  EXPECT_FALSE(map_.Listing().TargetOfLine(LineOf("Name=Counter")));
+  EXPECT_FALSE(map_.Listing().TargetOfLine(common - 1));
+}
+
 TEST_F(ReportMapTest, OutlineHoldsLoadsSectionsBlocksRecordsAndLabelsInReportOrder) {
   using Kind = ReportOutline::Kind;
   const ReportOutline& outline = map_.Outline();
