@@ -20,8 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(QUILLON_DEPENDENCIES_FROM_SOURCE ON)
 
 # Every program is linked statically, so that the .exe needs no DLL of the compiler beside it
-# (libstdc++, libgcc, libwinpthread).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# (libstdc++, libgcc, libwinpthread); with no time stamp, so that two builds give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # The tests run each program through Wine, in a Wine prefix of the build's own. On Wine's drive
 # Z: the build machine's root, so the tests name the source tree's files from there.

@@ -19,11 +19,13 @@ packages=(
   python3 python3-jsonschema
 )
 # Benchmarks (the bench preset), fuzzing (the fuzz preset, tools/fuzz.sh), the package
-# (tools/build-deb.sh, tools/package-test.sh) and the rest of .ci/run.
+# (tools/build-deb.sh, tools/package-test.sh), the Windows build and its tests under Wine (the
+# mingw preset, tools/build-windows.sh) and the rest of .ci/run.
 all_packages=(
   libbenchmark-dev hyperfine xxd time python3
   clang libclang-rt-14-dev llvm
   git dpkg-dev file lintian appstream desktop-file-utils man-db mandoc xvfb xauth xdotool xclip
+  g++-mingw-w64-x86-64-posix wine wine64 zip
 )
 
 case "${1:-}" in
