@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "analysis/wristapp/Database.h"
 #include "app/ChangeNotice.h"
@@ -31,6 +33,24 @@
 namespace quillon {
 
 namespace {
+
+// A file's name as the core takes it and gives it back: the system's bytes on POSIX; UTF-8 on
+// Windows, where the core hands names to the system in wide characters.
+std::string CorePath(const QString& path) {
+#ifdef _WIN32
+  return path.toUtf8().toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+QString FromCorePath(std::string_view path) {
+  const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+#ifdef _WIN32
+  return QString::fromUtf8(bytes);
+#else
+  return QFile::decodeName(bytes);
+#endif
+}
 
 // The layout names the fonts of the system it was drawn on; where they are missing, look-alikes
 // stand in: Liberation Mono has Courier New's metrics, and Liberation Sans Narrow is narrow enough
@@ -181,8 +201,7 @@ void TFrmMain::FormCreate() {
 void TFrmMain::Records::OnSectionStart(const Section& section) {
   map_.OnSectionStart(section);
   // Watched whether it could be read or not: a missing file that comes is a change too.
-  files_.Add(QFile::decodeName(
-      QByteArray(section.file.data(), static_cast<qsizetype>(section.file.size()))));
+  files_.Add(FromCorePath(section.file));
 }
 
 void TFrmMain::PrepareOpenDialog() {
@@ -260,7 +279,7 @@ void TFrmMain::LoadDescriptor(const QString& path) {
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   // The core takes the path as the file system's bytes, as the report shows it.
-  const auto failure = FailureOf([&] { session_.Load(QFile::encodeName(path).toStdString()); });
+  const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
@@ -279,7 +298,7 @@ void TFrmMain::SaveFile(const QString& path) {
   // The core writes the report straight from where it is kept, and replaces a file only once
   // everything is written, so a failed save leaves an existing file as it was.
   const auto failure = FailureOf([&] {
-    quillon::SaveFile(QFile::encodeName(path).toStdString(),
+    quillon::SaveFile(CorePath(path),
                       [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); });
   });
   if (failure) ShowError(*failure);
