@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -507,6 +508,39 @@ void BM_FindPerKeystrokeAtTwentyFiveLoads(benchmark::State& state) {
   state.counters["scan_median_ms"] = Sorted(scans)[scans.size() / 2];
 }
 BENCHMARK(BM_FindPerKeystrokeAtTwentyFiveLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// A screen reader's reading around the caret at 1.1 million lines: the line, the word and the
+// character before and after a place near the report's end, through the accessible text
+// interface, each call timed; the first call also counts where the lines start.
+void BM_AccessibleTextAroundThePlaceAtTwentyFiveLoads(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(shown.memo)->textInterface();
+  const int place = text->characterCount() - 100;
+  std::vector<double> calls;
+  int start = 0;
+  int end = 0;
+  for (auto _ : state) {
+    for (const auto boundary :
+         {QAccessible::LineBoundary, QAccessible::WordBoundary, QAccessible::CharBoundary}) {
+      for (const bool before : {true, false}) {
+        const auto begin = std::chrono::steady_clock::now();
+        const QString got = before ? text->textBeforeOffset(place, boundary, &start, &end)
+                                   : text->textAfterOffset(place, boundary, &start, &end);
+        calls.push_back(Milliseconds(std::chrono::steady_clock::now() - begin));
+        benchmark::DoNotOptimize(got);
+      }
+    }
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["first_call_ms"] = calls.front();
+  state.counters["call_median_ms"] = Sorted(calls)[calls.size() / 2];
+  state.counters["call_worst_ms"] = calls.back();
+}
+BENCHMARK(BM_AccessibleTextAroundThePlaceAtTwentyFiveLoads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
