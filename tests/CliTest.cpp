@@ -739,6 +739,8 @@ TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
     const Result first = Report({"--no-code-block", "--format", format, "A.app"});
     const Result second = Report({"--no-code-block", "--format", format, "T.tsk"});
     EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
     if (format == "text") {
       EXPECT_EQ(both.out, first.out + second.out);
       EXPECT_NE(both.out.find("\nEntry:F31A B0 00       LD   A, #00H\n"), std::string::npos);
