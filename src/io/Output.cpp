@@ -4,57 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <optional>
-#include <random>
-#include <system_error>
 #include <utility>
 
 #include "io/SaveSteps.h"
 
 namespace quillon {
-
-namespace save {
-
-namespace fs = std::filesystem;
-
-std::optional<fs::path> FollowLinks(fs::path path) {
-  for (int links = 0; links < 40; ++links) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path target = fs::read_symlink(path, ec);
-    if (ec) return std::nullopt;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return std::nullopt;
-}
-
-fs::path TemporaryBeside(const fs::path& target) {
-  static std::random_device random;
-  const std::uint64_t number = (std::uint64_t{random()} << 32) ^ random();
-  char name[40];
-  std::snprintf(name, sizeof name, ".quillon-%016llx.tmp", static_cast<unsigned long long>(number));
-  return target.parent_path() / name;
-}
-
-bool WriteAndClose(int descriptor, bool sync, const std::function<void(OutputStream&)>& content) {
-  bool written = false;
-  try {
-    OutputStream out(descriptor, std::size_t{1} << 20);
-    content(out);
-    written = out.Flush();
-  } catch (...) {
-    CloseDescriptor(descriptor);
-    throw;
-  }
-  written = (!sync || SyncToDisk(descriptor)) && written;
-  return CloseDescriptor(descriptor) && written;
-}
-
-}  // namespace save
 
 OutputStream::OutputStream(int descriptor, std::size_t capacity)
     : descriptor_(descriptor), capacity_(capacity), buffer_(new char[capacity]) {}

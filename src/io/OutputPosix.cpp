@@ -34,12 +34,6 @@ namespace save {
 long WriteSome(int descriptor, const char* bytes, std::size_t count) {
   return ::write(descriptor, bytes, std::min<std::size_t>(count, SSIZE_MAX));
 }
-bool SyncToDisk(int descriptor) {
-  return ::fsync(descriptor) == 0;
-}
-bool CloseDescriptor(int descriptor) {
-  return ::close(descriptor) == 0;
-}
 
 }  // namespace save
 

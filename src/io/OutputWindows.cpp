@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "io/NativePath.h"
 #include "io/Output.h"
@@ -25,21 +28,50 @@ namespace save {
 long WriteSome(int descriptor, const char* bytes, std::size_t count) {
   return ::_write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
 }
-bool SyncToDisk(int descriptor) {
-  return ::_commit(descriptor) == 0;
-}
-bool CloseDescriptor(int descriptor) {
-  return ::_close(descriptor) == 0;
-}
 
 }  // namespace save
 
 namespace {
 
 namespace fs = std::filesystem;
-using save::FollowLinks;
-using save::TemporaryBeside;
-using save::WriteAndClose;
+
+// The file that `path` names once every symbolic link on its last part is followed, whether that
+// file exists or not; none for a loop of links.
+std::optional<fs::path> FollowLinks(fs::path path) {
+  for (int links = 0; links < 40; ++links) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) return std::nullopt;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return std::nullopt;
+}
+
+// A name beside `target` that nobody can guess.
+fs::path TemporaryBeside(const fs::path& target) {
+  static std::random_device random;
+  const std::uint64_t number = (std::uint64_t{random()} << 32) ^ random();
+  char name[40];
+  std::snprintf(name, sizeof name, ".quillon-%016llx.tmp", static_cast<unsigned long long>(number));
+  return target.parent_path() / name;
+}
+
+// Writes everything `content` produces into `descriptor`, flushed to the disk when `sync`; then
+// closes it. Returns whether all of it succeeded.
+bool WriteAndClose(int descriptor, bool sync, const std::function<void(OutputStream&)>& content) {
+  bool written = false;
+  try {
+    OutputStream out(descriptor, std::size_t{1} << 20);
+    content(out);
+    written = out.Flush();
+  } catch (...) {
+    ::_close(descriptor);
+    throw;
+  }
+  written = (!sync || ::_commit(descriptor) == 0) && written;
+  return ::_close(descriptor) == 0 && written;
+}
 
 // The system's description of one of its error codes, in UTF-8, without the line end it ends in.
 std::string Describe(DWORD code) {
