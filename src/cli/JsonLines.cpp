@@ -92,7 +92,7 @@ std::string TextJson(std::string_view text) {
 // Each role's member: `,"section":"code file"`.
 const std::string& SectionJson(SectionRole role) {
   static const auto kJson = [] {
-    std::array<std::string, 7> json;
+    std::array<std::string, static_cast<std::size_t>(SectionRole::TaskCodeFile) + 1> json;
     for (std::size_t i = 0; i < json.size(); ++i)
       json[i] = R"(,"section":)" + TextJson(RoleName(static_cast<SectionRole>(i)));
     return json;

@@ -120,9 +120,11 @@ bool WriteAndCloseHandle(HANDLE handle, bool sync,
 
 // The bytes go to a new temporary beside `target`, which then takes its place: ReplaceFileW over
 // an old file (which keeps the old file's attributes and ACL), a rename for a new one. Returns
-// ERROR_SUCCESS, or the code of the failure that ended it.
+// ERROR_SUCCESS, or the code of the failure that ended it; `written` tells whether `content` had
+// been written by then (a temporary that cannot be made leaves it unwritten).
 DWORD ReplaceWhole(const std::string& path, const fs::path& target, bool exists,
-                   const std::function<void(OutputStream&)>& content) {
+                   const std::function<void(OutputStream&)>& content, bool& written) {
+  written = false;
   fs::path temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
@@ -134,12 +136,9 @@ DWORD ReplaceWhole(const std::string& path, const fs::path& target, bool exists,
     }
   }
   if (handle == INVALID_HANDLE_VALUE) return ERROR_FILE_EXISTS;
+  written = true;
   try {
-    if (!WriteAndCloseHandle(handle, true, content)) {
-      const int error = errno;
-      ::DeleteFileW(temporary.c_str());
-      throw SaveError(path, error, false);
-    }
+    if (!WriteAndCloseHandle(handle, true, content)) throw SaveError(path, errno, false);
   } catch (...) {
     ::DeleteFileW(temporary.c_str());
     throw;
@@ -204,7 +203,8 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     if (code != ERROR_FILE_NOT_FOUND) throw Failure(path, code);
-    if (const DWORD failed = ReplaceWhole(path, *target, false, content)) {
+    bool written = false;
+    if (const DWORD failed = ReplaceWhole(path, *target, false, content, written)) {
       throw Failure(path, failed);
     }
     return;
@@ -226,10 +226,12 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
   const bool single = regular && information.nNumberOfLinks == 1;
   if (single) {
     ::CloseHandle(handle);
-    const DWORD failed = ReplaceWhole(path, *target, true, content);
+    bool written = false;
+    const DWORD failed = ReplaceWhole(path, *target, true, content, written);
     if (failed == ERROR_SUCCESS) return;
-    // In a folder that takes no new file, the file itself may still be written.
-    if (failed != ERROR_ACCESS_DENIED) throw Failure(path, failed);
+    // In a folder that takes no new file, the file itself may still be written; a report written
+    // once and then held up is not written again.
+    if (written || failed != ERROR_ACCESS_DENIED) throw Failure(path, failed);
     handle = ::CreateFileW(target->c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw Failure(path, ::GetLastError());
