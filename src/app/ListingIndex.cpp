@@ -26,9 +26,9 @@ void ListingIndex::OnRecord(const Record& record) {
   if (!continues) runs_.push_back(Run{entries_.size(), entries_.size()});
   const bool targeted = record.target >= 0 && record.target <= 0xFFFF;
   const auto target = static_cast<std::uint16_t>(targeted ? record.target : 0);
-  entries_.push_back(Entry{
-      line, static_cast<std::uint16_t>(record.address), target, InstructionColumn(record),
-      static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())), targeted});
+  entries_.push_back(
+      Entry{line, static_cast<std::uint16_t>(record.address), target, InstructionColumn(record),
+            static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())), targeted});
   runs_.back().end = entries_.size();
   if (targeted) {
     if (referenceCounts_.empty()) referenceCounts_.assign(0x10000, 0);

@@ -304,15 +304,19 @@ void TFrmMain::SaveFile(const QString& path) {
   if (failure) ShowError(*failure);
 }
 
-void TFrmMain::BtClearClick() {
+void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
   ui_->Memo->ReportClearing();
-  session_.report.Clear();
+  emptyCore();
   map_.Clear();
   files_.Clear();
-  files_.Add(QStringLiteral("labels.cfg"));
-  descriptors_.clear();
   notice_->hide();
   ui_->Memo->ReportCleared();
+}
+
+void TFrmMain::BtClearClick() {
+  EmptyReport([this] { session_.report.Clear(); });
+  files_.Add(QStringLiteral("labels.cfg"));
+  descriptors_.clear();
   FocusReport();
 }
 
@@ -322,12 +326,7 @@ void TFrmMain::Reload() {
   const ReportMap::Place place = map_.PlaceOf(caret.line);
   // The caret's line keeps its row in the view.
   const long long row = static_cast<long long>(caret.line) - view->verticalScrollBar()->value();
-  view->ReportClearing();
-  session_.Restart();
-  map_.Clear();
-  files_.Clear();
-  notice_->hide();
-  view->ReportCleared();
+  EmptyReport([this] { session_.Restart(); });
   if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
   for (const QString& path : descriptors_) LoadDescriptor(path);
   if (const std::optional<std::size_t> line = map_.LineOf(place)) {

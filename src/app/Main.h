@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,8 @@ class TFrmMain : public QWidget {
   void BtLoadClick();
   void BtSaveClick();
   void BtClearClick();
+  // Empties the report and what is known of it, the core's part by `emptyCore`.
+  void EmptyReport(const std::function<void()>& emptyCore);
 
   // The message box of the instruction table's start-up check.
   void ShowMessage(const std::string& message);

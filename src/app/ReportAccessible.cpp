@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/ReportSelection.h"
 #include "app/ReportView.h"
 
 namespace quillon {
@@ -133,8 +134,7 @@ class ReportAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     if (boundary != QAccessible::WordBoundary) return {lineStart, lineStart + length};
     if (place.column >= length) return {offset, offset + 1};
     const auto word = [&](std::uint64_t i) {
-      const QChar c = line[static_cast<qsizetype>(i)];
-      return c.isLetterOrNumber() || c == u'_';
+      return IsWordCharacter(line[static_cast<qsizetype>(i)]);
     };
     const bool inWord = word(place.column);
     std::uint64_t first = place.column;

@@ -20,12 +20,13 @@ void ReportFiles::Add(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (stamps_.contains(absolute)) return;
   paths_ << absolute;
-  stamps_.insert(absolute, StampOf(absolute));
+  const Stamp stamp = StampOf(absolute);
+  stamps_.insert(absolute, stamp);
   // The directory too: a file replaced by another of its name is told there, and one that did
   // not exist can be watched only there.
   const QString directory = QFileInfo(absolute).absolutePath();
   if (!watcher_.directories().contains(directory)) watcher_.addPath(directory);
-  if (QFileInfo::exists(absolute)) watcher_.addPath(absolute);
+  if (stamp.exists) watcher_.addPath(absolute);
 }
 
 void ReportFiles::Clear() {

@@ -231,7 +231,7 @@ void ReportList::Place(const QRect& area) {
     rows_->setColumnWidth(column,
                           std::max(cells * cell, metrics.horizontalAdvance(title) + 2 * cell));
   };
-  if (model->columnCount() == 4) {
+  if (filter_ == nullptr) {
     fit(0, 6);
     fit(1, 14);
     fit(2, 28);

@@ -8,13 +8,9 @@
 
 namespace quillon {
 
-namespace {
-
 bool IsWordCharacter(QChar c) {
   return c.isLetterOrNumber() || c == u'_';
 }
-
-}  // namespace
 
 void ReportSelection::Reset() {
   anchor_ = caret_ = Position{};

@@ -13,6 +13,9 @@
 
 namespace quillon {
 
+// Whether `c` belongs to a word, as double clicks and reading by words take it.
+bool IsWordCharacter(QChar c);
+
 // A place between two characters of the report: before `column` of `line`. Columns count the
 // line's text (see LineText) in UTF-16 units.
 struct ReportPosition {
