@@ -812,6 +812,23 @@ TEST_F(CliTest, BashCompletion) {
 }
 #endif
 
+// A database whose structure is not read is compared as the file the analysis read: for a
+// descriptor named without a folder, a name that starts with a separator is in the current folder.
+TEST_F(CliTest, CompareReadsTheDatabaseWhereTheAnalysisDid) {
+  for (const char* name : {"WATCH.PAR", "WATCH.COD"})
+    fs::copy_file(kExamples / "wristapp" / name, dir.Path(name));
+  std::string database = TempDir::Read(testing::TextOf(kExamples / "wristapp" / "WATCH.DB"));
+  dir.Write("A.DB", database);
+  database[0x11] = '\x02';
+  dir.Write("B.DB", database);
+  for (const char* side : {"A", "B"})
+    dir.Write(std::string(side) + ".app",
+              std::string("[WristApp]\nPAR=WATCH.PAR\nCODE=WATCH.COD\nDB=/") + side + ".DB\n");
+  const Result run = Report({"--db-structure", "3", "--compare", "A.app", "B.app"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("Content byte 0x11: 01 \u2192 02\n"), std::string::npos) << run.out;
+}
+
 TEST_F(CliTest, CompareExitsAsDiffDoes) {
   CopyExample("wristapp", "old");
   CopyExample("wristapp-nop", "nop");

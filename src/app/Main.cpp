@@ -201,7 +201,7 @@ void TFrmMain::FormCreate() {
 void TFrmMain::Records::OnSectionStart(const Section& section) {
   map_.OnSectionStart(section);
   // Watched whether it could be read or not: a missing file that comes is a change too.
-  files_.Add(FromCorePath(section.file));
+  files_.Add(FromCorePath(section.opened));
 }
 
 void TFrmMain::PrepareOpenDialog() {

@@ -27,8 +27,9 @@ std::string_view RoleName(SectionRole role);
 // A section: the lines that report one file of a build.
 struct Section {
   SectionRole role = SectionRole::Descriptor;
-  std::string_view file;  // the file's path as the analysis opens it
-  bool missing = false;   // a settings file that is not there: one line says so
+  std::string_view file;    // the file's path as the report names it
+  bool missing = false;     // a settings file that is not there: one line says so
+  std::string_view opened;  // the path the analysis opens it by (see CompanionBeside)
 };
 
 // What a block is.

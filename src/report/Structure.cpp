@@ -9,9 +9,11 @@ void Structure::Restart() {
   ordinals_.clear();
 }
 
-void Structure::StartSection(SectionRole role, std::string_view file, bool missing) {
+void Structure::StartSection(SectionRole role, std::string_view file, bool missing,
+                             std::string_view opened) {
   file_.assign(file);
-  section_ = Section{role, file_, missing};
+  opened_.assign(opened.empty() ? file : opened);
+  section_ = Section{role, file_, missing, opened_};
   inSection_ = true;
   inBlock_ = false;
   ordinals_.clear();

@@ -21,7 +21,9 @@ class Structure {
 
   // A new load begins: a section or block that an error cut short is forgotten, not ended.
   void Restart();
-  void StartSection(SectionRole role, std::string_view file, bool missing = false);
+  // `opened` is the path the file is opened by, when it is not `file` itself.
+  void StartSection(SectionRole role, std::string_view file, bool missing = false,
+                    std::string_view opened = {});
   void EndSection();
   void StartBlock(BlockKind kind, std::string_view name, std::int32_t number = -1,
                   std::int32_t load = -1);
@@ -37,6 +39,7 @@ class Structure {
  private:
   RecordListener* listener_ = nullptr;
   std::string file_;
+  std::string opened_;
   Section section_;
   bool inSection_ = false;
   std::string blockName_;
@@ -52,9 +55,10 @@ class Structure {
 // listener's error in ending it passes out as any other.
 class SectionScope {
  public:
-  SectionScope(Structure& structure, SectionRole role, std::string_view file, bool missing = false)
+  SectionScope(Structure& structure, SectionRole role, std::string_view file, bool missing = false,
+               std::string_view opened = {})
       : structure_(structure) {
-    structure_.StartSection(role, file, missing);
+    structure_.StartSection(role, file, missing, opened);
   }
   ~SectionScope() noexcept(false) {
     if (std::uncaught_exceptions() == exceptions_) structure_.EndSection();

@@ -577,7 +577,7 @@ void BuildRecords::OnSectionEnd(const Section& section) {
   if (section.role == SectionRole::Database && section_->groups.empty()) {
     AddGroup("", "Content");
     try {
-      const std::unique_ptr<InputFile> file = OpenCompanion(files_, std::string(section.file));
+      const std::unique_ptr<InputFile> file = OpenCompanion(files_, std::string(section.opened));
       std::uint8_t buffer[4096];
       while (const std::size_t count = file->Read(buffer, sizeof buffer))
         group_->bytes.append(reinterpret_cast<const char*>(buffer), count);

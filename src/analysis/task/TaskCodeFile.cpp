@@ -55,8 +55,9 @@ void ReadTaskCodeFile(Session& session, TFByte& file) {
 void ReportTaskCodeFile(Session& session, const std::string& directory,
                         const std::string& codeName) {
   const std::string path = directory + codeName;
-  const SectionScope scope(session.structure, SectionRole::TaskCodeFile, path);
-  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, codeName),
+  const std::string opened = CompanionBeside(directory, codeName);
+  const SectionScope scope(session.structure, SectionRole::TaskCodeFile, path, false, opened);
+  ReadCompanion<TFByte>(session, path, opened,
                         [&](TFByte& file) { ReadTaskCodeFile(session, file); });
 }
 

@@ -49,9 +49,9 @@ void ReadCodeFile(Session& session, TFByte& file) {
 
 void ReportCodeFile(Session& session, const std::string& directory, const std::string& codeName) {
   const std::string path = directory + codeName;
-  const SectionScope scope(session.structure, SectionRole::CodeFile, path);
-  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, codeName),
-                        [&](TFByte& file) { ReadCodeFile(session, file); });
+  const std::string opened = CompanionBeside(directory, codeName);
+  const SectionScope scope(session.structure, SectionRole::CodeFile, path, false, opened);
+  ReadCompanion<TFByte>(session, path, opened, [&](TFByte& file) { ReadCodeFile(session, file); });
 }
 
 }  // namespace quillon

@@ -86,8 +86,9 @@ void ReportDatabaseFile(Session& session, const std::string& directory, const st
                         int dbStructure) {
   const DatabaseStructure* structure = FindDatabaseStructure(dbStructure);
   const std::string path = directory + dbName;
-  const SectionScope scope(session.structure, SectionRole::Database, path);
-  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, dbName), [&](TFByte& file) {
+  const std::string opened = CompanionBeside(directory, dbName);
+  const SectionScope scope(session.structure, SectionRole::Database, path, false, opened);
+  ReadCompanion<TFByte>(session, path, opened, [&](TFByte& file) {
     if (structure != nullptr && structure->read != nullptr) structure->read(session, file);
   });
 }

@@ -17,9 +17,10 @@ constexpr std::string_view kLeadingBytes[] = {
 void ReportParameterBlock(Session& session, const std::string& directory,
                           const std::string& parName) {
   const std::string path = directory + parName;
-  const SectionScope scope(session.structure, SectionRole::ParameterBlock, path);
+  const std::string opened = CompanionBeside(directory, parName);
+  const SectionScope scope(session.structure, SectionRole::ParameterBlock, path, false, opened);
   ReportWriter writer = session.Writer();
-  ReadCompanion<TFByte>(session, path, CompanionBeside(directory, parName), [&](TFByte& file) {
+  ReadCompanion<TFByte>(session, path, opened, [&](TFByte& file) {
     for (const std::string_view name : kLeadingBytes) writer.ReadByteField(file, name);
     writer.ReadWordField(file, "HeapRequireCode");
     writer.ReadWordField(file, "HeapRequireASD");
