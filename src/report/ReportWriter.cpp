@@ -12,8 +12,6 @@
 
 namespace quillon {
 
-namespace {}  // namespace
-
 std::uint16_t ReportWriter::ReadByteField(TFByte& file, std::string_view name) {
   const std::uint64_t position = file.Position();
   const std::uint8_t value = file.ReadByte();

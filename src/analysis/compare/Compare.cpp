@@ -6,7 +6,6 @@
 #include <memory>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 #include "analysis/compare/Diff.h"
