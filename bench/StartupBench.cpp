@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #if QUILLON_STARTUP_WINDOW
-#include "app/Main.h"
+#include "app/window/Main.h"
 #else
 #include "ui_Main.h"
 #endif

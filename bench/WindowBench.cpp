@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Main.h"
-#include "app/ReportOutline.h"
-#include "app/ReportView.h"
+#include "app/model/ReportOutline.h"
+#include "app/view/ReportView.h"
+#include "app/window/Main.h"
 #include "report/Report.h"
 
 namespace quillon {

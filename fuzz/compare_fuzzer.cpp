@@ -9,8 +9,8 @@
 
 #include "Fuzz.h"
 #include "analysis/Session.h"
-#include "analysis/compare/Compare.h"
 #include "analysis/wristapp/Database.h"
+#include "compare/Compare.h"
 
 using namespace quillon;
 

@@ -3,7 +3,7 @@
 // saves and clears it.
 #include <QApplication>
 
-#include "app/Main.h"
+#include "app/window/Main.h"
 #include "io/Output.h"
 
 int main(int argc, char** argv) {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <utility>
 
-#include "analysis/compare/Compare.h"
 #include "cli/AnalyseFile.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonLines.h"
 #include "cli/Messages.h"
 #include "cli/Run.h"
+#include "compare/Compare.h"
 #include "io/Error.h"
 
 namespace quillon::cli {

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#include "app/model/ReportMap.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quillon {
+
+ReportMap::ReportMap(std::function<std::size_t()> lineCount)
+    : lineCount_(std::move(lineCount)), listing_(lineCount_), outline_(lineCount_) {}
+
+void ReportMap::OnSectionStart(const Section& section) {
+  outline_.SectionStarted(section);
+}
+
+void ReportMap::OnBlockStart(const Block& block) {
+  outline_.BlockStarted(block, lineCount_());
+}
+
+void ReportMap::OnBlockEnd(const Block&) {
+  outline_.BlockEnded(lineCount_());
+}
+
+void ReportMap::OnRecord(const Record& record) {
+  listing_.OnRecord(record);
+  const std::size_t count = lineCount_();
+  if (count > 0) outline_.OnRecord(record, count - 1);
+}
+
+void ReportMap::Clear() {
+  listing_.Clear();
+  outline_.Clear();
+}
+
+ReportMap::Place ReportMap::PlaceOf(std::size_t line) const {
+  Place place;
+  place.offset = line;
+  place.address = listing_.AddressOfLine(line);
+  place.load = outline_.LoadOrdinal(line);
+  const ReportOutline::Item* section = outline_.Holding(ReportOutline::Kind::Section, line);
+  const std::optional<std::size_t> ordinal = outline_.SectionOrdinal(line);
+  if (!place.load || section == nullptr || !ordinal ||
+      outline_.LoadOrdinal(section->line) != place.load) {
+    place.load.reset();
+    return place;
+  }
+  place.section = *ordinal;
+  place.offset = line - section->line;
+  if (const ReportOutline::Item* block = outline_.Holding(ReportOutline::Kind::Block, line)) {
+    place.block = std::string(outline_.Name(*block));
+    place.fromBlockStart = line - block->line;
+  }
+  return place;
+}
+
+std::optional<std::size_t> ReportMap::LineOf(const Place& place) const {
+  const std::size_t count = lineCount_();
+  if (count == 0) return std::nullopt;
+  const ReportOutline::Item* section =
+      place.load ? outline_.SectionAt(*place.load, place.section) : nullptr;
+  if (section == nullptr) return std::min(place.offset, count - 1);
+  const std::size_t end = outline_.SectionEnd(*section, count);
+  if (!place.block.empty()) {
+    if (const auto block = outline_.BlockLines(section->line, end, place.block)) {
+      const auto [first, last] = *block;
+      if (place.address) {
+        if (const auto line = listing_.LineOfAddressWithin(first, last, *place.address))
+          return line;
+      } else if (last > first) {
+        return std::min(first + place.fromBlockStart, last - 1);
+      }
+    }
+  }
+  return std::min(section->line + place.offset, end - 1);
+}
+
+}  // namespace quillon

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/model/ListingIndex.h"
+#include "app/model/ReportOutline.h"
+#include "report/Record.h"
+
+namespace quillon {
+
+// What the window knows of its report's structure, told by the records as the lines are
+// appended: the listing lines and the outline. It also tells a line's place in terms that outlive
+// the report, so that a reload finds the same place in the report made anew.
+class ReportMap : public RecordListener {
+ public:
+  // `lineCount` tells the number of report lines, so that a record knows its own line.
+  explicit ReportMap(std::function<std::size_t()> lineCount);
+
+  void OnSectionStart(const Section& section) override;
+  void OnBlockStart(const Block& block) override;
+  void OnBlockEnd(const Block& block) override;
+  void OnRecord(const Record& record) override;
+  void Clear();
+
+  const ListingIndex& Listing() const { return listing_; }
+  const ReportOutline& Outline() const { return outline_; }
+
+  // Where a line is: in which load, section and block, at which address for a listing line, and
+  // how many lines after the start of its block, or else of its section.
+  struct Place {
+    std::optional<std::size_t> load;  // none before the first load's start
+    std::size_t section = 0;          // among its load's sections
+    std::string block;                // the name of its block, if it is in one
+    std::optional<std::uint16_t> address;
+    std::size_t fromBlockStart = 0;
+    std::size_t offset = 0;  // from its section's start, or from the report's start
+  };
+  Place PlaceOf(std::size_t line) const;
+  // The line at `place` in the report as it is now: the line of its address in its block, or as
+  // far from its block's start (at most its block's last), else the line as far from its
+  // section's start (at most its section's last), else the line as far from the report's start
+  // (at most its last). None in an empty report.
+  std::optional<std::size_t> LineOf(const Place& place) const;
+
+ private:
+  std::function<std::size_t()> lineCount_;
+  ListingIndex listing_;
+  ReportOutline outline_;
+};
+
+}  // namespace quillon

@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: MIT
+#include "app/window/Main.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTimer>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/wristapp/Database.h"
+#include "app/window/ChangeNotice.h"
+#include "io/Error.h"
+#include "io/Output.h"
+#include "ui_Main.h"
+
+namespace quillon {
+
+namespace {
+
+// A file's name as the core takes it and gives it back: the system's bytes on POSIX; UTF-8 on
+// Windows, where the core hands names to the system in wide characters.
+std::string CorePath(const QString& path) {
+#ifdef _WIN32
+  return path.toUtf8().toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+QString FromCorePath(std::string_view path) {
+  const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+#ifdef _WIN32
+  return QString::fromUtf8(bytes);
+#else
+  return QFile::decodeName(bytes);
+#endif
+}
+
+// The layout names the fonts of the system it was drawn on; where they are missing, look-alikes
+// stand in: Liberation Mono has Courier New's metrics, and Liberation Sans Narrow is narrow enough
+// for the captions to fit the sizes drawn for MS Sans Serif, as Liberation Sans is not.
+void InstallFontSubstitutes() {
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans Narrow"),
+                              QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
+                                                             QStringLiteral("DejaVu Sans Mono")});
+}
+
+// The application's title: the program file's name without directory and extension.
+QString ApplicationTitle() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// A message of the core as a box shows it. Paths are held as UTF-8; bytes that a file gave (the
+// text of a bad count line) may be any 8-bit text and then show as Latin-1, as in the report.
+// Line breaks become "\n", which a box shows as one.
+QString MessageText(const std::string& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (utf8.hasError())
+    text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+// The number of the database structure at `index` of the window's list (see the window test that
+// holds the list's captions to the table).
+int DatabaseStructureAt(int index) {
+  const std::span<const DatabaseStructure> structures = DatabaseStructures();
+  return index >= 0 && static_cast<std::size_t>(index) < structures.size()
+             ? structures[static_cast<std::size_t>(index)].number
+             : Options().dbStructure;
+}
+
+// The path as the report names it: absolute, without "." or ".." parts or doubled separators.
+QString CleanPath(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The local files among dropped URLs whose extension names a descriptor, in the order dropped.
+QStringList DroppedDescriptors(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    const QString extension = QFileInfo(path).suffix();
+    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
+        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
+      paths << path;
+  }
+  return paths;
+}
+
+// The window only reads what is dropped on it, so it takes a copy, whatever the drag proposes: the
+// program the files came from never deletes them, as it would after a move. A drag that offers no
+// copy is refused.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (!event->possibleActions().testFlag(Qt::CopyAction)) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+// A file dialog's name completion can still show its list after Enter has closed the dialog: the
+// list is a window of its own, and while it is open it takes the next key or click. It closes
+// with the dialog.
+void CloseCompletions(QFileDialog* dialog) {
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) completer->popup()->hide();
+}
+
+// Runs one command and returns the message of the error that ended it, if one did.
+template <class Command>
+std::optional<std::string> FailureOf(Command&& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TFrmMain>()),
+      OpenDialog(nullptr),
+      SaveDialog(nullptr),
+      session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
+      map_([this] { return session_.report.LineCount(); }),
+      records_(map_, files_) {
+  InstallFontSubstitutes();
+  ui_->setupUi(this);
+  move(361, 189);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  setFont(font);
+  QFont memoFont(QStringLiteral("Courier New"));
+  memoFont.setPixelSize(12);
+  memoFont.setStyleHint(QFont::TypeWriter);
+  memoFont.setFixedPitch(true);
+  memoFont.setKerning(false);
+  ui_->Memo->setFont(memoFont);
+  ui_->Memo->SetReport(&session_.report);
+  session_.SetRecordListener(&records_);
+  ui_->Memo->SetMap(&map_, &session_.labels);
+  ui_->Memo->setFocus();
+  // The installed icon where the desktop's theme has it, else the one built in.
+  // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
+  // need not wait for.
+  QTimer::singleShot(0, this, [this] {
+    setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("quillon"), QIcon(QStringLiteral(":/icons/quillon.png"))));
+  });
+  setAcceptDrops(true);
+
+  // The group box's own margins would come on top of its layout's, which place Memo. Qt works
+  // them out anew when the font or style changes, so they are cleared after the fonts are set.
+  ui_->GroupBox1->setContentsMargins(0, 0, 0, 0);
+
+  connect(ui_->Memo->Command(ReportCommand::Reload), &QAction::triggered, this, &TFrmMain::Reload);
+  notice_ = new ChangeNotice(ui_->Memo);
+  connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
+  connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);
+
+  connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
+  connect(ui_->BtSave, &QPushButton::clicked, this, &TFrmMain::BtSaveClick);
+  connect(ui_->BtClear, &QPushButton::clicked, this, &TFrmMain::BtClearClick);
+
+  if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
+}
+
+TFrmMain::~TFrmMain() = default;
+
+// The session's construction has cleared the code image, prepared the instruction table (its
+// messages shown by ShowMessage) and set both load addresses to 0; the labels come last.
+void TFrmMain::FormCreate() {
+  files_.Add(QStringLiteral("labels.cfg"));
+  session_.LoadLabels("labels.cfg");
+}
+
+void TFrmMain::Records::OnSectionStart(const Section& section) {
+  map_.OnSectionStart(section);
+  // Watched whether it could be read or not: a missing file that comes is a change too.
+  files_.Add(FromCorePath(section.opened));
+}
+
+void TFrmMain::PrepareOpenDialog() {
+  // A new dialog each time: its settings are made anew, so a name chosen before is not offered
+  // again. It is given no directory and opens where Qt's last file dialog ended.
+  delete OpenDialog;
+  OpenDialog = new QFileDialog(this, QStringLiteral("Ouvrir un fichier existant"));
+  OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog->setDefaultSuffix(QStringLiteral("app"));
+  OpenDialog->setNameFilters(
+      {QStringLiteral("Wristapp file (*.app)"), QStringLiteral("Periodic task (*.tsk)")});
+  // The patterns match .APP, .App, .TSK and the like too, as the extension test does.
+  OpenDialog->setFilter(OpenDialog->filter() & ~QDir::CaseSensitive);
+}
+
+void TFrmMain::PrepareSaveDialog() {
+  // Made once: it keeps the name chosen at the previous save and offers it again.
+  if (SaveDialog != nullptr) return;
+  SaveDialog = new QFileDialog(this, QStringLiteral("Enregistrer le fichier sous"));
+  SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+  SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog->setFileMode(QFileDialog::AnyFile);
+  SaveDialog->setNameFilters(
+      {QStringLiteral("Text file (*.txt)"), QStringLiteral("All files (*.*)")});
+  // Qt keeps the suffix without its dot and adds ".TXT" to a name that has no extension.
+  SaveDialog->setDefaultSuffix(QStringLiteral(".TXT"));
+  SaveDialog->setSizeGripEnabled(true);
+}
+
+void TFrmMain::BtLoadClick() {
+  PrepareOpenDialog();
+  const bool accepted = OpenDialog->exec() == QDialog::Accepted;
+  const QStringList files = OpenDialog->selectedFiles();
+  CloseCompletions(OpenDialog);
+  if (accepted && !files.isEmpty()) LoadFile(files.constFirst());
+  FocusReport();
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+}
+
+void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+}
+
+void TFrmMain::dropEvent(QDropEvent* event) {
+  const QStringList paths = DroppedDescriptors(event->mimeData());
+  if (paths.isEmpty() || !AcceptAsCopy(event)) return;
+  // The loads run once the drop has ended, so that an error box does not keep the program the
+  // files came from waiting.
+  QTimer::singleShot(0, this, [this, paths] {
+    for (const QString& path : paths) LoadFile(path);
+    FocusReport();
+  });
+}
+
+void TFrmMain::FocusReport() {
+  // The window takes the keyboard back from the dialog or box that had it.
+  activateWindow();
+  ui_->Memo->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmMain::LoadFile(const QString& path) {
+  descriptors_ << CleanPath(path);
+  LoadDescriptor(descriptors_.constLast());
+}
+
+void TFrmMain::LoadDescriptor(const QString& path) {
+  session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
+                             .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
+                             .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
+  // The core takes the path as the file system's bytes, as the report shows it.
+  const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
+  // The lines appended before an error stay, and are in sight behind its box.
+  ui_->Memo->LinesAppended();
+  if (failure) ShowError(*failure);
+}
+
+void TFrmMain::BtSaveClick() {
+  PrepareSaveDialog();
+  const bool accepted = SaveDialog->exec() == QDialog::Accepted;
+  const QStringList files = SaveDialog->selectedFiles();
+  CloseCompletions(SaveDialog);
+  if (accepted && !files.isEmpty()) SaveFile(files.constFirst());
+  FocusReport();
+}
+
+void TFrmMain::SaveFile(const QString& path) {
+  // The core writes the report straight from where it is kept, and replaces a file only once
+  // everything is written, so a failed save leaves an existing file as it was.
+  const auto failure = FailureOf([&] {
+    quillon::SaveFile(CorePath(path),
+                      [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); });
+  });
+  if (failure) ShowError(*failure);
+}
+
+void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
+  ui_->Memo->ReportClearing();
+  emptyCore();
+  map_.Clear();
+  files_.Clear();
+  notice_->hide();
+  ui_->Memo->ReportCleared();
+}
+
+void TFrmMain::BtClearClick() {
+  EmptyReport([this] { session_.report.Clear(); });
+  files_.Add(QStringLiteral("labels.cfg"));
+  descriptors_.clear();
+  FocusReport();
+}
+
+void TFrmMain::Reload() {
+  ReportView* view = ui_->Memo;
+  const ReportView::Position caret = view->Caret();
+  const ReportMap::Place place = map_.PlaceOf(caret.line);
+  // The caret's line keeps its row in the view.
+  const long long row = static_cast<long long>(caret.line) - view->verticalScrollBar()->value();
+  EmptyReport([this] { session_.Restart(); });
+  if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
+  for (const QString& path : descriptors_) LoadDescriptor(path);
+  if (const std::optional<std::size_t> line = map_.LineOf(place)) {
+    view->verticalScrollBar()->setValue(
+        static_cast<int>(std::max(0LL, static_cast<long long>(*line) - row)));
+    view->SetCaret(ReportView::Position{*line, caret.column}, false);
+  }
+  FocusReport();
+}
+
+void TFrmMain::ShowMessage(const std::string& message) {
+  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), MessageText(message), QMessageBox::Ok,
+                  this);
+  box.exec();
+}
+
+void TFrmMain::ShowError(const std::string& message) {
+  const QString text =
+      MessageText(WithFullStop(message)) + QStringLiteral(
+                                               "\n\nPress Ok to ignore and risk data corruption.\n"
+                                               "Press Cancel to kill the program.");
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text,
+                  QMessageBox::Ok | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Ok);
+  // Escape and the title bar's close answer as OK does: one stray key must not cost the report.
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+  // Cancel kills the program where it stands: nothing is torn down, nothing more runs.
+  if (box.clickedButton() == box.button(QMessageBox::Cancel)) std::_Exit(EXIT_FAILURE);
+  FocusReport();
+}
+
+}  // namespace quillon

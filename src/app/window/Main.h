@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/Session.h"
+#include "app/model/ReportFiles.h"
+#include "app/model/ReportMap.h"
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QFileDialog;
+
+namespace Ui {
+class TFrmMain;
+}
+
+namespace quillon {
+
+class ChangeNotice;
+
+// The main window FrmMain: the three commands, the three options and the report view. Its
+// controls come from Main.ui under their own names; the session behind it holds the report and
+// everything the analyses share. Every command catches its errors and shows them in the error
+// box, so none crosses Qt's event loop.
+class TFrmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window from its layout and runs FormCreate.
+  explicit TFrmMain(QWidget* parent = nullptr);
+  ~TFrmMain() override;
+
+  // What the load and save commands do once their dialog has given a path. The path reaches the
+  // report absolute and clean, as the open dialog or a drop may give it relative or with "..".
+  void LoadFile(const QString& path);
+  void SaveFile(const QString& path);
+  // F5: the report made anew as a window just started would make it, from the descriptors of
+  // this report in the order loaded, with the options as they are now and labels.cfg read again;
+  // the caret goes back to the same address in the same block, else to the same line of the same
+  // section.
+  void Reload();
+
+  const Session& session() const { return session_; }
+  const ReportMap& map() const { return map_; }
+
+ protected:
+  // Dropped .app and .tsk files load in the order given, as if each had been chosen in the open
+  // dialog; other files are ignored. A drop is always taken as a copy.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // What the analyses tell: to the map and, for each section's file, to the watched files.
+  class Records : public RecordListener {
+   public:
+    Records(ReportMap& map, ReportFiles& files) : map_(map), files_(files) {}
+    void OnSectionStart(const Section& section) override;
+    void OnBlockStart(const Block& block) override { map_.OnBlockStart(block); }
+    void OnBlockEnd(const Block& block) override { map_.OnBlockEnd(block); }
+    void OnRecord(const Record& record) override { map_.OnRecord(record); }
+
+   private:
+    ReportMap& map_;
+    ReportFiles& files_;
+  };
+
+  void FormCreate();
+  // Loads one descriptor with the options of the controls; the view shows the lines appended and
+  // an error box any error.
+  void LoadDescriptor(const QString& path);
+  void PrepareOpenDialog();
+  void PrepareSaveDialog();
+  void BtLoadClick();
+  void BtSaveClick();
+  void BtClearClick();
+  // Empties the report and what is known of it, the core's part by `emptyCore`.
+  void EmptyReport(const std::function<void()>& emptyCore);
+
+  // The message box of the instruction table's start-up check.
+  void ShowMessage(const std::string& message);
+  // The error box: OK, Escape and the title bar's close return to the window; only Cancel ends
+  // the program, at once.
+  void ShowError(const std::string& message);
+  // Every command ends with the keyboard in the report view.
+  void FocusReport();
+
+  std::unique_ptr<Ui::TFrmMain> ui_;
+  // Both dialogs are made when first used, so that start-up does not pay for them.
+  QFileDialog* OpenDialog;
+  QFileDialog* SaveDialog;
+  // Over the report view's foot when a file of the report has changed on disk.
+  ChangeNotice* notice_ = nullptr;
+  Session session_;
+  // The structure of the report, for go to, following a jump, references and the outline.
+  ReportMap map_;
+  // The files the report was read from, and labels.cfg.
+  ReportFiles files_;
+  Records records_;
+  // The descriptors of the report, in the order loaded since it was last emptied.
+  QStringList descriptors_;
+};
+
+}  // namespace quillon

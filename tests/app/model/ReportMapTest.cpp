@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+// What the window knows of a report's structure, fed by the records of the example wristapp and
+// periodic task: the references of an address, the outline, section steps and the places that a
+// reload finds again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/Session.h"
+#include "app/model/ReportMap.h"
+
+namespace quillon {
+namespace {
+
+class ReportMapTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    session_.SetRecordListener(&map_);
+    session_.LoadLabels(QUILLON_SOURCE_DIR "/examples/labels.cfg");
+    // A label inside the first instruction that nothing names.
+    session_.labels.ReadEntry("Inside=1001");
+    Load();
+  }
+
+  void Load() {
+    session_.Load(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+    session_.Load(QUILLON_SOURCE_DIR "/examples/task/TICK.tsk");
+  }
+
+  std::size_t Lines() const { return session_.report.LineCount(); }
+  std::string Line(std::size_t line) const { return std::string(session_.report.Line(line)); }
+  // The first report line that is `text`, from `from` on.
+  std::size_t LineOf(std::string_view text, std::size_t from = 0) const {
+    for (std::size_t line = from; line < Lines(); ++line)
+      if (session_.report.Line(line) == text) return line;
+    ADD_FAILURE() << "no line " << text;
+    return Lines();
+  }
+  std::vector<std::string> Texts(const std::vector<std::uint32_t>& lines) const {
+    std::vector<std::string> texts;
+    for (std::uint32_t line : lines) texts.push_back(Line(line));
+    return texts;
+  }
+
+  Session session_;
+  ReportMap map_{[this] { return session_.report.LineCount(); }};
+};
+
+TEST_F(ReportMapTest, ReferencesAreEveryListingLineNamingTheAddressInReportOrder) {
+  struct Case {
+    std::uint16_t address;
+    std::vector<std::string> lines;
+  };
+  for (const Case& test : {
+           // A relative jump.
+           Case{0x1019, {"1006 E6 12       JRS  Z, BackgroundDone"}},
+           // Calls and long jumps from COMMON and STATE 0.
+           Case{0x101A,
+                {"1016 F2 02 00    CARL ShowCounter", "140E F3 0A FC    JRL  ShowCounter",
+                 "141D F3 FB FB    JRL  ShowCounter"}},
+           // Reads and writes of a variable, in every block.
+           Case{0x0211,
+                {"Background:1000 CE D0 11 02 LD   A, [AppFlags]",
+                 "1404 CE D0 11 02 LD   A, [AppFlags]", "140A CE D4 11 02 LD   [AppFlags], A",
+                 "1404 CE D0 11 02 LD   A, [AppFlags]", "140A CE D4 11 02 LD   [AppFlags], A"}},
+           // A target without a label, in STATE 0's listing and in the task's.
+           Case{0x1411, {"1402 E7 0E       JRS  NZ, 1411H"}},
+           Case{0xF324,
+                {"F321 E4 02       JRS  C, F324H", "F321 E4 02       JRS  C, F324H",
+                 "F321 E4 02       JRS  C, F324H"}},
+           // Named by nothing.
+           Case{0x1000, {}},
+       }) {
+    const std::vector<std::uint32_t> lines = map_.Listing().ReferencesTo(test.address);
+    EXPECT_EQ(Texts(lines), test.lines) << std::hex << test.address;
+    EXPECT_EQ(map_.Listing().ReferenceCount(test.address), test.lines.size())
+        << std::hex << test.address;
+  }
+
+  // Emptied and loaded again, the counts start anew rather than adding up.
+  session_.report.Clear();
+  map_.Clear();
+  EXPECT_EQ(map_.Listing().ReferenceCount(0x101A), 0u);
+  EXPECT_TRUE(map_.Listing().ReferencesTo(0x101A).empty());
+  Load();
+  EXPECT_EQ(map_.Listing().ReferenceCount(0x101A), 3u);
+}
+
+TEST_F(ReportMapTest, ListingLinesTellTheirAddressInstructionAndLabel) {
+  struct Case {
+    const char* line;
+    std::uint16_t address;
+    const char* instruction;
+    const char* label;
+  };
+  for (const Case& test : {
+           Case{"Background:1000 CE D0 11 02 LD   A, [AppFlags]", 0x1000, "LD   A, [AppFlags]",
+                "Background"},
+           Case{"1004 96 01       BIT  A, #01H", 0x1004, "BIT  A, #01H", ""},
+           Case{"BackgroundDone:1019 F8          RET  ", 0x1019, "RET  ", "BackgroundDone"},
+           Case{"F335 A0          PUSHw BA", 0xF335, "PUSHw BA", ""},
+       }) {
+    const std::size_t line = LineOf(test.line);
+    EXPECT_EQ(map_.Listing().AddressOfLine(line), test.address) << test.line;
+    const std::optional<std::size_t> column = map_.Listing().InstructionColumnOfLine(line);
+    ASSERT_TRUE(column) << test.line;
+    EXPECT_EQ(Line(line).substr(*column), test.instruction);
+    EXPECT_EQ(map_.Outline().LabelOfLine(line), test.label);
+  }
+  EXPECT_FALSE(map_.Listing().AddressOfLine(LineOf("Name=Counter")));
+  EXPECT_FALSE(map_.Listing().InstructionColumnOfLine(LineOf("Name=Counter")));
+}
+
+TEST_F(ReportMapTest, LabelInsideAnInstructionThatNothingNamesIsAtTheCoveringLine) {
+  EXPECT_EQ(map_.Listing().LineOfLabelledAddress(0x1001),
+            LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]"));
+  // A label that labels an instruction or is named keeps its line.
+  EXPECT_EQ(map_.Listing().LineOfLabelledAddress(0x101A),
+            LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]"));
+  EXPECT_EQ(map_.Listing().LineOfLabelledAddress(0x0211),
+            LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]"));
+}
+
+// A jump lands on the instruction that covers its target, in the jumping line's listing when that
+// one covers it, else in the latest that does; the byte just past a listing's last instruction is
+// no instruction of that listing.
+TEST_F(ReportMapTest, JumpTargetsLandOnlyWhereAListingsInstructionsReach) {
+  const std::size_t common = LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]");
+  const std::size_t stateZero = LineOf("StateEntry:1400 32 01       CP   A, #01H");
+  const std::size_t stateOne = LineOf("StateEntry:1400 32 01       CP   A, #01H", stateZero + 1);
+  const std::size_t none = Lines();
+  struct Case {
+    std::size_t from;
+    std::uint16_t address;
+    std::size_t line;
+  };
+  for (const Case& test : {
+           Case{common, 0x1040, LineOf("1040 F8          RET  ")},
+           Case{common, 0x1041, none},  // just past COMMON's listing, which no other covers
+           Case{stateOne, 0x141B, LineOf("RunningDone:141B F8          RET  ")},
+           // Just past STATE 1's listing: within STATE 0's, inside its CARL.
+           Case{stateOne, 0x141C, LineOf("141A F2 1A FC    CARL ClearDigits")},
+           Case{stateZero, 0x1429, LineOf("StoppedDone:1429 F8          RET  ")},
+           Case{stateZero, 0x142A, none},
+       }) {
+    const std::optional<std::size_t> line =
+        map_.Listing().LineOfAddressNear(test.from, test.address);
+    if (test.line == none) {
+      EXPECT_FALSE(line) << std::hex << test.address << " at " << Line(*line);
+    } else {
+      EXPECT_EQ(line, test.line) << std::hex << test.address;
+    }
+  }
+  // Within COMMON's lines only, the byte past its end is not found either.
+  const std::size_t commonEnd = LineOf("1040 F8          RET  ") + 1;
+  EXPECT_EQ(map_.Listing().LineOfAddressWithin(common, commonEnd, 0x1040), commonEnd - 1);
+  EXPECT_FALSE(map_.Listing().LineOfAddressWithin(common, commonEnd, 0x1041));
+  // A line that is no listing line names no target.
+  EXPECT_FALSE(map_.Listing().TargetOfLine(LineOf("Name=Counter")));
+  EXPECT_FALSE(map_.Listing().TargetOfLine(common - 1));
+}
+
+TEST_F(ReportMapTest, OutlineHoldsLoadsSectionsBlocksRecordsAndLabelsInReportOrder) {
+  using Kind = ReportOutline::Kind;
+  const ReportOutline& outline = map_.Outline();
+  std::vector<std::pair<Kind, std::string>> items;
+  for (const ReportOutline::Item& item : outline.Items()) {
+    items.emplace_back(item.kind, std::string(outline.Name(item)));
+    EXPECT_LT(item.line, Lines());
+  }
+  ASSERT_GE(items.size(), 12u);
+  const std::vector<std::pair<Kind, std::string>> head{
+      {Kind::Load, "WATCH.app"},    {Kind::Section, "WATCH.app"},     {Kind::Section, "WATCH.scr"},
+      {Kind::Section, "WATCH.PAR"}, {Kind::Section, "WATCH.COD"},     {Kind::Block, "COMMON"},
+      {Kind::Label, "Background"},  {Kind::Label, "BackgroundStore"},
+  };
+  EXPECT_EQ(std::vector(items.begin(), items.begin() + 8), head);
+  // Each item begins on its own line: the load on its title, a section on its name line.
+  const auto at = [&](std::size_t index) { return Line(outline.Items()[index].line); };
+  EXPECT_EQ(at(0), "** Wristapp analysis **");
+  EXPECT_EQ(at(3), "==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.PAR]=======");
+  EXPECT_EQ(at(5), "0x000F (00015) :                   COMMON code block size =    68 (0x0044)");
+  EXPECT_EQ(at(6), "Background:1000 CE D0 11 02 LD   A, [AppFlags]");
+
+  struct Case {
+    const char* typed;
+    std::vector<std::string> names;
+  };
+  for (const Case& test : {
+           Case{"state 01", {"STATE 01"}},
+           Case{"State 1", {"STATE 01"}},
+           Case{"TIMER", {"TimerLoop", "TimerNext"}},
+           Case{"record", {"Record #1", "Record #2", "Record #3"}},
+           Case{".tsk", {"TICK.tsk", "TICK.tsk"}},
+           Case{"nothing such", {}},
+       }) {
+    std::vector<std::string> names;
+    for (std::uint32_t index : outline.Filter(test.typed))
+      names.emplace_back(outline.Name(outline.Items()[index]));
+    EXPECT_EQ(names, test.names) << test.typed;
+  }
+  EXPECT_EQ(outline.Filter("").size(), items.size());
+  EXPECT_EQ(outline.Items()[outline.Filter("record")[0]].kind, Kind::Record);
+}
+
+TEST_F(ReportMapTest, LinesAreHeldByTheirLoadSectionAndBlock) {
+  using Kind = ReportOutline::Kind;
+  const ReportOutline& outline = map_.Outline();
+  const std::size_t stateOne =
+      LineOf("-- STATE 01 code block -----------------------------------------");
+  const std::size_t running = LineOf("RunningKey:1412 32 02       CP   A, #02H");
+  struct Case {
+    std::size_t line;
+    const char* load;
+    const char* section;
+    const char* block;  // none when null
+  };
+  for (const Case& test : {
+           Case{running, "WATCH.app", "WATCH.COD", "STATE 01"},
+           Case{stateOne, "WATCH.app", "WATCH.COD", "STATE 01"},
+           // A block's header fields are in it; the blank line after its listing is not.
+           Case{stateOne - 2, "WATCH.app", "WATCH.COD", "STATE 01"},
+           Case{
+               LineOf("==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.DB]=======") - 1,
+               "WATCH.app", "WATCH.COD", nullptr},
+           // A new section holds no block until one begins in it.
+           Case{LineOf("File size in bytes: 22"), "WATCH.app", "WATCH.DB", nullptr},
+           Case{LineOf("0x000E (00014) : 63 0C 00 01                             "), "WATCH.app",
+                "WATCH.DB", "Record #2"},
+           Case{LineOf("TaskEntry:F31A B8 84 02    LDw  BA, [TickDays]"), "TICK.tsk", "TICK.COD",
+                "DAY"},
+       }) {
+    const auto name = [&](const ReportOutline::Item* item) {
+      return item == nullptr ? std::string("<none>") : std::string(outline.Name(*item));
+    };
+    EXPECT_EQ(name(outline.Holding(Kind::Load, test.line)), test.load) << Line(test.line);
+    EXPECT_EQ(name(outline.Holding(Kind::Section, test.line)), test.section) << Line(test.line);
+    EXPECT_EQ(name(outline.Holding(Kind::Block, test.line)), test.block ? test.block : "<none>")
+        << Line(test.line);
+  }
+  EXPECT_EQ(outline.Holding(Kind::Load, 0), nullptr);  // the blank line before the first title
+}
+
+TEST_F(ReportMapTest, SectionStepsGoToTheNextAndPreviousSectionStart) {
+  const ReportOutline& outline = map_.Outline();
+  std::vector<std::size_t> starts;
+  for (const ReportOutline::Item& item : outline.Items())
+    if (item.kind == ReportOutline::Kind::Section) starts.push_back(item.line);
+  ASSERT_EQ(starts.size(), 8u);
+  EXPECT_EQ(outline.NextSectionStart(0), starts.front());
+  EXPECT_EQ(outline.PreviousSectionStart(starts.front()), std::nullopt);
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    EXPECT_EQ(outline.NextSectionStart(starts[i]), starts[i + 1]);
+    EXPECT_EQ(outline.NextSectionStart(starts[i + 1] - 1), starts[i + 1]);
+    EXPECT_EQ(outline.PreviousSectionStart(starts[i + 1]), starts[i]);
+    EXPECT_EQ(outline.PreviousSectionStart(starts[i] + 1), starts[i]);
+  }
+  EXPECT_EQ(outline.NextSectionStart(starts.back()), std::nullopt);
+  EXPECT_EQ(outline.PreviousSectionStart(Lines() - 1), starts.back());
+}
+
+TEST_F(ReportMapTest, EveryLineIsFoundAgainAtItsPlace) {
+  for (std::size_t line = 0; line < Lines(); ++line)
+    EXPECT_EQ(map_.LineOf(map_.PlaceOf(line)), line) << line << ": " << Line(line);
+  // A listing line keeps its address and block, another its line in its section.
+  const ReportMap::Place running = map_.PlaceOf(LineOf("RunningKey:1412 32 02       CP   A, #02H"));
+  EXPECT_EQ(running.load, 0u);
+  EXPECT_EQ(running.section, 3u);
+  EXPECT_EQ(running.block, "STATE 01");
+  EXPECT_EQ(running.address, 0x1412);
+  const ReportMap::Place days = map_.PlaceOf(LineOf("F31D 90          INCw BA"));
+  EXPECT_EQ(days.load, 1u);
+  EXPECT_EQ(days.block, "DAY");
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: MIT
+// F5 and the notice of changed files, as the user meets them: a wristapp rebuilt on disk while
+// its report is open, then reloaded by key or by the notice's button. Each test runs in a fresh
+// working directory with its own wristapp, periodic task and labels.cfg.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "QtPrinters.h"
+#include "app/view/ReportView.h"
+#include "app/window/Main.h"
+
+namespace quillon {
+namespace {
+
+void WriteFile(const QString& path, std::string_view bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void Word(std::string& bytes, std::size_t value) {
+  bytes.push_back(static_cast<char>(value & 0xFF));
+  bytes.push_back(static_cast<char>(value >> 8));
+}
+
+// A code file of a COMMON block and one block per state, each given as its code bytes.
+std::string CodeFile(const std::vector<std::string>& blocks) {
+  std::string bytes;
+  Word(bytes, 0x0400);
+  Word(bytes, 0);
+  bytes.push_back(2);
+  Word(bytes, blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) Word(bytes, 0);
+  for (const std::string& code : blocks) {
+    Word(bytes, code.size() + 3);
+    bytes.push_back(0);
+    bytes += code;
+  }
+  return bytes;
+}
+
+// NOPs (FF) and then `tail`.
+std::string Code(std::size_t nops, std::string_view tail = {}) {
+  return std::string(nops, '\xFF') + std::string(tail);
+}
+
+// The parameter block: the states run at 0x0200, COMMON at 0x0100.
+std::string ParameterBlock() {
+  std::string bytes(22, '\0');
+  Word(bytes, 0x0200);
+  Word(bytes, 0x0100);
+  Word(bytes, 0);
+  return bytes;
+}
+
+const std::string kWristApp = "[WristApp]\r\nName=Clock\r\nPAR=CLOCK.PAR\r\nCODE=CLOCK.COD\r\n";
+const std::string kTask = "[Periodic Task]\r\nName=Tick\r\nCODE=TICK.COD\r\n";
+// Four one-byte blocks at 0xF31A.
+const std::string kTaskCode = std::string(
+    "\x40\x00\x00\x00\x09\x04\x00\x0F\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x04\x00\x00\xC1\x04\x00\x00\xC2\x04\x00\x00\xC3\x04\x00\x00\xC4",
+    32);
+
+class ReloadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(directory_.isValid());
+    previous_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+    WriteFile(Path("labels.cfg"), "Entry=0200\r\n");
+    WriteFile(Path("CLOCK.app"), kWristApp);
+    WriteFile(Path("CLOCK.PAR"), ParameterBlock());
+    // STATE 1 holds a jump to 0x0204 behind four NOPs: "JRS 0204H" at 0x0202 is F1 00.
+    WriteFile(Path("CLOCK.COD"),
+              CodeFile({Code(8), Code(6), Code(2, std::string("\xF1\x00", 2)) + Code(4)}));
+    WriteFile(Path("TICK.tsk"), kTask);
+    WriteFile(Path("TICK.COD"), kTaskCode);
+    window_ = std::make_unique<TFrmMain>();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    memo_ = window_->findChild<ReportView*>(QStringLiteral("Memo"));
+    notice_ = window_->findChild<QWidget*>(QStringLiteral("ChangeNotice"));
+    ASSERT_TRUE(memo_ && notice_);
+  }
+
+  void TearDown() override {
+    window_.reset();
+    QDir::setCurrent(previous_);
+  }
+
+  QString Path(const char* name) const { return directory_.filePath(QString::fromLatin1(name)); }
+  std::size_t Lines() const { return window_->session().report.LineCount(); }
+  std::string Line(std::size_t line) const {
+    return std::string(window_->session().report.Line(line));
+  }
+  std::string Text() const { return window_->session().report.Text("\n"); }
+  // The first line that is `text` from `from` on.
+  std::size_t LineOf(std::string_view text, std::size_t from = 0) const {
+    for (std::size_t line = from; line < Lines(); ++line)
+      if (window_->session().report.Line(line) == text) return line;
+    ADD_FAILURE() << "no line " << text;
+    return Lines();
+  }
+  // The report a window just started shows after loading `paths`.
+  std::string FreshReport(const std::vector<const char*>& paths) const {
+    TFrmMain fresh;
+    for (const char* path : paths) fresh.LoadFile(Path(path));
+    return fresh.session().report.Text("\n");
+  }
+
+  QTemporaryDir directory_;
+  QString previous_;
+  std::unique_ptr<TFrmMain> window_;
+  ReportView* memo_ = nullptr;
+  QWidget* notice_ = nullptr;
+};
+
+// The caret's place is found again in the rebuilt report: a listing line by its address in its
+// block, another line by its line in its section, with its column and its row in the view.
+TEST_F(ReloadTest, F5KeepsTheCaretAtTheSameAddressInTheSameBlockElseTheSameLineOfItsSection) {
+  window_->LoadFile(Path("CLOCK.app"));
+  window_->LoadFile(Path("TICK.tsk"));
+  const std::size_t stateOne =
+      LineOf("-- STATE 01 code block -----------------------------------------");
+  struct Case {
+    std::size_t line;  // where the caret is before the rebuild
+    std::string then;  // the caret's line after it
+  };
+  const std::vector<Case> cases{
+      // In STATE 1, which moves down by the lines that COMMON gains.
+      {LineOf(" 205 FF          NOP  ", stateOne), " 205 FF          NOP  "},
+      // A line of the task's settings, after the wristapp's sections.
+      {LineOf("Name=Tick") + 3, "Code file=TICK.COD"},
+      // Other lines of a block: its rule, counted from its start; the next block's header fields
+      // after its listing, counted back from its end.
+      {stateOne, "-- STATE 01 code block -----------------------------------------"},
+      {stateOne - 2, "0x0049 (00073) :                  STATE 1 code block size =    11 (0x000B)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.then);
+    // Each time the build is put back as it was, and reloaded.
+    WriteFile(Path("CLOCK.COD"),
+              CodeFile({Code(8), Code(6), Code(2, std::string("\xF1\x00", 2)) + Code(4)}));
+    QTest::keyClick(memo_, Qt::Key_F5);
+    memo_->SetCaret(ReportView::Position{test.line, 3}, false);
+    const int row = static_cast<int>(test.line) - memo_->verticalScrollBar()->value();
+    // COMMON gains 40 NOPs: three more dump lines and 40 more listing lines.
+    WriteFile(Path("CLOCK.COD"),
+              CodeFile({Code(48), Code(6), Code(2, std::string("\xF1\x00", 2)) + Code(4)}));
+    QTest::keyClick(memo_, Qt::Key_F5);
+    EXPECT_EQ(window_->session().report.Text("\n"), FreshReport({"CLOCK.app", "TICK.tsk"}));
+    ASSERT_LT(memo_->Caret().line, Lines());
+    EXPECT_EQ(Line(memo_->Caret().line), test.then);
+    EXPECT_EQ(memo_->Caret().column, 3u);
+    EXPECT_NE(memo_->Caret().line, test.line);
+    EXPECT_EQ(static_cast<int>(memo_->Caret().line) - memo_->verticalScrollBar()->value(), row);
+    EXPECT_EQ(window_->focusWidget(), memo_);
+  }
+}
+
+// What a reload makes is what a window just started makes, though this window's earlier loads
+// left bytes in its code image, and labels.cfg is read again.
+TEST_F(ReloadTest, F5MakesTheReportOfAWindowJustStartedWithLabelsReadAgain) {
+  // A COMMON block ending in a NOP, listed after one that left 0x11 behind it: "CP A, #nnH" (32)
+  // at its end reads its operand from the image.
+  WriteFile(Path("CLOCK.COD"), CodeFile({Code(3, "\xFF\x11"), Code(1)}));
+  window_->LoadFile(Path("CLOCK.app"));
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+  WriteFile(Path("CLOCK.COD"), CodeFile({Code(3, "\x32"), Code(1)}));
+  window_->LoadFile(Path("CLOCK.app"));
+  window_->LoadFile(Path("TICK.tsk"));
+  const std::string before = Text();
+  EXPECT_NE(before.find(" 103 32 11       CP   A, #11H"), std::string::npos) << before;
+  WriteFile(Path("labels.cfg"), "Entry=0200\r\nStart=0100\r\n");
+  QTest::keyClick(memo_, Qt::Key_F5);
+  const std::string after = Text();
+  EXPECT_EQ(after, FreshReport({"CLOCK.app", "TICK.tsk"}));
+  EXPECT_NE(after.find(" 103 32 00       CP   A, #00H"), std::string::npos) << after;
+  EXPECT_NE(after.find("Start: 100 FF"), std::string::npos) << after;
+}
+
+// A file of the report that changes on disk is told by a slim notice over the view, and nothing
+// reloads by itself; a file written beside them (the saved report) or only touched is not told.
+// The notice's button reloads, as F5 does, and the notice goes.
+TEST_F(ReloadTest, ChangedFileOfTheReportIsToldAndOffersReload) {
+  window_->LoadFile(Path("CLOCK.app"));
+  window_->SaveFile(Path("report.txt"));
+  WriteFile(Path("unrelated.txt"), "x");
+  QTest::qWait(300);
+  EXPECT_FALSE(notice_->isVisible());
+
+  const std::string before = Text();
+  // Replaced as a build or an editor does it: a new file renamed over the old one.
+  WriteFile(Path("CLOCK.COD.new"), CodeFile({Code(12), Code(6)}));
+  ASSERT_TRUE(QFile::remove(Path("CLOCK.COD")));
+  ASSERT_TRUE(QFile::rename(Path("CLOCK.COD.new"), Path("CLOCK.COD")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notice_->isVisible(); }, 5000));
+  auto* text = notice_->findChild<QLabel*>(QStringLiteral("ChangeNoticeText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().contains(QStringLiteral("CLOCK.COD"))) << text->text().toStdString();
+  EXPECT_TRUE(text->text().contains(QStringLiteral("F5"))) << text->text().toStdString();
+  // Over the view, inside it, the layout as it was.
+  EXPECT_TRUE(memo_->rect().contains(notice_->geometry()))
+      << testing::PrintToString(notice_->geometry());
+  EXPECT_EQ(Text(), before);
+
+  QTest::mouseClick(notice_->findChild<QPushButton*>(QStringLiteral("ChangeNoticeReload")),
+                    Qt::LeftButton);
+  EXPECT_FALSE(notice_->isVisible());
+  EXPECT_NE(Text(), before);
+  EXPECT_EQ(Text(), FreshReport({"CLOCK.app"}));
+  EXPECT_EQ(window_->focusWidget(), memo_);
+
+  // Changed again after the reload, told again; labels.cfg is one of the report's files too.
+  WriteFile(Path("labels.cfg"), "Other=0100\r\n");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notice_->isVisible(); }, 5000));
+  EXPECT_TRUE(text->text().contains(QStringLiteral("labels.cfg"))) << text->text().toStdString();
+  // Clear forgets the files and the notice.
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+  EXPECT_FALSE(notice_->isVisible());
+}
+
+// A build whose four states each jump back to their start, Entry, from 0x0201.
+std::string StatesCode(std::size_t common) {
+  const std::string state = std::string("\xFF\xF1\xFE\xFF\xFF", 5);
+  return CodeFile({Code(common), state, state, state, state});
+}
+
+// With the keyboard alone: open a build, list who jumps to a label, go there and back, go to STATE
+// 3 through the outline, rebuild and reload, and stay at the same address in the same block.
+TEST_F(ReloadTest, KeyboardAloneOpensListsGoesAndReloadsInPlace) {
+  WriteFile(Path("CLOCK.COD"), StatesCode(4));
+  const auto keys = [&](int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window_->focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  };
+  const auto type = [&](const char* text) {
+    QTest::keyClicks(window_->focusWidget(), QString::fromLatin1(text));
+  };
+  // The load button from the keyboard, the name typed into the open dialog.
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name =
+        dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (name == nullptr || !name->isVisible()) return;
+    poll.stop();
+    // The whole path, as the dialog opens where the last one ended; set rather than typed, so
+    // that no name completion stands in the way of Return.
+    name->setText(Path("CLOCK.app"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTimer::singleShot(3000, dialog, [dialog] {
+      if (!dialog->isVisible()) return;
+      ADD_FAILURE() << "the open dialog did not take the name";
+      dialog->reject();
+    });
+  });
+  poll.start();
+  auto* load = window_->findChild<QPushButton*>(QStringLiteral("BtLoad"));
+  load->setFocus(Qt::TabFocusReason);
+  keys(Qt::Key_Space);
+  ASSERT_EQ(window_->focusWidget(), memo_);
+  ASSERT_GT(Lines(), 0u);
+
+  keys(Qt::Key_G, Qt::ControlModifier);
+  type("Entry");
+  keys(Qt::Key_Return);
+  const std::size_t entry = memo_->Caret().line;
+  EXPECT_EQ(Line(entry), "Entry: 200 FF          NOP  ");
+  keys(Qt::Key_F12, Qt::ShiftModifier);
+  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("ReferencesTitle"))->text(),
+            "References to Entry: 4");
+  keys(Qt::Key_Return);
+  const std::size_t jump = memo_->Caret().line;
+  EXPECT_EQ(Line(jump), " 201 F1 FE       JRS  Entry");
+  EXPECT_LT(jump, entry);  // STATE 0's, the first row
+  keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret().line, entry);
+
+  keys(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  type("state 3");
+  keys(Qt::Key_Return);
+  EXPECT_EQ(Line(memo_->Caret().line),
+            "0x0030 (00048) :                  STATE 3 code block size =     8 (0x0008)");
+  // Down to the NOP at 0x0203 in STATE 3's listing.
+  while (Line(memo_->Caret().line) != " 203 FF          NOP  ") keys(Qt::Key_Down);
+  const std::size_t before = memo_->Caret().line;
+
+  WriteFile(Path("CLOCK.COD"), StatesCode(40));
+  keys(Qt::Key_F5);
+  EXPECT_EQ(Line(memo_->Caret().line), " 203 FF          NOP  ");
+  EXPECT_GT(memo_->Caret().line, before);
+  const ReportOutline& outline = window_->map().Outline();
+  const ReportOutline::Item* block =
+      outline.Holding(ReportOutline::Kind::Block, memo_->Caret().line);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(outline.Name(*block), "STATE 03");
+}
+
+// Go to a label whose address lies inside an instruction that nothing names lands on the line
+// that covers it, as Go to its address does; the label comes with labels.cfg read again by F5.
+TEST_F(ReloadTest, GoToALabelInsideAnInstructionLandsOnTheCoveringLine) {
+  WriteFile(Path("CLOCK.COD"), CodeFile({std::string("\xCE\xD0\x11\x02\xFF", 5), Code(1)}));
+  window_->LoadFile(Path("CLOCK.app"));
+  WriteFile(Path("labels.cfg"), "Entry=0200\r\nInside=0102\r\n");
+  QTest::keyClick(memo_, Qt::Key_F5);
+  for (const char* typed : {"Inside", "0102"}) {
+    memo_->SetCaret(ReportView::Position{0, 0}, false);
+    QTest::keyClick(memo_, Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClicks(window_->focusWidget(), QString::fromLatin1(typed));
+    QTest::keyClick(window_->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Line(memo_->Caret().line), " 100 CE D0 11 02 LD   A, [0211H]") << typed;
+    EXPECT_EQ(window_->focusWidget(), memo_) << typed;
+  }
+}
+
+}  // namespace
+}  // namespace quillon
