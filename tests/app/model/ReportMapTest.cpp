@@ -275,5 +275,70 @@ TEST_F(ReportMapTest, EveryLineIsFoundAgainAtItsPlace) {
   EXPECT_EQ(days.block, "DAY");
 }
 
+// A place that the report made anew no longer holds as it was leads to the nearest that it does:
+// its block's line as far from the start, else its section's, else the report's.
+TEST_F(ReportMapTest, APlaceNoLongerThereLeadsToTheNearestThatIs) {
+  const std::size_t running = LineOf("RunningKey:1412 32 02       CP   A, #02H");
+  const ReportMap::Place inStateOne = map_.PlaceOf(running);
+  const std::size_t code =
+      LineOf("==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.COD]=======");
+  const std::size_t database =
+      LineOf("==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.DB]=======");
+  const ReportOutline::Item* block = map_.Outline().Holding(ReportOutline::Kind::Block, running);
+  ASSERT_NE(block, nullptr);
+  const auto blockEnd = map_.Outline().BlockLines(block->line, database, "STATE 01")->second;
+  struct Case {
+    const char* what;
+    ReportMap::Place place;
+    std::size_t line;
+  };
+  const auto with = [&](auto change) {
+    ReportMap::Place place = inStateOne;
+    change(place);
+    return place;
+  };
+  for (const Case& test : {
+           Case{"as it was", inStateOne, running},
+           Case{"an address its block no longer lists", with([](ReportMap::Place& p) {
+                  p.address = 0x1500;
+                  p.offset = 3;
+                }),
+                code + 3},
+           Case{"a block no longer there", with([](ReportMap::Place& p) {
+                  p.block = "STATE 09";
+                  p.offset = 3;
+                }),
+                code + 3},
+           Case{"a line of the block past its end", with([](ReportMap::Place& p) {
+                  p.address.reset();
+                  p.fromBlockStart = 999;
+                }),
+                blockEnd - 1},
+           Case{"a line of the section past its end", with([](ReportMap::Place& p) {
+                  p.block.clear();
+                  p.offset = 9999;
+                }),
+                database - 1},
+           Case{"a section no longer there", with([](ReportMap::Place& p) {
+                  p.section = 9;
+                  p.offset = 7;
+                }),
+                7},
+           Case{"a load no longer there", with([](ReportMap::Place& p) { p.load = 5; }),
+                inStateOne.offset},
+           Case{"past the report's end", with([](ReportMap::Place& p) {
+                  p.load.reset();
+                  p.offset = 999999;
+                }),
+                Lines() - 1},
+       }) {
+    EXPECT_EQ(map_.LineOf(test.place), test.line) << test.what;
+  }
+  // An empty report has no line for any place.
+  session_.report.Clear();
+  map_.Clear();
+  EXPECT_EQ(map_.LineOf(inStateOne), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillon
