@@ -151,13 +151,15 @@ void JumpControl::OpenOutline() {
     QObject::connect(outline_, &ReportList::Closed, &view_, [this] { CloseList(outline_); });
     QObject::connect(outline_, &ReportList::Filtered, &view_, [this](const QString& text) {
       outlineRows_->SetFilter(text);
-      outline_->ResetCurrent();
+      outline_->ResetCurrent(outlineRows_->FirstFound());
     });
   }
   if (references_ != nullptr) references_->hide();
   outlineRows_->SetFilter(QString());
   outline_->Place(view_.viewport()->geometry());
   outline_->Open(ReportView::tr("Outline"));
+  // On the block, or else the section, that the caret is in.
+  outline_->ResetCurrent(outlineRows_->RowHolding(view_.Caret().line));
 }
 
 void JumpControl::ListChosen(ReportList* list, std::size_t line) {
