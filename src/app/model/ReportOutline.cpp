@@ -70,8 +70,8 @@ void ReportOutline::OnRecord(const Record& record, std::size_t line) {
       pending_.reset();
     }
   }
-  if (record.kind == RecordKind::Listing && !record.label.empty()) {
-    Add(Kind::Label, line, record.label);
+  if (record.kind == RecordKind::Listing && record.spans.labelSize > 0) {
+    Add(Kind::Label, line, record.Label());
     labels_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
   }
 }
