@@ -493,13 +493,15 @@ void ReportView::OpenOutline() {
     connect(outline_, &ReportList::Closed, this, [this] { CloseList(outline_); });
     connect(outline_, &ReportList::Filtered, this, [this](const QString& text) {
       outlineRows_->SetFilter(text);
-      outline_->ResetCurrent();
+      outline_->ResetCurrent(outlineRows_->FirstFound());
     });
   }
   if (references_ != nullptr) references_->hide();
   outlineRows_->SetFilter(QString());
   outline_->Place(viewport()->geometry());
   outline_->Open(tr("Outline"));
+  // On the block, or else the section, that the caret is in.
+  outline_->ResetCurrent(outlineRows_->RowHolding(Caret().line));
 }
 
 void ReportView::ListChosen(ReportList* list, std::size_t line) {

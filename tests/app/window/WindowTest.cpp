@@ -1230,9 +1230,11 @@ TEST_F(WorkbenchTest, OutlineFiltersAsTypedAndGoesToTheChosenItem) {
     std::vector<std::string> names;
   };
   for (const Case& test : {
-           Case{"state 1", {"    STATE 01"}},
-           Case{"timer", {"      TimerLoop", "      TimerNext"}},
-           Case{"record #", {"    Record #1", "    Record #2", "    Record #3"}},
+           // Each item found comes under the items that hold it.
+           Case{"state 1", {"WATCH.app", "  WATCH.COD", "    STATE 01"}},
+           Case{"timer",
+                {"TICK.tsk", "  TICK.COD", "    SECOND", "      TimerLoop", "      TimerNext"}},
+           Case{"record 2", {"WATCH.app", "  WATCH.DB", "    Record Data 002"}},
            Case{"no such thing", {}},
        }) {
     filter->selectAll();
@@ -1258,6 +1260,96 @@ TEST_F(WorkbenchTest, OutlineFiltersAsTypedAndGoesToTheChosenItem) {
   EXPECT_EQ(window_->focusWidget(), memo_);
   Keys(Qt::Key_Left, Qt::AltModifier);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{5, 2}));
+}
+
+// The outline names a record as its rule line does, finds each typed word on its own, keeps the
+// load and section of what it finds (quieter, so that two loads' STATE 01 can be told apart) with
+// the first item found current, and opens on the caret's block.
+TEST_F(WorkbenchTest, OutlineRowsAreTheReportsTitlesUnderWhatHoldsThem) {
+  window_->LoadFile(Path("wristapp/WATCH.app"));
+  const auto open = [&](std::size_t caret) {
+    memo_->SetCaret(ReportView::Position{caret, 0}, false);
+    Keys(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  };
+  open(0);
+  Keys(Qt::Key_Escape);
+  auto* rows = Find<QTreeView>(*memo_, "OutlineRows");
+  const auto current = [&] { return rows->currentIndex().data().toString().toStdString(); };
+  // Opened on the block, else the section, else the load the caret is in: the second load's
+  // STATE 01, its database's header block, the task's settings.
+  const std::size_t stateOne =
+      LineOf("-- STATE 01 code block -----------------------------------------");
+  const std::size_t header =
+      LineOf("-- Fixed-sized random database type ----------------------------");
+  struct Opening {
+    std::size_t caret;
+    const char* row;
+    std::size_t rowLine;
+  };
+  for (const Opening& test : {
+           Opening{
+               stateOne + 2, "    STATE 01",
+               LineOf(
+                   "0x0080 (00128) :                  STATE 1 code block size =    31 (0x001F)")},
+           Opening{header + 2, "    Header", header + 1},
+           Opening{LineOf("Name=Tick"), "  TICK.tsk", 0},
+           Opening{0, "WATCH.app", 0},
+       }) {
+    open(test.caret);
+    EXPECT_EQ(current(), test.row) << Line(*window_, test.caret);
+    if (test.rowLine > 0) {
+      EXPECT_EQ(rows->currentIndex().siblingAtColumn(2).data().toString().toStdString(),
+                std::to_string(test.rowLine + 1))
+          << test.row;
+    }
+    EXPECT_TRUE(rows->visualRect(rows->currentIndex()).intersects(rows->viewport()->rect()));
+    Keys(Qt::Key_Escape);
+  }
+
+  open(0);
+  auto* filter = Find<QLineEdit>(*memo_, "OutlineFilter");
+  struct Case {
+    const char* typed;
+    std::vector<std::string> names;
+    const char* current;
+  };
+  for (const Case& test : {
+           Case{"state 1",
+                {"WATCH.app", "  WATCH.COD", "    STATE 01", "WATCH.app", "  WATCH.COD",
+                 "    STATE 01"},
+                "    STATE 01"},
+           Case{"data",
+                {"WATCH.app", "  WATCH.DB", "    Record Data 001", "    Record Data 002",
+                 "    Record Data 003", "WATCH.app", "  WATCH.DB", "    Record Data 001",
+                 "    Record Data 002", "    Record Data 003"},
+                "    Record Data 001"},
+           Case{"watch.db", {"WATCH.app", "  WATCH.DB", "WATCH.app", "  WATCH.DB"}, "  WATCH.DB"},
+           Case{"watch", {}, "WATCH.app"},
+       }) {
+    filter->selectAll();
+    QTest::keyClicks(filter, QString::fromLatin1(test.typed));
+    if (!test.names.empty()) {
+      std::vector<std::string> names;
+      for (const auto& row : Rows(*memo_, "Outline")) names.push_back(row[0]);
+      EXPECT_EQ(names, test.names) << test.typed;
+    }
+    EXPECT_EQ(current(), test.current) << test.typed;
+    // What is there only as a holder is quieter than what was found.
+    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+      const QModelIndex index = rows->model()->index(row, 0);
+      const bool found =
+          QString::fromStdString(index.data().toString().toStdString())
+              .contains(QString::fromLatin1(test.typed).split(u' ').first(), Qt::CaseInsensitive);
+      EXPECT_EQ(index.data(Qt::ForegroundRole).isValid(), !found)
+          << test.typed << ": " << index.data().toString().toStdString();
+    }
+  }
+  // Enter goes to the first item found, in the first load.
+  filter->selectAll();
+  QTest::keyClicks(filter, QStringLiteral("record 2"));
+  Keys(Qt::Key_Return);
+  EXPECT_EQ(Line(*window_, memo_->Caret().line), "-- Record Data 002 " + std::string(45, '-'));
+  EXPECT_LT(memo_->Caret().line, LineOf("Name=Tick"));
 }
 
 // Alt+Down and Alt+Up go from one section's start to the next and the previous one.
