@@ -176,14 +176,14 @@ void JsonLines::OnRecord(const Record& record) {
       o.Text(R"(,"bytes":)", record.bytes, true);  // hex digits
       break;
     case RecordKind::Listing:
-      o.Number(R"(,"address":)", record.address);
-      o.Text(R"(,"bytes":)", record.bytes, true);        // hex digits
-      o.Text(R"(,"mnemonic":)", record.mnemonic, true);  // from the instruction table
-      o.Text(R"(,"operands":)", record.operands, plain);
-      if (!record.label.empty()) o.Text(R"(,"label":)", record.label, plain);
-      if (record.target >= 0) {
-        o.Number(R"(,"target":)", record.target);
-        o.Json(R"(,"relative":)", record.targetRelative ? "true" : "false");
+      o.Number(R"(,"address":)", record.instruction->address);
+      o.Text(R"(,"bytes":)", record.bytes, true);          // hex digits
+      o.Text(R"(,"mnemonic":)", record.Mnemonic(), true);  // from the instruction table
+      o.Text(R"(,"operands":)", record.Operands(), plain);
+      if (record.spans.labelSize > 0) o.Text(R"(,"label":)", record.Label(), plain);
+      if (record.instruction->target >= 0) {
+        o.Number(R"(,"target":)", record.instruction->target);
+        o.Json(R"(,"relative":)", record.instruction->relative ? "true" : "false");
       }
       break;
     case RecordKind::Address:
