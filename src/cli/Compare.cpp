@@ -103,7 +103,7 @@ bool LoadSideLabels(const Arguments& arguments, Session& oldSession, Session& ne
 
 }  // namespace
 
-int RunCompare(const Arguments& arguments) {
+int RunCompare(const Arguments& arguments, const SaveOptions& saving) {
   const std::unique_ptr<Session> sessions[2] = {NewSession(arguments), NewSession(arguments)};
   if (!LoadSideLabels(arguments, *sessions[0], *sessions[1])) return kCompareError;
   BuildRecords oldBuild(*sessions[0]), newBuild(*sessions[1]);
@@ -117,8 +117,7 @@ int RunCompare(const Arguments& arguments) {
   int status = kCompareSame;
   // The differences go out as they are found, then the errors.
   const auto write = [&](OutputStream& out) {
-    std::string unused;
-    JsonOutput json(&out, unused);
+    JsonOutput json(out);
     CompareBuilds(oldBuild, newBuild, [&](const Difference& d) {
       status = kCompareDiffer;
       if (arguments.jsonLines) {
@@ -140,7 +139,7 @@ int RunCompare(const Arguments& arguments) {
     return FlushStandardOutput() ? status : kCompareError;
   }
   try {
-    SaveFile(arguments.outputPath, write);
+    SaveFile(arguments.outputPath, write, saving);
   } catch (const SaveError& e) {
     Say(SaveFailure(e));
     return kCompareError;

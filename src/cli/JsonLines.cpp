@@ -6,30 +6,19 @@
 namespace quillon::cli {
 
 void JsonOutput::Add(const nlohmann::ordered_json& object) {
-  const std::string line = object.dump() + '\n';
-  if (stream_ != nullptr) {
-    stream_->Write(line);
-  } else {
-    text_ += line;
-  }
+  stream_.Write(object.dump() + '\n');
 }
 
 void JsonOutput::Begin(JsonLine& line) {
-  if (stream_ != nullptr) {
-    line.Begin(stream_->Room(kRoom), kRoom);
-  } else {
-    line.Begin(nullptr, 0);
-  }
+  line.Begin(stream_.Room(kRoom), kRoom);
 }
 
 void JsonOutput::End(JsonLine& line) {
   const std::string_view text = line.End();
-  if (stream_ == nullptr) {
-    text_ += text;
-  } else if (line.InRoom()) {
-    stream_->Commit(text.size());
+  if (line.InRoom()) {
+    stream_.Commit(text.size());
   } else {
-    stream_->Write(text);
+    stream_.Write(text);
   }
 }
 

@@ -31,10 +31,10 @@ nlohmann::ordered_json ErrorJson(const std::string& file, const Outcome& outcome
 // buffer of its own only when it outgrows that room.
 class JsonLine {
  public:
-  // Starts a line in `room` of `capacity` bytes, or in the line's own buffer when it is null.
+  // Starts a line in `room` of `capacity` bytes; a line that outgrows it moves to its own buffer.
   void Begin(char* room, std::size_t capacity) {
-    line_ = room != nullptr ? room : own_.data();
-    capacity_ = room != nullptr ? capacity : own_.size();
+    line_ = room;
+    capacity_ = capacity;
     size_ = 0;
   }
   // `text` is 8-bit text: a name or value, read as TextToUtf8 does. Returns whether it was
@@ -114,10 +114,10 @@ class JsonLine {
   nlohmann::json text_ = std::string();
 };
 
-// Where JSON Lines go: a stream, or else a text that gathers them.
+// Where JSON Lines go: a stream.
 class JsonOutput {
  public:
-  JsonOutput(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
+  explicit JsonOutput(OutputStream& stream) : stream_(stream) {}
   // Writes `object` and a line feed.
   void Add(const nlohmann::ordered_json& object);
   // Starts `line` where it is to be written.
@@ -128,14 +128,13 @@ class JsonOutput {
  private:
   static constexpr std::size_t kRoom = 4096;  // for a line in the stream's buffer
 
-  OutputStream* stream_;
-  std::string& text_;
+  OutputStream& stream_;
 };
 
 // The report as JSON Lines: one object per line, written as the writer tells it.
 class JsonLines final : public RecordListener {
  public:
-  JsonLines(OutputStream* stream, std::string& text) : out_(stream, text) {}
+  explicit JsonLines(OutputStream& stream) : out_(stream) {}
 
   // The FILE, as given, that the next records belong to.
   void StartFile(const std::string& file);

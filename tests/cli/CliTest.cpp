@@ -347,9 +347,10 @@ TEST_F(CliTest, NamesOnStandardErrorStayOnOneLine) {
   Arguments save = {"--output", "no\nfolder/r.txt"};
   save.insert(save.end(), names.begin(), names.end());
   const Result saved = Report(save);
+  // The output that cannot be made ends the run before any FILE is analysed.
   const std::string failure = "quillon-report: Unable to create file \"no\\nfolder/r.txt\": ";
-  ASSERT_TRUE(saved.err.starts_with(run.err + failure)) << saved.err;
-  const std::string reason = saved.err.substr(run.err.size() + failure.size());
+  ASSERT_TRUE(saved.err.starts_with(failure)) << saved.err;
+  const std::string reason = saved.err.substr(failure.size());
 #ifndef _WIN32
   EXPECT_EQ(reason, "No such file or directory\n");
 #endif
