@@ -117,7 +117,8 @@ int RunCompare(const Arguments& arguments, const SaveOptions& saving) {
   int status = kCompareSame;
   // The differences go out as they are found, then the errors.
   const auto write = [&](OutputStream& out) {
-    JsonOutput json(out);
+    std::string unused;
+    JsonOutput json(&out, unused);
     CompareBuilds(oldBuild, newBuild, [&](const Difference& d) {
       status = kCompareDiffer;
       if (arguments.jsonLines) {

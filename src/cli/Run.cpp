@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/AddressSpace.h"
+#include "analysis/Flow.h"
 #include "cli/AnalyseFile.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonLines.h"
@@ -47,6 +49,19 @@ bool LoadLabels(Session& session, const std::string& path, bool given) {
 }
 
 namespace {
+
+// What the control flow of the loads the model holds tells of each of their listing records, in
+// report order.
+std::vector<ListingFlow> FlowOfListings(const AddressSpace& space, const Session& session) {
+  std::vector<ListingFlow> listings;
+  for (std::size_t load = 0; load < space.Loads().size(); ++load) {
+    const LoadFlow flow = TraceFlow(space, load, session.table, session.labels);
+    for (const BlockFlow& block : flow.blocks)
+      for (std::size_t i = 0; i < block.reached.size(); ++i)
+        listings.push_back(ListingFlow{block.reached[i], block.findings[i]});
+  }
+  return listings;
+}
 
 // Adds the identity of each file that the run reads to `inputs`: `others`, each FILE with the
 // files its descriptor names, and the label files. Files that are not there are passed over.
@@ -99,10 +114,17 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
     // A fresh session, as a run of one FILE starts: only the labels are kept. (A label table is
     // large: it is copied only where a run needs a second session.)
     const LabelTable labels = arguments.separate ? session->labels : LabelTable();
-    JsonLines json(out);
+    std::string unused;
+    JsonLines json(&out, unused);
+    // With --flow, each FILE's records are held until its flow is traced from the model of its
+    // load.
+    AddressSpace space;
+    RecordTee flowListeners(json, space);
+    if (arguments.flow) json.HoldForFlow();
     const auto attach = [&](Session& target) {
       if (arguments.jsonLines) {
-        target.SetRecordListener(&json);
+        target.SetRecordListener(arguments.flow ? static_cast<RecordListener*>(&flowListeners)
+                                                : &json);
         target.report.StreamTo(&NoOutput());
       } else {
         target.report.StreamTo(&out, toStandardOutput ? "\n" : "\r\n");
@@ -118,6 +140,10 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
       }
       json.StartFile(descriptor);
       const Outcome outcome = AnalyseFile(*session, descriptor);
+      if (arguments.flow) {
+        json.ReleaseHeld(FlowOfListings(space, *session));
+        space.Clear();
+      }
       if (arguments.jsonLines && !outcome.done) json.AddError(outcome);
       if (toStandardOutput && !FlushStandardOutput()) return false;
       if (!outcome.done) {

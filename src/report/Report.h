@@ -25,6 +25,7 @@ class Report {
     }
     stream_->Write(line);
     stream_->Write(streamEnd_);
+    ++streamed_;
   }
   // Room at the report's end for a line of up to `size` bytes, built there in place and then
   // appended with AppendBuilt, before anything else is appended.
@@ -41,6 +42,7 @@ class Report {
       char* const line = stream_->End();
       std::copy(streamEnd_.begin(), streamEnd_.end(), line + size);
       stream_->Commit(size + streamEnd_.size());
+      ++streamed_;
       return {line, size};
     }
     Block& block = blocks_.back();
@@ -60,6 +62,8 @@ class Report {
   }
 
   std::size_t LineCount() const { return lines_.size(); }
+  // The lines appended since the report was last cleared, kept or streamed.
+  std::size_t LinesAppended() const { return lines_.size() + streamed_; }
   std::string_view Line(std::size_t index) const { return lines_[index]; }
 
   // The lines from `first` on, each followed by `lineEnd`, as one text.
@@ -84,6 +88,7 @@ class Report {
   std::vector<Block> blocks_;
   std::deque<std::string_view> lines_;
   std::size_t characters_ = 0;
+  std::size_t streamed_ = 0;  // lines that went to `stream_`
   OutputStream* stream_ = nullptr;
   std::string_view streamEnd_ = "\n";
 };
