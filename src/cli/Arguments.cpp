@@ -152,7 +152,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
       "  2  usage error, or the label file given with --labels cannot be opened\n"
       "With --compare: 0 the two are the same, 1 they differ, 2 an error.\n"
       "\n"
+#ifdef _WIN32
+      "README.txt beside quillon-report.exe and docs\\user-guide.md tell more.");
+#else
       "The manual page quillon-report(1) tells more.");
+#endif
+  // A FILE named from the root of a drive (/builds/WATCH.app) is a FILE, not an option, on
+  // Windows too.
+  app.allow_windows_style_options(false);
 
   const auto usageError = [](const std::string& message) {
     std::cerr << "quillon-report: " << OneLine(message) << "\n"
