@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "analysis/Labels.h"
 #include "cpu/CodeImage.h"
 #include "cpu/InstructionTable.h"
 #include "cpu/LabelTable.h"
@@ -20,6 +21,10 @@ struct Options {
   bool displayDisassembly = true;  // "Display disassembly code"
   bool displayCodeBlock = true;    // "Display code block"
   int dbStructure = 2;             // the number of a DatabaseStructure; 2: fixed-sized records
+  // A check's analysis goes on where a check tells a finding instead of the error: a block's
+  // listing stops before an instruction that needs a byte past FFFFH, and the records of a
+  // fixed-sized database that the file cannot hold are not read.
+  bool checking = false;
 };
 
 class Session;
@@ -46,7 +51,8 @@ class Session {
   void Restart();
 
   // Fills the labels from a label file; see LoadLabels.
-  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly);
+  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly,
+                  LabelLineListener* listener = nullptr);
 
   // Runs the analysis that the descriptor's extension selects; returns false, appending nothing,
   // for any other extension. Errors pass out; the lines appended before them stay.

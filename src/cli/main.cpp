@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/Check.h"
 #include "cli/Compare.h"
 #include "cli/ExitStatus.h"
 #include "cli/Run.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     return *status;
   }
   if (arguments.compare) return RunCompare(arguments);
+  if (arguments.check) return RunCheck(arguments);
   std::unique_ptr<quillon::Session> session = NewSession(arguments);
   if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return kExitUsage;
   return RunReport(arguments, std::move(session));
