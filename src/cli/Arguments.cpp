@@ -117,6 +117,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
                  "github, one workflow command a finding")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "jsonl", "github"}).description(""));
+  app.add_flag("--flow", arguments.flow,
+               "With --format jsonl: each listing record tells whether a path from a block's "
+               "start or a label reaches it, and what is suspicious about its target");
   app.add_flag("--separate", arguments.separate,
                "Analyse each FILE in a fresh session, as if it were run alone");
   app.add_flag("--compare", arguments.compare,
@@ -164,7 +167,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
     std::cerr << "quillon-report: " << OneLine(message) << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
-                 "                      [--separate] [--compare [--old-labels FILE]\n"
+                 "                      [--flow] [--separate] [--compare [--old-labels FILE]\n"
                  "                      [--new-labels FILE]] [--check [--rules FILE]] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
@@ -206,6 +209,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
   if (app.count("--new-labels") > 0) arguments.newLabelsPath = newLabelsPath;
   if (!arguments.compare && (arguments.oldLabelsPath || arguments.newLabelsPath))
     return usageError("--old-labels and --new-labels go with --compare");
+  if (arguments.flow && (!arguments.jsonLines || arguments.compare))
+    return usageError("--flow goes with --format jsonl, without --compare");
   if (arguments.compare && arguments.files.size() != 2)
     return usageError("--compare takes two FILEs, OLD and NEW");
   return std::nullopt;

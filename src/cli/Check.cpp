@@ -161,18 +161,22 @@ int RunCheck(const Arguments& arguments) {
     std::cerr << "warning: " << OneLine(line) << "\n";
   }
   const LabelTable labels = arguments.separate ? session->labels : LabelTable();
+  // The model of each load's memory, made afresh for each FILE.
+  AddressSpace space;
+  RecordTee listeners(checker, space);
   int status = kExitDone;
   for (std::size_t i = 0; i < arguments.files.size(); ++i) {
     if (arguments.separate && i > 0) {
       session = NewSession(checking);
       session->labels = labels;
     }
-    session->SetRecordListener(&checker);
+    session->SetRecordListener(&listeners);
     session->report.StreamTo(&NoOutput());
     const std::string& descriptor = arguments.files[i];
-    checker.StartLoad(descriptor, true);
+    checker.StartLoad(descriptor);
+    space.Clear();
     const Outcome outcome = AnalyseFile(*session, descriptor);
-    checker.FinishLoad();
+    checker.FinishLoad(space, 0, session->labels);
     if (!outcome.done) {
       std::cerr << OneLine(descriptor + ": " + outcome.line) << "\n";
       status = kExitUsage;

@@ -80,12 +80,21 @@ struct BrokenBuild {
 const BrokenBuild kBrokenBuilds[] = {
     {"table-record", {"table-record"}},
     {"block-past-ffff", {"block-past-ffff"}},
-    {"instruction-past-block", {"instruction-past-block"}},
-    {"bad-opcode", {"bad-opcode"}},
+    // The byte after the last RET is no path's.
+    {"instruction-past-block", {"instruction-past-block", "unreached"}},
+    {"common-state-overlap", {"common-state-overlap"}},
+    {"bad-opcode", {"bad-opcode", "unreached"}},
     {"database-fit", {"database-fit"}},
     {"trailing-bytes", {"trailing-bytes"}},
     {"label-syntax", {"label-syntax", "label-syntax", "label-syntax"}},
     {"label-twice", {"label-twice"}},
+    {"label-inside-instruction", {"label-inside-instruction"}},
+    {"target-inside-instruction", {"target-inside-instruction"}},
+    {"target-beyond-block", {"target-beyond-block"}},
+    {"target-unnamed", {"target-unnamed"}},
+    // A BAD opcode ends its path: what follows it up to the label is reached by none.
+    {"bad-on-path", {"bad-opcode", "bad-on-path", "unreached"}},
+    {"unreached", {"unreached"}},
     {"settings-texts", {"settings-texts"}},
     {"settings-database", {"settings-database"}},
     {"settings-states", {"settings-states"}},
@@ -93,8 +102,24 @@ const BrokenBuild kBrokenBuilds[] = {
     {"budget-common", {"budget-common"}},
     {"budget-state", {"budget-state"}},
     {"budget-task", {"budget-task"}},
+    {"budget-state-area-end", {"budget-state-area-end"}},
     {"budget-reserved", {"budget-reserved"}},
 };
+
+// Every rule has its broken build, named after it, and every broken build is in the table.
+TEST_F(CheckTest, EveryRuleHasItsBrokenBuild) {
+  std::set<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(kBroken))
+    folders.insert(entry.path().filename().string());
+  std::set<std::string> tabled;
+  for (const BrokenBuild& build : kBrokenBuilds) tabled.insert(build.folder);
+  EXPECT_EQ(folders, tabled);
+  for (const RuleInfo& info : Rules()) {
+    if (info.id == "rules-file") continue;  // a mistake in the window's rules file
+    EXPECT_EQ(info.example, info.id);
+    EXPECT_TRUE(folders.count(std::string(info.example))) << info.id;
+  }
+}
 
 TEST_F(CheckTest, EachBrokenBuildGivesExactlyItsRules) {
   for (const BrokenBuild& build : kBrokenBuilds) {

@@ -81,11 +81,13 @@ Checker::Checker(const InstructionTable& table, RuleSettings settings)
 void Checker::Add(Finding finding) {
   finding.severity = settings_.SeverityOf(finding.rule);
   if (finding.severity == Severity::Off) return;
-  if (finding.file != labelFile_ || labelFile_.empty()) {
-    finding.load = load_.number;
-    finding.descriptor = load_.descriptor;
-  }
   findings_.push_back(std::move(finding));
+}
+
+void Checker::AddInLoad(Finding finding) {
+  finding.load = load_.number;
+  finding.descriptor = load_.descriptor;
+  Add(std::move(finding));
 }
 
 // ---- The label file ----------------------------------------------------------------------------
@@ -94,6 +96,7 @@ void Checker::StartLabels(const std::string& path) {
   labelFile_ = path;
   labelLine_ = 0;
   labelled_.clear();
+  lastLabelLines_.clear();
 }
 
 void Checker::OnLabelLine(std::string_view line, const std::optional<LabelEntry>& entry) {
@@ -147,6 +150,7 @@ void Checker::OnLabelLine(std::string_view line, const std::optional<LabelEntry>
     }
   }
   if (!entry || entry->name.empty()) return;
+  lastLabelLines_[entry->address] = labelLine_;
   const auto [first, added] =
       labelled_.emplace(entry->address, std::pair{std::string(entry->name), labelLine_});
   if (!added && first->second.first != entry->name) {
@@ -158,12 +162,11 @@ void Checker::OnLabelLine(std::string_view line, const std::optional<LabelEntry>
 
 // ---- Gathering ---------------------------------------------------------------------------------
 
-void Checker::StartLoad(const std::string& path, bool listed) {
+void Checker::StartLoad(const std::string& path) {
   const int number = load_.number + 1;
   load_ = CheckedLoad();
   load_.descriptor = path;
   load_.number = number;
-  load_.listed = listed;
   inBlock_ = false;
 }
 
@@ -199,21 +202,12 @@ void Checker::OnBlockEnd(const Block&) {
 }
 
 void Checker::OnRecord(const Record& record) {
-  const std::int64_t line = lines_++;
+  ++lines_;
+  const auto line = static_cast<std::int64_t>(record.line);
   CheckedSection* section = record.section != nullptr ? Current() : nullptr;
   if (section == nullptr) return;
   CheckedBlock* block = inBlock_ && !section->blocks.empty() ? &section->blocks.back() : nullptr;
   switch (record.kind) {
-    case RecordKind::Listing: {
-      if (block == nullptr) return;
-      const std::span<const std::uint8_t> code = record.data;
-      const std::int32_t index = code[0] == 0xCE && code.size() > 1   ? 256 + code[1]
-                                 : code[0] == 0xCF && code.size() > 1 ? 512 + code[1]
-                                                                      : code[0];
-      block->listing.push_back({record.address, static_cast<std::int32_t>(code.size()),
-                                table_[index].Operation == coBAD, line});
-      return;
-    }
     case RecordKind::Field: {
       section->end =
           std::max(section->end, record.offset + static_cast<std::uint64_t>(record.size));
@@ -252,7 +246,8 @@ void Checker::OnRecord(const Record& record) {
 
 // ---- The rules of the files ---------------------------------------------------------------------
 
-void Checker::FinishLoad() {
+void Checker::FinishLoad(const AddressSpace& space, std::size_t load, const LabelTable& labels) {
+  if (load < space.Loads().size()) CheckMemory(space, load, labels);
   for (const CheckedSection& section : load_.sections) {
     bool cut = false;
     switch (section.role) {
@@ -290,74 +285,173 @@ void Checker::CheckCodeFile(const CheckedSection& section) {
                                   field.name, Offset(static_cast<std::uint64_t>(field.names)),
                                   Offset(static_cast<std::uint64_t>(block->sizeOffset)));
     finding.reportLine = field.line;
-    Add(std::move(finding));
+    AddInLoad(std::move(finding));
   }
-  for (const CheckedBlock& block : section.blocks) CheckBlock(section, block);
 }
 
-void Checker::CheckBlock(const CheckedSection& section, const CheckedBlock& block) {
-  if (block.kind != BlockKind::Code || block.sizeOffset < 0 || block.size < 3 || block.load < 0)
-    return;
-  const std::uint32_t count = block.size - 3;
-  const std::int64_t end = std::int64_t{block.load} + count;  // past the block's last byte
-  const auto add = [&](std::string_view id, std::string message, std::int32_t address,
+void Checker::CheckMemory(const AddressSpace& space, std::size_t load, const LabelTable& labels) {
+  const SpaceLoad& loaded = space.Loads()[load];
+  const LoadFlow flow = TraceFlow(space, load, table_, labels);
+  for (std::size_t block = 0; block < loaded.blocks.size(); ++block)
+    CheckBlock(space, BlockPlace{load, block}, flow.blocks[block]);
+
+  // COMMON and the STATE area share no address.
+  for (const SpaceOverlap& overlap : loaded.Overlaps()) {
+    const SpaceArea& first = loaded.areas[overlap.area1];
+    const SpaceArea& second = loaded.areas[overlap.area2];
+    const auto name = [](const SpaceArea& area) {
+      return area.kind == AreaKind::Common  ? "COMMON"
+             : area.kind == AreaKind::State ? "the STATE area"
+                                            : "the task area";
+    };
+    const SpaceBlock& block = loaded.blocks[first.blocks.front()];
+    Finding finding;
+    finding.file = block.file;
+    finding.block = block.name;
+    finding.address = static_cast<std::int32_t>(overlap.first);
+    finding.rule = rule::kCommonStateOverlap;
+    finding.message =
+        fmt::format("{} ({:04X}H to {:04X}H) and {} ({:04X}H to {:04X}H) share {:04X}H to {:04X}H",
+                    name(first), first.first, first.last, name(second), second.first, second.last,
+                    overlap.first, overlap.last);
+    if (!block.instructions.empty()) finding.reportLine = block.instructions.front().line;
+    AddInLoad(std::move(finding));
+  }
+
+  // The STATE area's end under its budget.
+  if (const SpaceArea* states = loaded.Area(AreaKind::State);
+      states != nullptr && settings_.stateAreaEnd && states->last > *settings_.stateAreaEnd) {
+    const std::size_t* longest = &states->blocks.front();
+    for (const std::size_t& block : states->blocks)
+      if (loaded.blocks[block].End() > loaded.blocks[*longest].End()) longest = &block;
+    const SpaceBlock& block = loaded.blocks[*longest];
+    Finding finding;
+    finding.file = block.file;
+    finding.block = block.name;
+    finding.address = static_cast<std::int32_t>(states->last);
+    finding.rule = rule::kBudgetStateAreaEnd;
+    finding.message =
+        fmt::format("the STATE area ends at {:04X}H, with {}; the budget ends it at {:04X}H",
+                    states->last, block.name, *settings_.stateAreaEnd);
+    AddInLoad(std::move(finding));
+  }
+
+  // A label inside an instruction of every block that covers its address.
+  for (const auto& [address, line] : lastLabelLines_) {
+    std::string inside;
+    bool covered = false;
+    bool starts = false;
+    for (const SpaceBlock& block : loaded.blocks) {
+      if (address < block.first || address >= block.End()) continue;
+      const SpaceInstruction* at = block.Covering(address);
+      if (at == nullptr) continue;
+      covered = true;
+      if (at->address == address) {
+        starts = true;
+        break;
+      }
+      inside += fmt::format("{}{}'s {:04X}H", inside.empty() ? "" : ", ", block.name, at->address);
+    }
+    if (!covered || starts) continue;
+    Finding finding;
+    finding.file = labelFile_;
+    finding.textFile = true;
+    finding.line = line;
+    finding.rule = rule::kLabelInsideInstruction;
+    finding.message = fmt::format(
+        "{} names {:04X}H, which lies inside an instruction of every block there: {}; no listing "
+        "shows the label",
+        labels.Lookup(address), address, inside);
+    AddInLoad(std::move(finding));
+  }
+}
+
+void Checker::CheckBlock(const AddressSpace& space, const BlockPlace& place,
+                         const BlockFlow& flow) {
+  const SpaceBlock& block = space.BlockAt(place);
+  if (!block.sized) return;
+  const std::uint32_t count = block.size;
+  const std::int64_t end = block.End();  // past the block's last byte
+  const auto add = [&](std::string_view id, std::string message, std::int64_t address,
                        std::int64_t line) {
     Finding finding;
-    finding.file = section.file;
+    finding.file = block.file;
     finding.block = block.name;
     if (address >= 0) {
-      finding.address = address;
+      finding.address = static_cast<std::int32_t>(address);
     } else {
-      finding.offset = block.sizeOffset;
+      finding.offset = static_cast<std::int64_t>(block.fileOffset) - 3;
     }
     finding.rule = id;
     finding.message = std::move(message);
     finding.reportLine = line;
-    Add(std::move(finding));
+    AddInLoad(std::move(finding));
   };
-  const bool task = section.role == SectionRole::TaskCodeFile;
+  const std::vector<SpaceInstruction>& listing = block.instructions;
+  const std::int64_t firstLine = listing.empty() ? -1 : listing.front().line;
+  const bool task = block.area == AreaKind::Task;
   if (end > CodeImage::kSize) {
     std::string message = fmt::format("{} holds {} from {:04X}H on, up to {:X}H, past FFFFH",
-                                      block.name, Plural(count, "code byte"), block.load, end - 1);
+                                      block.name, Plural(count, "code byte"), block.first, end - 1);
     if (task)
       message += fmt::format(": a periodic task block holds at most {}, {:04X}H to FFFFH",
-                             Plural(CodeImage::kSize - block.load, "code byte"), block.load);
-    add(rule::kBlockPastFFFF, std::move(message), -1, block.line);
+                             Plural(CodeImage::kSize - block.first, "code byte"), block.first);
+    add(rule::kBlockPastFFFF, std::move(message), -1, firstLine);
   }
-  if (!load_.listed || !block.ended || count == 0) {
-    // A listing cut short by the analysis's end tells nothing of the block.
-  } else if (block.listing.empty() ||
-             block.listing.back().address + block.listing.back().size < end) {
+  if (!block.complete || listing.empty()) {
+    // A listing that is off, or cut short by the analysis's end, tells nothing of the block.
+  } else if (block.ListedEnd() < end) {
     // The listing stopped before an instruction that needs a byte past FFFFH.
-    if (end <= CodeImage::kSize) {
-      const std::uint32_t at = block.listing.empty()
-                                   ? static_cast<std::uint32_t>(block.load)
-                                   : block.listing.back().address + block.listing.back().size;
+    if (end <= CodeImage::kSize)
       add(rule::kBlockPastFFFF,
-          fmt::format("the instruction at {:04X}H runs past FFFFH, where the image ends", at),
-          static_cast<std::int32_t>(at),
-          block.listing.empty() ? block.line : block.listing.back().line);
-    }
-  } else if (const CheckedInstruction& last = block.listing.back();
-             last.address + last.size > end) {
+          fmt::format("the instruction at {:04X}H runs past FFFFH, where the image ends",
+                      block.ListedEnd()),
+          block.ListedEnd(), listing.back().line);
+  } else if (block.ListedEnd() > end) {
+    const SpaceInstruction& last = listing.back();
     add(rule::kInstructionPastBlock,
         fmt::format("the last instruction, at {:04X}H, takes {} and ends at {:04X}H; the block's "
                     "code ends at {:04X}H",
-                    last.address, Plural(static_cast<std::uint64_t>(last.size), "byte"),
-                    last.address + last.size - 1, end - 1),
-        static_cast<std::int32_t>(last.address), last.line);
+                    last.address, Plural(last.length, "byte"), last.End() - 1, end - 1),
+        last.address, last.line);
   }
-  for (const CheckedInstruction& instruction : block.listing) {
-    if (!instruction.bad) continue;
-    add(rule::kBadOpcode,
-        fmt::format("the listing holds a BAD opcode at {:04X}H: no instruction of the S1C88 "
-                    "starts with these bytes",
-                    instruction.address),
-        static_cast<std::int32_t>(instruction.address), instruction.line);
+
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const SpaceInstruction& instruction = listing[i];
+    if (table_[instruction.opcode].Operation == coBAD)
+      add(rule::kBadOpcode,
+          fmt::format("the listing holds a BAD opcode at {:04X}H: no instruction of the S1C88 "
+                      "starts with these bytes",
+                      instruction.address),
+          instruction.address, instruction.line);
+    static constexpr std::pair<FlowFinding, std::string_view> kFlowRules[] = {
+        {FlowFinding::InsideInstruction, rule::kTargetInsideInstruction},
+        {FlowFinding::BeyondBlock, rule::kTargetBeyondBlock},
+        {FlowFinding::Outside, rule::kTargetUnnamed},
+        {FlowFinding::Bad, rule::kBadOnPath},
+    };
+    for (const auto& [kind, id] : kFlowRules) {
+      if (flow.findings[i] != kind) continue;
+      add(id, FindingReason(space, Located{place, i, false}, kind), instruction.address,
+          instruction.line);
+    }
+    // Each run of instructions no path reaches is one note.
+    if (flow.reached[i] || (i > 0 && !flow.reached[i - 1])) continue;
+    std::size_t last = i;
+    while (last + 1 < listing.size() && !flow.reached[last + 1]) ++last;
+    const std::size_t run = last - i + 1;
+    add(rule::kUnreached,
+        run == 1 ? fmt::format("the instruction at {:04X}H: no path from the block's start or a "
+                               "label reaches it",
+                               instruction.address)
+                 : fmt::format("{} instructions from {:04X}H to {:04X}H: no path from the block's "
+                               "start or a label reaches them",
+                               run, instruction.address, listing[last].End() - 1),
+        instruction.address, instruction.line);
   }
 
   // The budgets of code bytes.
-  const bool common = section.role == SectionRole::CodeFile && block.number < 0;
+  const bool common = block.area == AreaKind::Common;
   const std::string_view budgetId = task     ? rule::kBudgetTask
                                     : common ? rule::kBudgetCommon
                                              : rule::kBudgetState;
@@ -368,14 +462,14 @@ void Checker::CheckBlock(const CheckedSection& section, const CheckedBlock& bloc
     add(budgetId,
         fmt::format("{} holds {}; the budget is {}", block.name, Plural(count, "code byte"),
                     Grouped(*budget)),
-        -1, block.line);
+        -1, firstLine);
   for (const auto& [first, last] : settings_.reserved) {
-    if (count == 0 || end - 1 < first || block.load > static_cast<std::int64_t>(last)) continue;
+    if (count == 0 || end - 1 < first || block.first > last) continue;
     add(rule::kBudgetReserved,
         fmt::format(
             "{}'s code, {:04X}H to {:04X}H, reaches into the reserved range {:04X}H-{:04X}H",
-            block.name, block.load, std::min<std::int64_t>(end - 1, 0xFFFF), first, last),
-        -1, block.line);
+            block.name, block.first, std::min<std::int64_t>(end - 1, 0xFFFF), first, last),
+        -1, firstLine);
   }
 }
 
@@ -403,7 +497,7 @@ void Checker::CheckDatabase(const CheckedSection& section, bool& cut) {
       Plural(records->value, "record"), Plural(size->value, "byte"), Offset(first), Offset(need),
       Plural(*section.fileSize, "byte"), Plural(fit, "record"));
   finding.reportLine = records->line;
-  Add(std::move(finding));
+  AddInLoad(std::move(finding));
 }
 
 void Checker::CheckTrailing(const CheckedSection& section, bool cut) {
@@ -436,7 +530,7 @@ void Checker::CheckTrailing(const CheckedSection& section, bool cut) {
                                 Offset(section.end), Plural(*section.fileSize, "byte"),
                                 Plural(*section.fileSize - section.end, "byte"));
   finding.reportLine = section.line;
-  Add(std::move(finding));
+  AddInLoad(std::move(finding));
 }
 
 // ---- The rules a rules file turns on ----------------------------------------------------------
@@ -455,7 +549,7 @@ void Checker::CheckSettings() {
     finding.rule = id;
     finding.message = std::move(message);
     finding.reportLine = at.line;
-    Add(std::move(finding));
+    AddInLoad(std::move(finding));
   };
 
   if (On(rule::kSettingsTexts)) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AddressSpace.h"
+#include "analysis/Flow.h"
 #include "analysis/Labels.h"
 #include "analysis/checks/Finding.h"
 #include "analysis/checks/RulesFile.h"
@@ -15,14 +17,8 @@
 
 namespace quillon {
 
-// The facts of one load that the rules look at, gathered from the structure the analyses tell.
-struct CheckedInstruction {
-  std::uint32_t address;
-  std::int32_t size;
-  bool bad;  // its operation is BAD
-  std::int64_t line;
-};
-
+// The facts of one load that the rules of its files look at, gathered from the structure the
+// analyses tell; what lies where in memory, the address space model tells.
 struct CheckedBlock {
   std::string name;
   BlockKind kind = BlockKind::Code;
@@ -33,7 +29,6 @@ struct CheckedBlock {
   std::string sizeName;          // its field's name, as "STATE 1 code block size"
   std::int64_t line = -1;        // the report line of its first record
   bool ended = false;            // read to its end
-  std::vector<CheckedInstruction> listing;
 };
 
 struct CheckedField {
@@ -69,7 +64,6 @@ struct CheckedSection {
 struct CheckedLoad {
   std::string descriptor;
   int number = 0;
-  bool listed = true;  // the listings were made
   std::vector<CheckedSection> sections;
 
   const CheckedSection* Find(SectionRole role) const;
@@ -86,12 +80,12 @@ class Checker final : public RecordListener, public LabelLineListener {
   void StartLabels(const std::string& path);
   void OnLabelLine(std::string_view line, const std::optional<LabelEntry>& entry) override;
 
-  // A load of the descriptor at `path` begins; `listed` tells whether its listings are made.
-  void StartLoad(const std::string& path, bool listed);
-  // The load has ended, read to its end or not: its rules are run.
-  void FinishLoad();
-  // A finding of `rule` that the caller found, at its rule's severity; dropped when the rule is
-  // off.
+  // A load of the descriptor at `path` begins.
+  void StartLoad(const std::string& path);
+  // The load has ended, read to its end or not: its rules are run, those of code in memory on
+  // load `load` of `space`, the same load as the model made it, with its labels.
+  void FinishLoad(const AddressSpace& space, std::size_t load, const LabelTable& labels);
+  // A finding, at its rule's severity; dropped when the rule is off.
   void Add(Finding finding);
 
   void OnSectionStart(const Section& section) override;
@@ -110,8 +104,11 @@ class Checker final : public RecordListener, public LabelLineListener {
   bool On(std::string_view id) const { return settings_.SeverityOf(id) != Severity::Off; }
   CheckedSection* Current() { return load_.sections.empty() ? nullptr : &load_.sections.back(); }
 
+  // A finding of this load.
+  void AddInLoad(Finding finding);
   void CheckCodeFile(const CheckedSection& section);
-  void CheckBlock(const CheckedSection& section, const CheckedBlock& block);
+  void CheckMemory(const AddressSpace& space, std::size_t load, const LabelTable& labels);
+  void CheckBlock(const AddressSpace& space, const BlockPlace& place, const BlockFlow& flow);
   void CheckDatabase(const CheckedSection& section, bool& cut);
   void CheckTrailing(const CheckedSection& section, bool cut);
   void CheckSettings();
@@ -122,10 +119,12 @@ class Checker final : public RecordListener, public LabelLineListener {
   CheckedLoad load_;
   bool inBlock_ = false;
   std::int64_t lines_ = 0;
-  // The label file: its path, the line being read, and the first label of each address.
+  // The label file: its path, the line being read, and the first label of each address and the
+  // line of the last, which the table holds.
   std::string labelFile_;
   std::int64_t labelLine_ = 0;
   std::map<std::uint16_t, std::pair<std::string, std::int64_t>> labelled_;
+  std::map<std::uint16_t, std::int64_t> lastLabelLines_;
 };
 
 }  // namespace quillon
