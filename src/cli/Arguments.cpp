@@ -161,7 +161,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
       "With --check: 0 no finding is an error, 1 one is, 2 an analysis failed, the\n"
       "rules file is wrong or a usage error.\n"
       "\n"
+#ifdef _WIN32
+      "README.txt beside quillon-report.exe and docs\\user-guide.md tell more.");
+#else
       "The manual page quillon-report(1) tells more.");
+#endif
+  // A FILE named from the root of a drive (/builds/WATCH.app) is a FILE, not an option, on
+  // Windows too.
+  app.allow_windows_style_options(false);
 
   const auto usageError = [](const std::string& message) {
     std::cerr << "quillon-report: " << OneLine(message) << "\n"

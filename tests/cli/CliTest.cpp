@@ -436,10 +436,13 @@ TEST_F(CliTest, DescriptorThatIsNotThereIsRefused) {
   WriteDescriptor("A.app", "x");
   dir.Write("labels.cfg", "");
   fs::create_directory(dir.Path("folder.app"));
-  Arguments names = {"nosuch.app", "nodir/x.app", "A.app/x.tsk", "folder.app"};
+  // A name from the root (of the drive, on Windows) is a FILE, never an option.
+  Arguments names = {"nosuch.app", "nodir/x.app", "/quillon-nodir/x.app", "A.app/x.tsk",
+                     "folder.app"};
   std::string errors =
       "nosuch.app: File not found.\n"
       "nodir/x.app: Invalid filename.\n"
+      "/quillon-nodir/x.app: Invalid filename.\n"
       "A.app/x.tsk: Invalid filename.\n"
       "folder.app: Is a directory.\n";
 #ifndef _WIN32  // where making a symbolic link takes no privilege
