@@ -146,7 +146,7 @@ int RunCheck(const Arguments& arguments) {
   checking.options.displayDisassembly = true;
   checking.options.displayCodeBlock = false;
   std::unique_ptr<Session> session = NewSession(checking);
-  Checker checker(session->table, *settings);
+  Checker checker(*settings);
   checker.StartLabels(arguments.labelsPath);
   try {
     session->LoadLabels(arguments.labelsPath,

@@ -75,8 +75,7 @@ const CheckedSection* CheckedLoad::Find(SectionRole role) const {
   return nullptr;
 }
 
-Checker::Checker(const InstructionTable& table, RuleSettings settings)
-    : table_(table), settings_(std::move(settings)) {}
+Checker::Checker(RuleSettings settings) : settings_(std::move(settings)) {}
 
 void Checker::Add(Finding finding) {
   finding.severity = settings_.SeverityOf(finding.rule);
@@ -291,7 +290,7 @@ void Checker::CheckCodeFile(const CheckedSection& section) {
 
 void Checker::CheckMemory(const AddressSpace& space, std::size_t load, const LabelTable& labels) {
   const SpaceLoad& loaded = space.Loads()[load];
-  const LoadFlow flow = TraceFlow(space, load, table_, labels);
+  const LoadFlow flow = TraceFlow(space, load, labels);
   for (std::size_t block = 0; block < loaded.blocks.size(); ++block)
     CheckBlock(space, BlockPlace{load, block}, flow.blocks[block]);
 
@@ -418,7 +417,7 @@ void Checker::CheckBlock(const AddressSpace& space, const BlockPlace& place,
 
   for (std::size_t i = 0; i < listing.size(); ++i) {
     const SpaceInstruction& instruction = listing[i];
-    if (table_[instruction.opcode].Operation == coBAD)
+    if (instruction.operation == coBAD)
       add(rule::kBadOpcode,
           fmt::format("the listing holds a BAD opcode at {:04X}H: no instruction of the S1C88 "
                       "starts with these bytes",

@@ -12,7 +12,6 @@
 #include "analysis/Labels.h"
 #include "analysis/checks/Finding.h"
 #include "analysis/checks/RulesFile.h"
-#include "cpu/InstructionTable.h"
 #include "report/Record.h"
 
 namespace quillon {
@@ -74,7 +73,7 @@ struct CheckedLoad {
 // end runs the rules that ground in them.
 class Checker final : public RecordListener, public LabelLineListener {
  public:
-  Checker(const InstructionTable& table, RuleSettings settings);
+  explicit Checker(RuleSettings settings);
 
   // The label file at `path` is read next.
   void StartLabels(const std::string& path);
@@ -113,7 +112,6 @@ class Checker final : public RecordListener, public LabelLineListener {
   void CheckTrailing(const CheckedSection& section, bool cut);
   void CheckSettings();
 
-  const InstructionTable& table_;
   RuleSettings settings_;
   std::vector<Finding> findings_;
   CheckedLoad load_;

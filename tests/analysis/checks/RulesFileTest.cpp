@@ -5,7 +5,6 @@
 
 #include "analysis/checks/Checker.h"
 #include "analysis/checks/RulesFile.h"
-#include "cpu/InstructionTable.h"
 
 namespace quillon {
 namespace {
@@ -70,7 +69,6 @@ TEST(RulesFileTest, EachWrongLineIsAMistakeOfItsOwnLine) {
 
 // The label file's lines as the checker sees them beside the reader.
 TEST(LabelRulesTest, LinesThatLookRightButGiveNoneOrAnotherAddress) {
-  InstructionTable table;
   const struct {
     const char* line;
     const char* rule;  // or null for no finding
@@ -87,7 +85,7 @@ TEST(LabelRulesTest, LinesThatLookRightButGiveNoneOrAnotherAddress) {
       {"Heading without equals", nullptr},
   };
   for (const auto& c : kCases) {
-    Checker checker(table, RuleSettings());
+    Checker checker{RuleSettings()};
     checker.StartLabels("labels.cfg");
     checker.OnLabelLine(c.line, LabelTable::ParseEntry(c.line));
     if (c.rule == nullptr) {
@@ -100,7 +98,7 @@ TEST(LabelRulesTest, LinesThatLookRightButGiveNoneOrAnotherAddress) {
   }
 
   // Two names for one address; the same name twice is one label.
-  Checker checker(table, RuleSettings());
+  Checker checker{RuleSettings()};
   checker.StartLabels("labels.cfg");
   for (const char* line : {"A=1000", "A=1000", "B=1000"})
     checker.OnLabelLine(line, LabelTable::ParseEntry(line));
