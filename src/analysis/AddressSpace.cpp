@@ -94,9 +94,10 @@ void AddressSpace::OnRecord(const Record& record) {
     UpdateAreas(loads_.back());
   } else if (record.kind == RecordKind::Listing) {
     block_->instructions.push_back(
-        SpaceInstruction{record.address, line, record.target, OpcodeOf(record.data),
+        SpaceInstruction{static_cast<std::uint32_t>(record.instruction->address), line,
+                         record.instruction->target, OpcodeOf(record.data),
                          static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())),
-                         record.targetRelative});
+                         record.instruction->relative});
   }
 }
 

@@ -51,9 +51,12 @@ class Feeder {
     std::uint32_t address = static_cast<std::uint32_t>(load);
     for (const std::uint8_t length : lengths) {
       const std::vector<std::uint8_t> bytes(length, 0x20);
+      Instruction instruction;
+      instruction.address = static_cast<std::int32_t>(address);
+      instruction.size = length;
       Record listing;
       listing.kind = RecordKind::Listing;
-      listing.address = address;
+      listing.instruction = &instruction;
       listing.data = bytes;
       space_.OnRecord(listing);
       address += length;

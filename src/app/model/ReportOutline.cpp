@@ -75,8 +75,8 @@ void ReportOutline::OnRecord(const Record& record, std::size_t line) {
   // A database record is named as its rule line titles it ("Record Data 002", "Record #0").
   if (recordTitle_ && record.kind == RecordKind::Rule) RenameLast(record.name);
   recordTitle_ = false;
-  if (record.kind == RecordKind::Listing && !record.label.empty()) {
-    Add(Kind::Label, line, record.label);
+  if (record.kind == RecordKind::Listing && record.spans.labelSize > 0) {
+    Add(Kind::Label, line, record.Label());
     labels_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
   }
 }
