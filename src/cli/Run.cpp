@@ -53,7 +53,7 @@ namespace {
 std::vector<ListingFlow> FlowOfListings(const AddressSpace& space, const Session& session) {
   std::vector<ListingFlow> listings;
   for (std::size_t load = 0; load < space.Loads().size(); ++load) {
-    const LoadFlow flow = TraceFlow(space, load, session.table, session.labels);
+    const LoadFlow flow = TraceFlow(space, load, session.labels);
     for (const BlockFlow& block : flow.blocks)
       for (std::size_t i = 0; i < block.reached.size(); ++i)
         listings.push_back(ListingFlow{block.reached[i], block.findings[i]});
