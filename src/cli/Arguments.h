@@ -19,7 +19,7 @@ struct Arguments {
   bool github = false;  // --format github, with --check
   bool check = false;
   std::string rulesPath;  // with --check: the rules file, or empty
-  bool flow = false;  // listing records tell what the control flow reaches
+  bool flow = false;      // listing records tell what the control flow reaches
   bool separate = false;
   bool compare = false;
   // With --compare: OLD's and NEW's own label files, where given (else both use the one above).

@@ -137,7 +137,7 @@ std::string GithubFindings(std::span<const Finding> findings) {
   return text + FindingsSummary(findings) + "\n";
 }
 
-int RunCheck(const Arguments& arguments) {
+int RunCheck(const Arguments& arguments, const SaveOptions& saving) {
   const std::optional<RuleSettings> settings = ReadRules(arguments);
   if (!settings) return kExitUsage;
   Arguments checking = arguments;
@@ -192,7 +192,8 @@ int RunCheck(const Arguments& arguments) {
     if (!FlushStandardOutput()) return kExitUsage;
   } else {
     try {
-      SaveFile(arguments.outputPath, [&](OutputStream& out) { out.Write(text); });
+      SaveFile(
+          arguments.outputPath, [&](OutputStream& out) { out.Write(text); }, saving);
     } catch (const SaveError& e) {
       Say(SaveFailure(e));
       return kExitUsage;

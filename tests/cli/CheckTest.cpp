@@ -266,6 +266,15 @@ TEST_F(CheckTest, OutputSavesTheFindings) {
   const std::string saved = TempDir::Read(dir / "findings.txt");
   EXPECT_NE(saved.find("[trailing-bytes]"), std::string::npos) << saved;
   EXPECT_TRUE(saved.ends_with("0 errors, 1 warning, 0 notes\n"));
+
+  // The rules file is one of the run's inputs: never written over.
+  const std::string rules = "[rules]\ntrailing-bytes = off\n";
+  dir.Write("rules.ini", rules);
+  const Result over = Run({"--check", "--rules", "rules.ini", "--output", "rules.ini",
+                           testing::TextOf(kBroken / "trailing-bytes" / "WATCH.app")});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("rules.ini"), std::string::npos) << over.err;
+  EXPECT_EQ(TempDir::Read(dir / "rules.ini"), rules);
 }
 
 }  // namespace
