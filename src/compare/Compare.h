@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/AddressSpace.h"
 #include "analysis/Session.h"
 #include "report/Record.h"
 
@@ -93,6 +94,8 @@ class BuildRecords final : public RecordListener {
 
   // The analysis ended with an error: what it did not reach is unknown, not absent.
   bool failed = false;
+  // Where its code lies in the watch's address space, load by load.
+  AddressSpace space;
   // In the order the analysis read them; a settings file that is missing has none.
   std::vector<BuildSection> sections;
   const InstructionTable& table;

@@ -128,7 +128,12 @@ bool CommandKeys::ContextMenu(QContextMenuEvent* event) {
     entry.action->setEnabled(!entry.possible || entry.possible(view_));
     menu.addAction(entry.action);
   }
-  menu.exec(event->globalPos());
+  // The menu key's menu opens at the caret, a click's where it was clicked.
+  const QPoint at =
+      event->reason() == QContextMenuEvent::Mouse
+          ? event->globalPos()
+          : view_.mapToGlobal(view_.inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+  menu.exec(at);
   for (const Entry& entry : commands_) entry.action->setEnabled(true);
   return true;
 }

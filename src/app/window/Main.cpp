@@ -19,14 +19,18 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis/wristapp/Database.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
+#include "app/control/JumpControl.h"
 #include "app/window/ChangeNotice.h"
 #include "io/Error.h"
 #include "io/Output.h"
@@ -334,6 +338,23 @@ void TFrmMain::Reload() {
   ReportView* view = ui_->Memo;
   const ReportView::Position caret = view->Caret();
   const ReportMap::Place place = map_.PlaceOf(caret.line);
+  // The ways back and forward are kept as the caret is: by address and block, else by line.
+  using Kept = std::vector<std::pair<ReportMap::Place, std::size_t>>;
+  const auto keep = [this](const std::deque<ReportView::Position>& places) {
+    Kept kept;
+    for (const ReportView::Position& at : places)
+      kept.emplace_back(map_.PlaceOf(at.line), at.column);
+    return kept;
+  };
+  const auto findAgain = [this](const Kept& kept) {
+    std::deque<ReportView::Position> places;
+    for (const auto& [at, column] : kept)
+      if (const std::optional<std::size_t> line = map_.LineOf(at))
+        places.push_back(ReportView::Position{*line, column});
+    return places;
+  };
+  const Kept back = keep(view->Jumps().Places().BackPlaces());
+  const Kept forward = keep(view->Jumps().Places().ForwardPlaces());
   // The caret's line keeps its row in the view.
   const long long row = static_cast<long long>(caret.line) - view->verticalScrollBar()->value();
   const std::vector<ReportLoad> before = loads_.Take();
@@ -351,6 +372,7 @@ void TFrmMain::Reload() {
         static_cast<int>(std::max(0LL, static_cast<long long>(*line) - row)));
     view->SetCaret(ReportView::Position{*line, caret.column}, false);
   }
+  view->Jumps().SetPlaces(findAgain(back), findAgain(forward));
   FocusReport();
 }
 
