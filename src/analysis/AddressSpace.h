@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/InstructionTable.h"
 #include "report/Record.h"
 
 // The watch's address space as a build lays it out, load by load: COMMON stays resident at the
@@ -29,11 +30,12 @@ enum class AreaKind : std::uint8_t {
 // One instruction of a block's listing.
 struct SpaceInstruction {
   std::uint32_t address;
-  std::uint32_t line;    // its record's place among the records told since the model was cleared
-  std::int32_t target;   // the address an operand names, or -1
-  std::uint16_t opcode;  // the instruction index 0..767 (see CodeImage::OpcodeIndex)
-  std::uint8_t length;   // bytes
-  bool targetRelative;   // the target is a branch's displacement from the instruction
+  std::uint32_t line;   // its record's line in the report
+  std::int32_t target;  // the address an operand names, or -1
+  TCPUOperation operation;
+  TCPUOperand condition;  // its first operand's kind: a condition, for a conditional branch
+  std::uint8_t length;    // bytes
+  bool targetRelative;    // the target is a branch's displacement from the instruction
 
   std::uint32_t End() const { return address + length; }
 };
@@ -144,7 +146,6 @@ class AddressSpace : public RecordListener {
   SectionRole role_ = SectionRole::Descriptor;
   SpaceBlock* block_ = nullptr;  // the code block being read
   bool sizeSeen_ = false;        // its size field has come
-  std::uint32_t records_ = 0;    // records told since the model was cleared
 };
 
 }  // namespace quillon

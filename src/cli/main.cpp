@@ -3,6 +3,7 @@
 // the same core as the window's, as successive loads of one session; or, with --compare, what
 // differs between two of them.
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cli/Arguments.h"
 #include "cli/Compare.h"
 #include "cli/ExitStatus.h"
+#include "cli/Messages.h"
 #include "cli/Run.h"
 #include "io/ProgramStart.h"
 
@@ -23,8 +25,18 @@ int main(int argc, char** argv) {
           ParseArguments(static_cast<int>(words.size()), words.data(), arguments)) {
     return *status;
   }
-  if (arguments.compare) return RunCompare(arguments);
-  std::unique_ptr<quillon::Session> session = NewSession(arguments);
-  if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return kExitUsage;
-  return RunReport(arguments, std::move(session));
+  const int failure = arguments.compare ? int{kCompareError} : int{kExitFailure};
+  try {
+    // Nothing is written before it is known that no file the run reads is written over.
+    const std::optional<quillon::SaveOptions> saving = PrepareOutput(arguments);
+    if (!saving) return failure;
+    if (arguments.compare) return RunCompare(arguments, *saving);
+    std::unique_ptr<quillon::Session> session = NewSession(arguments);
+    if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return kExitUsage;
+    return RunReport(arguments, std::move(session), *saving);
+  } catch (const std::bad_alloc&) {
+    // A save under way has removed its temporary by now, and kept the old file.
+    Say("out of memory");
+    return failure;
+  }
 }

@@ -14,8 +14,6 @@ std::string FieldText(std::uint32_t value, int size) {
 
 }  // namespace
 
-BuildRecords::BuildRecords(const Session& session) : table(session.table), labels(session.labels) {}
-
 Options ComparedOptions(Options options) {
   options.displayCodeBlock = true;
   options.displayDisassembly = true;
@@ -23,6 +21,7 @@ Options ComparedOptions(Options options) {
 }
 
 void BuildRecords::OnSectionStart(const Section& section) {
+  space.OnSectionStart(section);
   block_ = nullptr;
   group_ = nullptr;
   section_ = nullptr;
@@ -39,6 +38,7 @@ void BuildRecords::OnSectionStart(const Section& section) {
 }
 
 void BuildRecords::OnSectionEnd(const Section& section) {
+  space.OnSectionEnd(section);
   if (section_ == nullptr) return;
   // A database whose structure is not read is compared as the bytes of the whole file; unknown
   // when they could not be read.
@@ -56,6 +56,7 @@ void BuildRecords::OnContent(const Section& section, std::span<const std::uint8_
 }
 
 void BuildRecords::OnBlockStart(const Block& block) {
+  space.OnBlockStart(block);
   group_ = nullptr;
   if (section_ == nullptr) return;
   if (block.kind == BlockKind::Code) {
@@ -68,6 +69,7 @@ void BuildRecords::OnBlockStart(const Block& block) {
 }
 
 void BuildRecords::OnBlockEnd(const Block& block) {
+  space.OnBlockEnd(block);
   if (block_ != nullptr) block_->complete = true;
   if (group_ != nullptr && !group_->block.empty()) {
     if (group_->title.empty()) group_->title = block.name;
@@ -93,6 +95,7 @@ void BuildRecords::AddGroup(std::string block, std::string title) {
 }
 
 void BuildRecords::OnRecord(const Record& record) {
+  space.OnRecord(record);
   if (section_ == nullptr) return;
   if (block_ != nullptr && block_->size == 0 && record.block != nullptr && record.block->size > 0) {
     block_->size = static_cast<std::uint32_t>(record.block->size);

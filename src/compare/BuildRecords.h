@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AddressSpace.h"
 #include "analysis/Session.h"
 #include "report/Record.h"
 
@@ -80,7 +81,9 @@ class BuildRecords final : public RecordListener {
  public:
   // The records of analyses by `session`, whose instruction table and labels tell its
   // instructions again.
-  explicit BuildRecords(const Session& session);
+  explicit BuildRecords(const Session& session) : BuildRecords(session.table, session.labels) {}
+  BuildRecords(const InstructionTable& table, const LabelTable& labels)
+      : table(table), labels(labels) {}
 
   void OnSectionStart(const Section& section) override;
   void OnSectionEnd(const Section& section) override;
@@ -92,6 +95,8 @@ class BuildRecords final : public RecordListener {
 
   // The analysis ended with an error: what it did not reach is unknown, not absent.
   bool failed = false;
+  // Where its code lies in the watch's address space, load by load.
+  AddressSpace space;
   // In the order the analysis read them; a settings file that is missing has none.
   std::vector<BuildSection> sections;
   const InstructionTable& table;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/Record.h"
 
@@ -42,7 +43,7 @@ struct Difference {
   std::optional<InstructionSide> oldInstruction, newInstruction;
   std::uint32_t oldAddress = 0, newAddress = 0;  // Instruction: where it is or would be
   // Instruction changed, its bytes alike but for those that give the address an operand names:
-  // how that address is not where the code it named went (`moved`).
+  // how that address is not where the code it named went (`moves`).
   enum class Target {
     Bytes,       // the bytes differ otherwise
     Retargeted,  // the code stayed, the address changed
@@ -50,7 +51,13 @@ struct Difference {
     Elsewhere,   // the code moved, the address changed to another place
   };
   Target target = Target::Bytes;
-  std::int64_t moved = 0;
+  // Where the code it named went: one place, or where the code of each state that may be loaded
+  // there went, with the state's name.
+  struct Move {
+    std::int64_t to;
+    std::string block;  // empty when it names one block's code
+  };
+  std::vector<Move> moves;
   // Block: the instructions inserted, removed and changed.
   std::size_t inserted = 0, removed = 0, changed = 0;
 };

@@ -51,7 +51,10 @@ std::string TargetNote(const Difference& d) {
   const auto hex = [](std::int64_t address) { return Hex(static_cast<std::uint64_t>(address), 4); };
   const std::string from = hex(d.oldInstruction->target);
   const std::string to = hex(d.newInstruction->target);
-  const std::string now = hex(d.moved);
+  std::string now;
+  for (const Difference::Move& move : d.moves)
+    now += (now.empty() ? "" : ", ") + hex(move.to) +
+           (move.block.empty() ? "" : " in " + Shown(move.block));
   switch (d.target) {
     case Difference::Target::Bytes:
       break;

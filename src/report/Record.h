@@ -143,4 +143,34 @@ class RecordListener {
   }
 };
 
+// Tells two listeners, in turn, each call it is told.
+class RecordTee final : public RecordListener {
+ public:
+  RecordTee(RecordListener& first, RecordListener& second) : first_(first), second_(second) {}
+  void OnSectionStart(const Section& section) override {
+    first_.OnSectionStart(section);
+    second_.OnSectionStart(section);
+  }
+  void OnSectionEnd(const Section& section) override {
+    first_.OnSectionEnd(section);
+    second_.OnSectionEnd(section);
+  }
+  void OnBlockStart(const Block& block) override {
+    first_.OnBlockStart(block);
+    second_.OnBlockStart(block);
+  }
+  void OnBlockEnd(const Block& block) override {
+    first_.OnBlockEnd(block);
+    second_.OnBlockEnd(block);
+  }
+  void OnRecord(const Record& record) override {
+    first_.OnRecord(record);
+    second_.OnRecord(record);
+  }
+
+ private:
+  RecordListener& first_;
+  RecordListener& second_;
+};
+
 }  // namespace quillon

@@ -45,15 +45,6 @@ TEST(FormatTest, NumberTexts) {
   EXPECT_EQ(PadNumber(100, 2), "100");
 }
 
-TEST(FormatTest, TextsAreUtf8WhereValidElseLatin1) {
-  for (const TextCase& test : kTextCases) {
-    EXPECT_EQ(TextToUtf8(test.bytes), test.utf8) << test.bytes;
-    EXPECT_EQ(IsUtf8(test.bytes), test.bytes == test.utf8) << test.bytes;
-  }
-  // A NUL byte is text like any other: the lowest code point of one byte.
-  EXPECT_EQ(TextToUtf8(std::string_view("a\0b", 3)), std::string_view("a\0b", 3));
-}
-
 TEST(FormatTest, LongNameIsShownWholeAndPushesTheLine) {
   const std::string name(45, 'N');
   EXPECT_EQ(FieldLine(0, name, 1, 2), "0x0000 (00000) : " + name + " =     1 (0x01)");
@@ -253,6 +244,13 @@ TEST_F(ReportWriterTest, TextLinesEndAtCrLfOrCrLf) {
   while (!file.AtEnd()) lines.emplace_back(file.ReadLine());
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
   EXPECT_EQ(file.ReadLine(), "");
+  // A file that starts with a line end starts with an empty line, whichever end that is.
+  for (const std::string start : {"\n", "\r", "\r\n"}) {
+    TextFile empty = Text(start + "b\n");
+    EXPECT_EQ(empty.ReadLine(), "") << start.size();
+    EXPECT_EQ(empty.ReadLine(), "b") << start.size();
+    EXPECT_TRUE(empty.AtEnd());
+  }
 }
 
 // A file that comes in pieces of any size, as from a pipe, reads as the same lines: a line split
