@@ -163,6 +163,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
   session_.SetRecordListener(&records_);
+  map_.SetLabels(&session_.labels);
   ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
