@@ -65,8 +65,8 @@ void Session::Restart() {
   labels.Clear();
 }
 
-void Session::LoadLabels(const std::string& path, Opening how) {
-  quillon::LoadLabels(labels, files_, path, how);
+void Session::LoadLabels(const std::string& path, Opening how, LabelLineListener* listener) {
+  quillon::LoadLabels(labels, files_, path, how, listener);
 }
 
 bool Session::Load(const std::string& path) {

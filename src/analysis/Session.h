@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Labels.h"
 #include "cpu/CodeImage.h"
 #include "cpu/InstructionTable.h"
 #include "cpu/LabelTable.h"
@@ -21,6 +22,10 @@ struct Options {
   bool displayDisassembly = true;  // "Display disassembly code"
   bool displayCodeBlock = true;    // "Display code block"
   int dbStructure = 2;             // the number of a DatabaseStructure; 2: fixed-sized records
+  // A check's analysis goes on where a check tells a finding instead of the error: a block's
+  // listing stops before an instruction that needs a byte past FFFFH, and the records of a
+  // fixed-sized database that the file cannot hold are not read.
+  bool checking = false;
 };
 
 class Session;
@@ -53,7 +58,8 @@ class Session {
   void Restart();
 
   // Fills the labels from a label file; see LoadLabels.
-  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly);
+  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly,
+                  LabelLineListener* listener = nullptr);
 
   // Runs the analysis that the descriptor's extension selects; returns false, appending nothing,
   // for any other extension. Errors pass out; the lines appended before them stay.

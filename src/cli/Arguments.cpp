@@ -113,9 +113,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
                  "Write to FILE instead of standard output; a text report gets CR LF line ends")
       ->type_name("FILE");
   app.add_option("--format", format,
-                 "Output format: text (default) or jsonl, one JSON object a line")
+                 "Output format: text (default), jsonl, one JSON object a line, or, with --check, "
+                 "github, one workflow command a finding")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "jsonl"}).description(""));
+      ->check(CLI::IsMember({"text", "jsonl", "github"}).description(""));
   app.add_flag("--flow", arguments.flow,
                "With --format jsonl: each listing record tells whether a path from a block's "
                "start or a label reaches it, and what is suspicious about its target");
@@ -123,6 +124,12 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
                "Analyse each FILE in a fresh session, as if it were run alone");
   app.add_flag("--compare", arguments.compare,
                "Compare two descriptors, OLD and NEW, by structure and print what differs");
+  app.add_flag("--check", arguments.check,
+               "Check the build against the rules and print a finding a line instead of the "
+               "report");
+  app.add_option("--rules", arguments.rulesPath,
+                 "With --check: the rules file that sets rules' severities and budgets")
+      ->type_name("FILE");
   std::string oldLabelsPath, newLabelsPath;
   app.add_option("--old-labels", oldLabelsPath,
                  "With --compare: OLD's label file (default: --labels)")
@@ -151,6 +158,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
       "     .tsk, or the report could not be written\n"
       "  2  usage error, or the label file given with --labels cannot be opened\n"
       "With --compare: 0 the two are the same, 1 they differ, 2 an error.\n"
+      "With --check: 0 no finding is an error, 1 one is, 2 an analysis failed, the\n"
+      "rules file is wrong or a usage error.\n"
       "\n"
 #ifdef _WIN32
       "README.txt beside quillon-report.exe and docs\\user-guide.md tell more.");
@@ -166,7 +175,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
                  "                      [--flow] [--separate] [--compare [--old-labels FILE]\n"
-                 "                      [--new-labels FILE]] FILE...\n"
+                 "                      [--new-labels FILE]] [--check [--rules FILE]] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
   };
@@ -197,6 +206,12 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
   arguments.labelsGiven = app.count("--labels") > 0;
   if (arguments.labelsGiven) arguments.labelsPath = labelsPath;
   arguments.jsonLines = format == "jsonl";
+  arguments.github = format == "github";
+  if (app.count("--rules") > 0 && !arguments.check) return usageError("--rules goes with --check");
+  if (app.count("--rules") > 0 && arguments.rulesPath.empty())
+    return usageError("--rules: the file name is empty");
+  if (arguments.github && !arguments.check) return usageError("--format github goes with --check");
+  if (arguments.check && arguments.compare) return usageError("--check and --compare go apart");
   if (app.count("--old-labels") > 0) arguments.oldLabelsPath = oldLabelsPath;
   if (app.count("--new-labels") > 0) arguments.newLabelsPath = newLabelsPath;
   if (!arguments.compare && (arguments.oldLabelsPath || arguments.newLabelsPath))

@@ -64,7 +64,8 @@ std::vector<ListingFlow> FlowOfListings(const AddressSpace& space, const Session
 }
 
 // Adds the identity of each file that the run reads to `inputs`: `others`, each FILE with the
-// files its descriptor names, and the label files. Files that are not there are passed over.
+// files its descriptor names, the label files and the rules file. Files that are not there are
+// passed over.
 void AddInputs(const Arguments& arguments, const std::vector<std::string>& others,
                std::vector<FileIdentity>& inputs) {
   const auto add = [&](const std::string& path) {
@@ -76,6 +77,7 @@ void AddInputs(const Arguments& arguments, const std::vector<std::string>& other
     for (const std::string& read : FilesOf(NativeFileSystem(), file)) add(read);
   }
   add(arguments.labelsPath);
+  if (!arguments.rulesPath.empty()) add(arguments.rulesPath);
   for (const auto* own : {&arguments.oldLabelsPath, &arguments.newLabelsPath}) {
     if (*own) add(**own);
   }

@@ -24,8 +24,8 @@ std::unique_ptr<Session> NewSession(const Arguments& arguments);
 bool LoadLabels(Session& session, const std::string& path, bool given);
 
 // How the run's output is saved so that no file that the run reads is written over: `otherInputs`,
-// each FILE with the files its descriptor names, and the label files. None, told on standard
-// error, when the output is the standard output and that is one of them.
+// each FILE with the files its descriptor names, the label files and the rules file. None, told on
+// standard error, when the output is the standard output and that is one of them.
 std::optional<SaveOptions> PrepareOutput(const Arguments& arguments,
                                          const std::vector<std::string>& otherInputs = {});
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/Check.h"
 #include "cli/Compare.h"
 #include "cli/ExitStatus.h"
 #include "cli/Messages.h"
@@ -25,12 +26,14 @@ int main(int argc, char** argv) {
           ParseArguments(static_cast<int>(words.size()), words.data(), arguments)) {
     return *status;
   }
-  const int failure = arguments.compare ? int{kCompareError} : int{kExitFailure};
+  // A check fails with 2, as a comparison does.
+  const int failure = arguments.compare || arguments.check ? int{kCompareError} : int{kExitFailure};
   try {
     // Nothing is written before it is known that no file the run reads is written over.
     const std::optional<quillon::SaveOptions> saving = PrepareOutput(arguments);
     if (!saving) return failure;
     if (arguments.compare) return RunCompare(arguments, *saving);
+    if (arguments.check) return RunCheck(arguments, *saving);
     std::unique_ptr<quillon::Session> session = NewSession(arguments);
     if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return kExitUsage;
     return RunReport(arguments, std::move(session), *saving);

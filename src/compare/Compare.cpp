@@ -578,8 +578,12 @@ class Comparer {
 
 }  // namespace
 
+BuildRecords::BuildRecords(const InstructionTable& table, const LabelTable& labels,
+                           const FileSystem& files)
+    : table(table), labels(labels), files_(files) {}
+
 BuildRecords::BuildRecords(Session& session)
-    : table(session.table), labels(session.labels), files_(session.Files()) {
+    : BuildRecords(session.table, session.labels, session.Files()) {
   session.options.displayCodeBlock = true;
   session.options.displayDisassembly = true;
   session.SetRecordListener(this);

@@ -82,6 +82,9 @@ class BuildRecords final : public RecordListener {
   // instructions again. Code blocks are dumped and listed whatever the session's options showed:
   // a comparison looks at every byte.
   explicit BuildRecords(Session& session);
+  // Listens to analyses that another listener passes on, with listings of every code block, whose
+  // instruction table, labels and files these are; the session's options stay as they are.
+  BuildRecords(const InstructionTable& table, const LabelTable& labels, const FileSystem& files);
 
   void OnSectionStart(const Section& section) override;
   void OnSectionEnd(const Section& section) override;

@@ -1072,7 +1072,7 @@ TEST_F(CliTest, BashCompletion) {
   }
   EXPECT_EQ(complete("--db-structure ''"), structures);
   EXPECT_EQ(complete("--db-structure = f"), startingWithF);
-  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl"}));
+  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl", "github"}));
 
   fs::create_directory(dir.Path("sub"));
   for (const char* name : {"A.app", "b.TSK", "c.txt", "sub/x.app"}) dir.Write(name, "");
@@ -1080,7 +1080,7 @@ TEST_F(CliTest, BashCompletion) {
   EXPECT_EQ(complete("''"), descriptors);
   EXPECT_EQ(complete("--no-disassembly A.app ''"), descriptors);
   EXPECT_EQ(complete("sub/"), std::set<std::string>{"sub/x.app"});
-  for (const char* words : {"--labels ''", "--output = ''"}) {
+  for (const char* words : {"--labels ''", "--output = ''", "--rules ''"}) {
     const std::set<std::string> files = complete(words);
     EXPECT_TRUE(files.count("c.txt") && files.count("A.app") && files.count("sub")) << words;
   }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
 #include "app/view/ReportView.h"
 #include "app/window/ReportLists.h"
@@ -34,6 +35,11 @@ void JumpControl::Cleared() {
 void JumpControl::Place(const QRect& area) {
   for (ReportList* list : {references_, outline_})
     if (list != nullptr) list->Place(area);
+}
+
+void JumpControl::HideLists() {
+  for (ReportList* list : {references_, outline_})
+    if (list != nullptr) list->hide();
 }
 
 void JumpControl::JumpTo(std::size_t line) {
@@ -131,6 +137,7 @@ bool JumpControl::ShowReferences(Position place) {
     QObject::connect(references_, &ReportList::Closed, &view_, [this] { CloseList(references_); });
   }
   if (outline_ != nullptr) outline_->hide();
+  view_.Changes().HideList();
   referenceRows_->SetLines(map->Listing().ReferencesTo(*address));
   references_->Place(view_.viewport()->geometry());
   references_->Open(ReportView::tr("References to %1: %2")
@@ -154,6 +161,7 @@ void JumpControl::OpenOutline() {
     });
   }
   if (references_ != nullptr) references_->hide();
+  view_.Changes().HideList();
   outlineRows_->SetFilter(QString());
   outline_->Place(view_.viewport()->geometry());
   outline_->Open(ReportView::tr("Outline"));

@@ -66,6 +66,11 @@ class JumpControl : public InputController {
   // The line that the jump target under `place` leads to, if one is there.
   std::optional<std::size_t> TargetAt(Position place) const;
 
+  // A jump to the start of `line`: Back returns to where the caret was.
+  void JumpTo(std::size_t line);
+  // Hides the references and the outline, for another list to open.
+  void HideLists();
+
   // The view's lines changed: from `first` on they were appended; or they all went.
   void Appended(std::size_t first);
   void Cleared();
@@ -79,7 +84,6 @@ class JumpControl : public InputController {
   bool Leave() override;
 
  private:
-  void JumpTo(std::size_t line);
   // The caret to `place` with the line in sight and marked, as a jump lands.
   void Land(Position place);
   // The followable word under the mouse (as its last move left it) while Ctrl is held, for the

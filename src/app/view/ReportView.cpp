@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/control/CaretKeys.h"
+#include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
 #include "app/control/JumpControl.h"
@@ -55,7 +56,8 @@ ReportView::ReportView(QWidget* parent)
       mouse_(std::make_unique<MouseSelection>(*this)),
       commands_(std::make_unique<CommandKeys>(*this)),
       find_(std::make_unique<FindFlow>(*this)),
-      keys_(std::make_unique<CaretKeys>(*this)) {
+      keys_(std::make_unique<CaretKeys>(*this)),
+      changes_(std::make_unique<ChangeControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -121,6 +123,7 @@ void ReportView::ReportCleared() {
   selection_.Reset();
   mouse_->Cleared();
   jumps_->Cleared();
+  changes_->Cleared();
   landingMark_.stop();
   underline_.reset();
   if (note_ != nullptr) note_->hide();
@@ -458,6 +461,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   PlaceFoot();
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
+  changes_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {

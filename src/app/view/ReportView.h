@@ -21,6 +21,7 @@ class QLabel;
 namespace quillon {
 
 class CaretKeys;
+class ChangeControl;
 class CommandKeys;
 class FindFlow;
 class InputController;
@@ -73,6 +74,7 @@ class ReportView : public QAbstractScrollArea {
   CaretKeys& Keys() const { return *keys_; }
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
+  ChangeControl& Changes() const { return *changes_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
   // Paints `source`'s marks on every line from now on; it must outlive the view.
@@ -206,6 +208,7 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<CommandKeys> commands_;
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
+  std::unique_ptr<ChangeControl> changes_;
   // The first link of the chain.
   InputController* input_ = nullptr;
 };

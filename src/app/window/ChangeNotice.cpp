@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/window/ChangeNotice.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,12 +45,23 @@ ChangeNotice::ChangeNotice(QWidget* parent) : QFrame(parent) {
 }
 
 void ChangeNotice::Tell(const QString& path) {
-  const QString text =
-      tr("%1 has changed on disk. F5 reloads the report.").arg(QFileInfo(path).fileName());
+  reload_->show();
+  Show(tr("%1 has changed on disk. F5 reloads the report.").arg(QFileInfo(path).fileName()), path);
+}
+
+void ChangeNotice::TellChanges(const QString& text) {
+  reload_->hide();
+  Show(text, QString());
+}
+
+void ChangeNotice::Show(const QString& text, const QString& tip) {
   text_->setText(text);
+  setToolTip(tip);
+  // Shown without the keyboard going there: a screen reader hears it as an alert, by its name.
   setAccessibleName(text);
-  setToolTip(path);
   show();
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 }  // namespace quillon
