@@ -169,6 +169,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
   session_.SetRecordListener(&records_);
+  map_.SetLabels(&session_.labels);
   ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->Changes().SetChanges(&changes_);
   ui_->Memo->setFocus();
