@@ -66,8 +66,9 @@ class JumpControl : public InputController {
   // The line that the jump target under `place` leads to, if one is there.
   std::optional<std::size_t> TargetAt(Position place) const;
 
-  // A jump to the start of `line`: Back returns to where the caret was.
-  void JumpTo(std::size_t line);
+  // A jump to the start of `line`, or to `place`: Back returns to where the caret was.
+  void JumpTo(std::size_t line) { JumpTo(Position{line, 0}); }
+  void JumpTo(Position place);
   // Hides the references and the outline, for another list to open.
   void HideLists();
 

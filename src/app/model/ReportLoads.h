@@ -97,7 +97,10 @@ class ReportLoads : public RecordListener {
   void OnBlockStart(const Block& block) override;
   void OnBlockEnd(const Block& block) override;
   void OnRecord(const Record& record) override;
-  void Clear() { loads_.clear(); }
+  void Clear() {
+    loads_.clear();
+    loadLines_.clear();
+  }
 
   const std::vector<ReportLoad>& Loads() const { return loads_; }
   // The loads, taken out for comparing them with the next ones; none are left.

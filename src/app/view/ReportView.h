@@ -20,6 +20,7 @@ class QLabel;
 
 namespace quillon {
 
+class ByteControl;
 class CaretKeys;
 class ChangeControl;
 class CommandKeys;
@@ -75,6 +76,7 @@ class ReportView : public QAbstractScrollArea {
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
   ChangeControl& Changes() const { return *changes_; }
+  ByteControl& Bytes() const { return *bytes_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
   // Paints `source`'s marks on every line from now on; it must outlive the view.
@@ -145,6 +147,10 @@ class ReportView : public QAbstractScrollArea {
   void ShowNote(const QString& text);
   // The note while it shows, else the empty text.
   QString NoteShown() const;
+  // The quiet status line at the view's foot: it takes its own room under the lines from the
+  // first call on, so that no line is hidden under it.
+  void ShowStatus(const QString& text);
+  QString StatusShown() const;
 
   // Where the caret is, for an input method and for the menu key's menu.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -167,6 +173,7 @@ class ReportView : public QAbstractScrollArea {
  private:
   void UpdateMetrics();
   void UpdateScrollBars();
+  void PlaceStatus();
   // Tells a screen reader that the lines from `first` to the end were appended, or are about to
   // go.
   void NotifyTextChange(std::size_t first, bool inserted);
@@ -184,6 +191,8 @@ class ReportView : public QAbstractScrollArea {
   std::vector<const LineMarkSource*> markSources_;
   // Made when first shown.
   QLabel* note_ = nullptr;
+  // The status line at the view's foot, under the lines, once it is asked for.
+  QLabel* status_ = nullptr;
   QTimer noteTimer_;
 
   std::unique_ptr<ReportClipboard> clipboard_;
@@ -193,6 +202,7 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
   std::unique_ptr<ChangeControl> changes_;
+  std::unique_ptr<ByteControl> bytes_;
   // The first link of the chain.
   InputController* input_ = nullptr;
 };

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "analysis/wristapp/Database.h"
+#include "app/control/ByteControl.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/JumpControl.h"
@@ -154,6 +155,7 @@ TFrmMain::TFrmMain(QWidget* parent)
       session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
       map_([this] { return session_.report.LineCount(); }),
       loads_(session_),
+      bytes_(loads_, map_.Listing()),
       records_(map_, loads_, files_) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
@@ -171,6 +173,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   session_.SetRecordListener(&records_);
   ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->Changes().SetChanges(&changes_);
+  ui_->Memo->Bytes().SetBytes(&bytes_);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
