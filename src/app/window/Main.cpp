@@ -178,7 +178,6 @@ TFrmMain::TFrmMain(QWidget* parent)
   map_.SetLabels(&session_.labels);
   ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->Changes().SetChanges(&changes_);
-  ui_->Memo->Bytes().SetBytes(&bytes_);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
@@ -195,8 +194,12 @@ TFrmMain::TFrmMain(QWidget* parent)
 
   connect(ui_->Memo->Commands().Command(ReportCommand::Reload), &QAction::triggered, this,
           &TFrmMain::Reload);
-  notice_ = new ChangeNotice(ui_->Memo);
+  notice_ = new ChangeNotice;
+  ui_->Memo->AddToFoot(notice_);
+  // The status under the notice, at the very foot.
+  ui_->Memo->Bytes().SetBytes(&bytes_);
   connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
+  connect(ui_->Memo, &ReportView::Escaped, notice_, &QWidget::hide);
   connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);
 
   connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);

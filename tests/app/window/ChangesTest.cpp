@@ -220,8 +220,9 @@ TEST_F(LineBytesTest, AListingLinesBytesAreTintedToldAndReachedByCtrlB) {
   // The status takes room of its own: the view's lines end above it.
   auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportStatus"));
   ASSERT_NE(status, nullptr);
-  EXPECT_GE(status->geometry().top(), memo_->viewport()->geometry().bottom());
-  EXPECT_TRUE(memo_->rect().contains(status->geometry()));
+  const QRect shown(status->mapTo(memo_, QPoint(0, 0)), status->size());
+  EXPECT_GT(shown.top(), memo_->viewport()->geometry().bottom());
+  EXPECT_TRUE(memo_->rect().contains(shown)) << testing::PrintToString(shown);
 }
 
 // What the status tells of each kind of line.
