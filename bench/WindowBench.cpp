@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control/FindFlow.h"
 #include "app/model/ReportOutline.h"
 #include "app/view/ReportView.h"
 #include "app/window/Main.h"
@@ -203,7 +204,7 @@ struct MillionLineView {
     view.show();
     QApplication::processEvents();
     view.SetCaret(ReportView::Position{}, false);
-    view.OpenFind();
+    view.Find().OpenFind();
     text = view.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
     status = view.findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
   }

@@ -4,6 +4,7 @@
 # starts one that stays until it is told to end; down: ends it and waits until it has.
 set(ENV{WINEPREFIX} ${WINEPREFIX})
 set(ENV{WINEDEBUG} -all)
+set(ENV{LC_ALL} C.UTF-8)  # as the tests' programs run (see the toolchain file)
 execute_process(COMMAND ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
 execute_process(COMMAND ${WINESERVER} -w)
 if(ACTION STREQUAL "up")

@@ -24,8 +24,10 @@ set(QUILLON_DEPENDENCIES_FROM_SOURCE ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # The tests run each program through Wine, in a Wine prefix of the build's own. On Wine's drive
-# Z: the build machine's root, so the tests name the source tree's files from there.
+# Z: the build machine's root, so the tests name the source tree's files from there. Wine spells
+# the machine's file names in the locale's character set, and without a locale (no LANG, as on a
+# bare machine) it can name no file that is not ASCII: its programs run in a UTF-8 locale.
 find_program(QUILLON_WINE NAMES wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-    ${QUILLON_WINE})
+    LC_ALL=C.UTF-8 ${QUILLON_WINE})
 set(QUILLON_HOST_DRIVE "Z:")

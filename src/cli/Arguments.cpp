@@ -116,6 +116,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
                  "Output format: text (default) or jsonl, one JSON object a line")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "jsonl"}).description(""));
+  app.add_flag("--flow", arguments.flow,
+               "With --format jsonl: each listing record tells whether a path from a block's "
+               "start or a label reaches it, and what is suspicious about its target");
   app.add_flag("--separate", arguments.separate,
                "Analyse each FILE in a fresh session, as if it were run alone");
   app.add_flag("--compare", arguments.compare,
@@ -149,13 +152,20 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
       "  2  usage error, or the label file given with --labels cannot be opened\n"
       "With --compare: 0 the two are the same, 1 they differ, 2 an error.\n"
       "\n"
+#ifdef _WIN32
+      "README.txt beside quillon-report.exe and docs\\user-guide.md tell more.");
+#else
       "The manual page quillon-report(1) tells more.");
+#endif
+  // A FILE named from the root of a drive (/builds/WATCH.app) is a FILE, not an option, on
+  // Windows too.
+  app.allow_windows_style_options(false);
 
   const auto usageError = [](const std::string& message) {
     std::cerr << "quillon-report: " << OneLine(message) << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
-                 "                      [--separate] [--compare [--old-labels FILE]\n"
+                 "                      [--flow] [--separate] [--compare [--old-labels FILE]\n"
                  "                      [--new-labels FILE]] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
@@ -191,6 +201,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
   if (app.count("--new-labels") > 0) arguments.newLabelsPath = newLabelsPath;
   if (!arguments.compare && (arguments.oldLabelsPath || arguments.newLabelsPath))
     return usageError("--old-labels and --new-labels go with --compare");
+  if (arguments.flow && (!arguments.jsonLines || arguments.compare))
+    return usageError("--flow goes with --format jsonl, without --compare");
   if (arguments.compare && arguments.files.size() != 2)
     return usageError("--compare takes two FILEs, OLD and NEW");
   return std::nullopt;

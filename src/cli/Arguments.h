@@ -16,6 +16,7 @@ struct Arguments {
   bool labelsGiven = false;  // with --labels: a label file that cannot be opened is an error
   std::string outputPath;    // empty, or "-", for standard output
   bool jsonLines = false;
+  bool flow = false;  // listing records tell what the control flow reaches
   bool separate = false;
   bool compare = false;
   // With --compare: OLD's and NEW's own label files, where given (else both use the one above).

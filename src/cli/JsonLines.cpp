@@ -6,11 +6,14 @@
 namespace quillon::cli {
 
 void JsonOutput::Add(const nlohmann::ordered_json& object) {
-  const std::string line = object.dump() + '\n';
+  Write(object.dump() + '\n');
+}
+
+void JsonOutput::Write(std::string_view text) {
   if (stream_ != nullptr) {
-    stream_->Write(line);
+    stream_->Write(text);
   } else {
-    text_ += line;
+    text_ += text;
   }
 }
 
@@ -152,7 +155,8 @@ const std::string& JsonLines::Head(RecordKind kind) {
 
 void JsonLines::OnRecord(const Record& record) {
   JsonLine& o = json_;
-  out_.Begin(o);
+  JsonOutput& out = *current_;
+  out.Begin(o);
   CountLine();
   o.Raw(fileHead_);
   o.Raw(lineDigits_);
@@ -172,14 +176,14 @@ void JsonLines::OnRecord(const Record& record) {
       o.Text(R"(,"bytes":)", record.bytes, true);  // hex digits
       break;
     case RecordKind::Listing:
-      o.Number(R"(,"address":)", record.address);
-      o.Text(R"(,"bytes":)", record.bytes, true);        // hex digits
-      o.Text(R"(,"mnemonic":)", record.mnemonic, true);  // from the instruction table
-      o.Text(R"(,"operands":)", record.operands, plain);
-      if (!record.label.empty()) o.Text(R"(,"label":)", record.label, plain);
-      if (record.target >= 0) {
-        o.Number(R"(,"target":)", record.target);
-        o.Json(R"(,"relative":)", record.targetRelative ? "true" : "false");
+      o.Number(R"(,"address":)", record.instruction->address);
+      o.Text(R"(,"bytes":)", record.bytes, true);          // hex digits
+      o.Text(R"(,"mnemonic":)", record.Mnemonic(), true);  // from the instruction table
+      o.Text(R"(,"operands":)", record.Operands(), plain);
+      if (record.spans.labelSize > 0) o.Text(R"(,"label":)", record.Label(), plain);
+      if (record.instruction->target >= 0) {
+        o.Number(R"(,"target":)", record.instruction->target);
+        o.Json(R"(,"relative":)", record.instruction->relative ? "true" : "false");
       }
       break;
     case RecordKind::Address:
@@ -210,7 +214,26 @@ void JsonLines::OnRecord(const Record& record) {
     case RecordKind::Text:
       break;
   }
-  out_.End(o);
+  out.End(o);
+  if (current_ == &holding_ && record.kind == RecordKind::Listing)
+    listingEnds_.push_back(held_.size() - 2);
+}
+
+void JsonLines::ReleaseHeld(const std::vector<ListingFlow>& flow) {
+  std::size_t from = 0;
+  std::string members;
+  for (std::size_t n = 0; n < listingEnds_.size() && n < flow.size(); ++n) {
+    const std::size_t end = listingEnds_[n];
+    out_.Write(std::string_view(held_).substr(from, end - from));
+    members = flow[n].reached ? R"(,"reached":true)" : R"(,"reached":false)";
+    if (flow[n].finding != FlowFinding::None)
+      members += R"(,"finding":")" + std::string(FindingName(flow[n].finding)) + '"';
+    out_.Write(members);
+    from = end;
+  }
+  out_.Write(std::string_view(held_).substr(from));
+  held_.clear();
+  listingEnds_.clear();
 }
 
 void JsonLines::AddError(const Outcome& outcome) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/Flow.h"
 #include "cli/AnalyseFile.h"
 #include "io/Output.h"
 #include "report/Format.h"
@@ -118,6 +119,8 @@ class JsonLine {
 class JsonOutput {
  public:
   JsonOutput(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
+  // Writes `text`, lines already made.
+  void Write(std::string_view text);
   // Writes `object` and a line feed.
   void Add(const nlohmann::ordered_json& object);
   // Starts `line` where it is to be written.
@@ -132,10 +135,23 @@ class JsonOutput {
   std::string& text_;
 };
 
+// What the control flow tells of one listing record.
+struct ListingFlow {
+  bool reached = false;
+  FlowFinding finding = FlowFinding::None;
+};
+
 // The report as JSON Lines: one object per line, written as the writer tells it.
 class JsonLines final : public RecordListener {
  public:
   JsonLines(OutputStream* stream, std::string& text) : out_(stream, text) {}
+
+  // From now on each FILE's records are held until ReleaseHeld, so that its listing records can
+  // tell what its control flow reached.
+  void HoldForFlow() { current_ = &holding_; }
+  // Writes the records held since the FILE started, the n-th listing record among them with the
+  // members `"reached"` and, where there is one, `"finding"` of `flow[n]` (none past its end).
+  void ReleaseHeld(const std::vector<ListingFlow>& flow);
 
   // The FILE, as given, that the next records belong to.
   void StartFile(const std::string& file);
@@ -157,6 +173,10 @@ class JsonLines final : public RecordListener {
   static constexpr std::size_t kKinds = static_cast<std::size_t>(RecordKind::Text) + 1;
 
   JsonOutput out_;
+  std::string held_;  // the records of the FILE being read, while they are held
+  JsonOutput holding_{nullptr, held_};
+  JsonOutput* current_ = &out_;
+  std::vector<std::size_t> listingEnds_;  // where each held listing record's closing brace lies
   std::string file_;
   std::string fileHead_;          // the record's start up to its line number: {"file":...,"line":
   std::string section_;           // the section member, as the JSON library writes its name

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "analysis/AddressSpace.h"
+#include "analysis/Flow.h"
 #include "cli/AnalyseFile.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonLines.h"
@@ -44,6 +46,23 @@ bool LoadLabels(Session& session, const std::string& path, bool given) {
   return true;
 }
 
+namespace {
+
+// What the control flow of the loads the model holds tells of each of their listing records, in
+// report order.
+std::vector<ListingFlow> FlowOfListings(const AddressSpace& space, const Session& session) {
+  std::vector<ListingFlow> listings;
+  for (std::size_t load = 0; load < space.Loads().size(); ++load) {
+    const LoadFlow flow = TraceFlow(space, load, session.table, session.labels);
+    for (const BlockFlow& block : flow.blocks)
+      for (std::size_t i = 0; i < block.reached.size(); ++i)
+        listings.push_back(ListingFlow{block.reached[i], block.findings[i]});
+  }
+  return listings;
+}
+
+}  // namespace
+
 int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
   const bool jsonLines = arguments.jsonLines;
   const bool toStandardOutput = arguments.ToStandardOutput();
@@ -55,9 +74,14 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
   // same way (for --output they gather until the end), and the report's own lines are dropped.
   std::string savedJson;
   JsonLines json(toStandardOutput ? &StandardOutput() : nullptr, savedJson);
+  // With --flow, each FILE's records are held until its flow is traced from the model of its load.
+  AddressSpace space;
+  RecordTee flowListeners(json, space);
+  if (arguments.flow) json.HoldForFlow();
   const auto attach = [&](Session& target) {
     if (jsonLines) {
-      target.SetRecordListener(&json);
+      target.SetRecordListener(arguments.flow ? static_cast<RecordListener*>(&flowListeners)
+                                              : &json);
       target.report.StreamTo(&NoOutput());
     } else if (toStandardOutput) {
       target.report.StreamTo(&StandardOutput());
@@ -77,6 +101,10 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
     }
     json.StartFile(descriptor);
     const Outcome outcome = AnalyseFile(*session, descriptor);
+    if (arguments.flow) {
+      json.ReleaseHeld(FlowOfListings(space, *session));
+      space.Clear();
+    }
     if (jsonLines && !outcome.done) json.AddError(outcome);
     if (toStandardOutput && !FlushStandardOutput()) return kExitFailure;
     if (!outcome.done) {

@@ -2,13 +2,16 @@
 #include "compare/Compare.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "compare/Diff.h"
+#include "cpu/Instruction.h"
 #include "cpu/Listing.h"
 #include "io/Error.h"
 #include "report/Format.h"
@@ -69,29 +72,30 @@ std::string InstructionText(const InstructionSide& side) {
   return text;
 }
 
-// One build as the comparison reads it: its records, and an image in which its instructions are
-// listed again to be told.
+// One build as the comparison reads it: its records, in whose instruction table and labels its
+// instructions are told.
 struct Side {
   explicit Side(const BuildRecords& records) : build(records) {}
 
   // The listing line of `instruction` in the build's labels.
   InstructionSide Show(const BuildInstruction& instruction) const {
-    for (unsigned i = 0; i < instruction.size; ++i)
-      image->Store(std::int64_t{instruction.address} + i,
-                   static_cast<std::uint8_t>(instruction.bytes >> (8 * i)));
-    ListingLine line;
-    DisassembleLine(Disassembler{*image, build.table, build.labels},
-                    static_cast<std::int32_t>(instruction.address), line, decoded.get());
+    std::array<std::uint8_t, 4> code{};
     std::string bytes;
-    for (unsigned i = 0; i < instruction.size; ++i)
-      bytes += Hex((instruction.bytes >> (8 * i)) & 0xFF, 2);
-    return {instruction.address, std::string(decoded->label), Mnemonics[decoded->entry->Operation],
-            std::string(decoded->operands), std::move(bytes)};
+    for (unsigned i = 0; i < instruction.size; ++i) {
+      code[i] = static_cast<std::uint8_t>(instruction.bytes >> (8 * i));
+      bytes += Hex(code[i], 2);
+    }
+    const Instruction decoded = Decode(build.table, static_cast<std::int32_t>(instruction.address),
+                                       std::span(code.data(), instruction.size));
+    ListingLine line;
+    ListingFormat(decoded, build.labels, line);
+    const std::string_view text = line.Text();
+    return {instruction.address, std::string(text.substr(0, line.spans.labelSize)),
+            Mnemonics[decoded.operation], std::string(text.substr(line.spans.operandsColumn)),
+            std::move(bytes)};
   }
 
   const BuildRecords& build;
-  std::unique_ptr<CodeImage> image = std::make_unique<CodeImage>();
-  std::unique_ptr<DecodedInstruction> decoded = std::make_unique<DecodedInstruction>();
 };
 
 class Comparer {
@@ -671,13 +675,15 @@ void BuildRecords::OnRecord(const Record& record) {
       break;
     case RecordKind::Listing:
       if (block_ != nullptr) {
+        const Instruction& instruction = *record.instruction;
         std::uint32_t bytes = 0;
-        for (std::size_t i = 0; i < record.data.size(); ++i)
-          bytes |= std::uint32_t{record.data[i]} << (8 * i);
-        block_->instructions.push_back({record.address, bytes, record.target,
-                                        static_cast<std::uint8_t>(record.data.size()),
-                                        static_cast<std::uint8_t>(record.targetValueAt),
-                                        static_cast<std::uint8_t>(record.targetValueSize)});
+        for (std::size_t i = 0; i < instruction.code.size(); ++i)
+          bytes |= std::uint32_t{instruction.code[i]} << (8 * i);
+        block_->instructions.push_back({static_cast<std::uint32_t>(instruction.address), bytes,
+                                        instruction.target,
+                                        static_cast<std::uint8_t>(instruction.size),
+                                        static_cast<std::uint8_t>(instruction.targetAt),
+                                        static_cast<std::uint8_t>(instruction.targetSize)});
       }
       break;
     case RecordKind::FileName:

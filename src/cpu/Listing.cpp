@@ -108,23 +108,12 @@ char* PutHex(char* at, std::uint32_t value, int digits) {
   return at + 2;
 }
 
-// JRS, JRL, JP, DJR, CARS and CARL: their value is a displacement from the instruction, shown as
-// the address it reaches.
-bool IsRelativeBranch(TCPUOperation operation) {
-  return operation >= coJRS && operation <= coCARL;
-}
-
-// An address as its label, or as four hexadecimal digits and "H"; it is given by the `width` value
-// bytes at `offset` in the instruction.
-char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint16_t address,
-                 std::int32_t offset, int width) {
+// An address as its label, or as four hexadecimal digits and "H"; the line's spans learn where
+// it lies.
+char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint16_t address) {
   out.SetEnd(at);
-  out.named = address;
-  out.namedValueAt = offset;
-  out.namedValueSize = width;
-  out.namedStart = out.Size();
+  out.spans.targetColumn = out.Size();
   const std::string_view label = labels.Lookup(address);
-  out.namedLabel = label;
   if (!label.empty()) {
     out.PutLong(label);
     at = out.End();
@@ -132,89 +121,87 @@ char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint
     at = PutHex(at, address, 4);
     *at++ = 'H';
   }
-  out.namedSize = out.Size() - out.namedStart + static_cast<std::size_t>(at - out.End());
+  out.spans.targetSize =
+      out.Size() - out.spans.targetColumn + static_cast<std::size_t>(at - out.End());
   return at;
 }
 
-// The value of an operand whose template has a placeholder, and the template's rest.
-char* PutOperandValue(ListingLine& out, char* at, const Disassembler& cpu, TCPUOperation operation,
-                      TCPUOperand kind, std::int32_t address, std::int32_t offset) {
-  const OperandPieces& pieces = kOperandPieces[kind];
-  std::int32_t value = pieces.width == 2 ? cpu.image.ReadImageWord(address + offset)
-                                         : cpu.image.ReadImageByte(address + offset);
+// An operand: its template, with its value in place of the placeholder when it has one. Most
+// operands are a register or a condition: their template alone, copied at once. (cotNone's
+// template is empty.)
+char* PutOperand(ListingLine& out, char* at, const LabelTable& labels, const Operand& operand) {
+  const OperandPieces& pieces = kOperandPieces[operand.kind];
   at = PutPiece(at, pieces.before);
-  if (kind == cotRefIm16) {
-    // An absolute address: the value itself, whatever the operation.
-    at = PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(value), offset, pieces.width);
-  } else if (IsRelativeBranch(operation)) {
-    if (pieces.width == 1) value = static_cast<std::int8_t>(value);
-    // Behind the 0xCE prefix the short forms reach one byte further.
-    if ((operation == coJRS || operation == coCARS) && cpu.image.ReadImageByte(address) == 0xCE) {
-      value += 1;
-    }
-    // A two-byte value wraps like a signed 16-bit displacement; the target stays in 64 KiB.
-    at = PutAddress(out, at, cpu.labels, static_cast<std::uint16_t>(address + value + pieces.width),
-                    offset, pieces.width);
-    out.namedRelative = true;
+  if (pieces.width == 0) return at;
+  if (operand.address) {
+    at = PutAddress(out, at, labels, operand.value);
   } else {
     *at++ = '#';
-    at = PutHex(at, static_cast<std::uint32_t>(value), 2 * pieces.width);
+    at = PutHex(at, operand.value, 2 * pieces.width);
     *at++ = 'H';
   }
   return PutPiece(at, pieces.after);
 }
 
-// Most operands are a register or a condition: their template alone, copied at once. (cotNone's
-// template is empty.)
-char* PutOperand(ListingLine& out, char* at, const Disassembler& cpu, TCPUOperation operation,
-                 TCPUOperand kind, std::int32_t address, std::int32_t offset) {
-  const OperandPieces& pieces = kOperandPieces[kind];
-  if (pieces.width == 0) return PutPiece(at, pieces.before);
-  return PutOperandValue(out, at, cpu, operation, kind, address, offset);
-}
-
-// "%s%s": the first operand, and ", " and the second when it is not empty.
-char* PutOperands(ListingLine& out, char* at, const Disassembler& cpu, const TCPUMicroCode& entry,
-                  std::int32_t address) {
-  at = PutOperand(out, at, cpu, entry.Operation, entry.Operand1, address, entry.Offset1);
-  const OperandPieces& second = kOperandPieces[entry.Operand2];
-  if (second.width == 0 && second.before.size == 0) return at;  // an empty second operand
-  static constexpr Piece kComma = MakePiece(", ");
-  at = PutPiece(at, kComma);
-  return PutOperand(out, at, cpu, entry.Operation, entry.Operand2, address, entry.Offset2);
-}
-
-// "%-4s %s": the mnemonic in four columns, a blank and the operands.
-char* PutInstruction(ListingLine& out, char* at, const Disassembler& cpu,
-                     const TCPUMicroCode& entry, std::int32_t address) {
-  at = PutPiece(at, kMnemonicFields[entry.Operation]);
-  return PutOperands(out, at, cpu, entry, address);
-}
-
-// The operands in `decoded`'s line of their own, then copied into `out` at `at`, and the other
-// parts of the instruction from where they come.
-void DecodeInstruction(ListingLine& out, char* at, const Disassembler& cpu,
-                       const TCPUMicroCode& entry, std::int32_t address, std::string_view label,
-                       DecodedInstruction& decoded) {
-  ListingLine& operands = decoded.operandsLine;
-  operands.Clear();
-  operands.SetEnd(PutOperands(operands, operands.End(), cpu, entry, address));
-  decoded.operands = operands.Text();
+// The listing line of `instruction`: the one body of ListingFormat and of DisassembleLine, where
+// it is inlined into the decode.
+inline void Format(const Instruction& instruction, const LabelTable& labels, ListingLine& out) {
+  out.Clear();
+  const auto address = static_cast<std::uint32_t>(instruction.address);
+  const std::string_view label = labels.Lookup(static_cast<std::uint16_t>(address));
+  if (!label.empty()) {
+    out.PutLong(label);
+    out.Put(':');
+    out.spans.labelSize = label.size();
+  }
+  // "%4x %-12s%s": the address in four columns without leading zeros (it has at most four
+  // digits), a blank, the bytes column in twelve columns, the instruction.
+  char* at = out.End();
+  PutHex(at, address, 4);
+  if (address < 0x1000) at[0] = ' ';
+  if (address < 0x100) at[1] = ' ';
+  if (address < 0x10) at[2] = ' ';
+  at[4] = ' ';
+  at += 5;
+  // Four places of three columns, each a byte or blanks: filled alike, so that the number of
+  // bytes decides no branch.
+  const auto place = [&](std::int32_t i) {
+    const std::size_t piece =
+        i < instruction.size ? instruction.code[static_cast<std::size_t>(i)] : kNoByte;
+    std::memcpy(at + 3 * i, kBytePieces[piece].text, 16);
+  };
+  place(0);
+  place(1);
+  place(2);
+  place(3);
+  at += 12;
+  // "%-4s %s%s": the mnemonic in four columns and a blank, the first operand, and ", " and the
+  // second when it is not empty.
+  const std::size_t column = out.Size() + static_cast<std::size_t>(at - out.End());
+  out.spans.mnemonicColumn = column;
+  at = PutPiece(at, kMnemonicFields[instruction.operation]);
+  out.spans.operandsColumn = column + kMnemonicFields[instruction.operation].size;
+  at = PutOperand(out, at, labels, instruction.operands[0]);
+  const OperandPieces& second = kOperandPieces[instruction.operands[1].kind];
+  if (second.width != 0 || second.before.size != 0) {
+    static constexpr Piece kComma = MakePiece(", ");
+    at = PutPiece(at, kComma);
+    at = PutOperand(out, at, labels, instruction.operands[1]);
+  }
   out.SetEnd(at);
-  out.PutLong(decoded.operands);
-  decoded.entry = &entry;
-  for (std::int32_t i = 0; i < entry.Size; ++i)
-    decoded.code[static_cast<std::size_t>(i)] = cpu.image.ByteAt(address + i);
-  decoded.label = label;
-  decoded.target = operands.named;
-  decoded.targetText = decoded.operands.substr(operands.namedStart, operands.namedSize);
-  decoded.targetLabel = operands.namedLabel;
-  decoded.targetRelative = operands.namedRelative;
-  decoded.targetValueAt = operands.namedValueAt;
-  decoded.targetValueSize = operands.namedValueSize;
 }
 
 }  // namespace
+
+void ListingFormat(const Instruction& instruction, const LabelTable& labels, ListingLine& line) {
+  Format(instruction, labels, line);
+}
+
+std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line) {
+  const Instruction instruction = Decode(cpu.image, cpu.table, address);
+  Format(instruction, cpu.labels, line);
+  return instruction.Next();
+}
 
 void ListingLine::PutLong(std::string_view text) {
   if (size_ + text.size() > kRoom - kFixed) {
@@ -236,62 +223,6 @@ std::string_view ListingLine::Text() {
 void ListingLine::Spill() {
   spilled_.append(room_, size_);
   size_ = 0;
-}
-
-std::string FormatOperand(const Disassembler& cpu, TCPUOperation operation, TCPUOperand kind,
-                          std::int32_t address, std::int32_t offset) {
-  ListingLine out;
-  out.SetEnd(PutOperand(out, out.End(), cpu, operation, kind, address, offset));
-  return std::string(out.Text());
-}
-
-std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entry,
-                              std::int32_t address) {
-  ListingLine out;
-  out.SetEnd(PutInstruction(out, out.End(), cpu, entry, address));
-  return std::string(out.Text());
-}
-
-std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& out,
-                             DecodedInstruction* decoded) {
-  // The opcode read checks the address before the label table is looked at.
-  const TCPUMicroCode& entry = cpu.table[cpu.image.OpcodeIndex(address)];
-  out.Clear();
-  const std::string_view label = cpu.labels.Lookup(static_cast<std::uint16_t>(address));
-  if (!label.empty()) {
-    out.PutLong(label);
-    out.Put(':');
-  }
-  // "%4x %-12s%s": the address in four columns without leading zeros (it has at most four
-  // digits), a blank, the bytes column in twelve columns, the instruction.
-  char* at = out.End();
-  PutHex(at, static_cast<std::uint32_t>(address), 4);
-  if (address < 0x1000) at[0] = ' ';
-  if (address < 0x100) at[1] = ' ';
-  if (address < 0x10) at[2] = ' ';
-  at[4] = ' ';
-  at += 5;
-  // Four places of three columns, each a byte or blanks: filled alike, so that the number of
-  // bytes decides no branch.
-  cpu.image.CheckRange(address, entry.Size);
-  const auto place = [&](std::int32_t i) {
-    const std::size_t piece = i < entry.Size ? cpu.image.ByteAt(address + i) : kNoByte;
-    std::memcpy(at + 3 * i, kBytePieces[piece].text, 16);
-  };
-  place(0);
-  place(1);
-  place(2);
-  place(3);
-  at += 12;
-  if (decoded != nullptr) {
-    out.SetEnd(at);
-    decoded->mnemonicColumn = out.Size();
-    at = PutPiece(at, kMnemonicFields[entry.Operation]);
-    DecodeInstruction(out, at, cpu, entry, address, label, *decoded);
-  } else {
-    out.SetEnd(PutInstruction(out, at, cpu, entry, address));
-  }
-  return address + entry.Size;
 }
 
 }  // namespace quillon

@@ -10,10 +10,11 @@
 #include <string_view>
 
 #include "cpu/CodeImage.h"
+#include "cpu/Instruction.h"
 #include "cpu/InstructionTable.h"
 #include "cpu/LabelTable.h"
 
-// One line of the disassembly listing, built from the inside out.
+// One line of the disassembly listing, formatted from the decoded instruction.
 namespace quillon {
 
 // What a listing reads: the code image, the prepared instruction table and the labels.
@@ -23,10 +24,16 @@ struct Disassembler {
   const LabelTable& labels;
 };
 
-std::string FormatOperand(const Disassembler& cpu, TCPUOperation operation, TCPUOperand kind,
-                          std::int32_t address, std::int32_t offset);
-std::string FormatInstruction(const Disassembler& cpu, const TCPUMicroCode& entry,
-                              std::int32_t address);
+// Where the parts of a listing line lie in its text, as columns from its start.
+struct ListingSpans {
+  std::size_t labelSize = 0;       // the label of the instruction's address, before its ':'
+  std::size_t mnemonicColumn = 0;  // where the mnemonic begins
+  std::size_t operandsColumn = 0;  // where the operands begin; they run to the line's end
+  // Where the operands name the instruction's target, when it has one: its label or "XXXXH".
+  std::size_t targetColumn = 0;
+  std::size_t targetSize = 0;
+};
+
 // A listing line as it is built. A listing of a whole code block makes some 45,000 lines, so a
 // line is built in one pass straight into room that the caller gives, such as the end of the
 // report's output buffer, or else into room of its own. The fixed pieces of a line (address,
@@ -46,13 +53,7 @@ class ListingLine {
   void Clear() {
     size_ = 0;
     spilled_.clear();
-    named = -1;
-    namedStart = 0;
-    namedSize = 0;
-    namedRelative = false;
-    namedLabel = {};
-    namedValueAt = 0;
-    namedValueSize = 0;
+    spans = {};
   }
   void Put(char c) { room_[size_++] = c; }
   void Put(std::string_view text) {
@@ -72,17 +73,8 @@ class ListingLine {
   bool InRoom() const { return spilled_.empty(); }
   std::string_view Text();
 
-  // The address the last address operand named, or -1, and where its text lies in the line;
-  // whether it is a branch's displacement from the instruction rather than the address itself;
-  // its label, or empty.
-  std::int32_t named = -1;
-  bool namedRelative = false;
-  std::size_t namedStart = 0;
-  std::size_t namedSize = 0;
-  std::string_view namedLabel;
-  // Where the value bytes that give it lie among the instruction's bytes, and how many.
-  std::int32_t namedValueAt = 0;
-  std::int32_t namedValueSize = 0;
+  // Where the parts of the line lie in it, once it is built.
+  ListingSpans spans;
 
  private:
   static constexpr std::size_t kFixed = 80;  // the fixed pieces, and room for a piece's 16 bytes
@@ -95,29 +87,13 @@ class ListingLine {
   std::string spilled_;
 };
 
-// What the decode of one instruction found, each part from where it comes: the bytes from the
-// image, the operation from the instruction table, the labels from the label table, and the
-// operands as they are formatted, in a text of their own. Valid until the next decode into it.
-struct DecodedInstruction {
-  const TCPUMicroCode* entry = nullptr;
-  std::array<std::uint8_t, 4> code{};  // the instruction's entry->Size bytes
-  std::string_view label;              // of the instruction's address, or empty
-  std::size_t mnemonicColumn = 0;      // where the mnemonic begins in the line
-  std::string_view operands;
-  std::int32_t target = -1;      // the address a jump, call or absolute memory operand names, or -1
-  std::string_view targetText;   // where the operands name it: a part of `operands`
-  std::string_view targetLabel;  // its label, or empty
-  bool targetRelative = false;   // reached by a displacement from the instruction
-  // Where the value bytes that give the target lie among `code`, and how many.
-  std::int32_t targetValueAt = 0;
-  std::int32_t targetValueSize = 0;
-  ListingLine operandsLine;  // where the operands are built
-};
+// Builds in `line` the listing line of `instruction` in the names of `labels`, and learns where
+// its parts lie in `line.spans`.
+void ListingFormat(const Instruction& instruction, const LabelTable& labels, ListingLine& line);
 
-// Builds in `line` the listing line of the instruction at `address`; returns the address of the
-// next instruction, not reduced modulo 65536. `decoded`, when given, learns the instruction's
-// parts. An instruction that needs a byte outside the image fails with the image's error.
-std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line,
-                             DecodedInstruction* decoded = nullptr);
+// Decodes the instruction at `address` and builds its listing line in `line`; returns the address
+// of the next instruction, not reduced modulo 65536. An instruction that needs a byte outside the
+// image fails with the image's error.
+std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line);
 
 }  // namespace quillon

@@ -48,6 +48,7 @@ void OutputStream::WriteOut(const char* bytes, std::size_t count) {
 
 bool OutputStream::Flush() {
   Drain();
+  if (error_ == 0 && descriptor_ >= 0 && !save::FinishLine(descriptor_)) error_ = errno;
   return error_ == 0;
 }
 

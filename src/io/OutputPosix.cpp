@@ -35,6 +35,10 @@ long WriteSome(int descriptor, const char* bytes, std::size_t count) {
   return ::write(descriptor, bytes, std::min<std::size_t>(count, SSIZE_MAX));
 }
 
+bool FinishLine(int) {
+  return true;  // every byte is written as it comes
+}
+
 }  // namespace save
 
 namespace {

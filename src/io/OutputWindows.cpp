@@ -12,21 +12,133 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "io/NativePath.h"
 #include "io/Output.h"
 #include "io/SaveSteps.h"
+#include "io/Text.h"
 
 namespace quillon {
+
+namespace {
+
+// A console that standard output or error is. A console shows characters, not bytes, and reads
+// bytes in its code page (437 in a Western `cmd`), so each line's bytes are read by the one rule
+// of text (UTF-8 where valid, else each byte as Latin-1) and shown as Unicode. A line is read
+// whole: its bytes wait here until its line feed or the end of the output.
+class Console {
+ public:
+  explicit Console(HANDLE handle) : handle_(handle) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console() { Finish(); }
+
+  // false, with errno set, when the console refuses the text.
+  bool Take(std::string_view bytes) {
+    pending_.append(bytes);
+    const std::size_t end = pending_.rfind('\n');
+    if (end == std::string::npos) return true;
+    std::string_view lines(pending_.data(), end + 1);
+    bool shown = true;
+    while (shown && !lines.empty()) {
+      const std::size_t lineEnd = lines.find('\n') + 1;
+      shown = Show(lines.substr(0, lineEnd));
+      lines.remove_prefix(lineEnd);
+    }
+    pending_.erase(0, end + 1);
+    return shown;
+  }
+  // Shows the unfinished line that waits.
+  bool Finish() {
+    const bool shown = pending_.empty() || Show(pending_);
+    pending_.clear();
+    return shown;
+  }
+
+ private:
+  bool Show(std::string_view line) {
+    const std::string utf8 = TextToUtf8(line);
+    std::wstring wide(utf8.size(), L'\0');  // never more UTF-16 units than UTF-8 bytes
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
+    const wchar_t* next = wide.data();
+    std::size_t left = wide.size();
+    while (left > 0) {
+      DWORD written = 0;
+      const auto piece = static_cast<DWORD>(std::min<std::size_t>(left, 8192));
+      if (!::WriteConsoleW(handle_, next, piece, &written, nullptr) || written == 0) {
+        errno = EIO;
+        return false;
+      }
+      next += written;
+      left -= written;
+    }
+    return true;
+  }
+
+  HANDLE handle_;
+  std::string pending_;
+};
+
+std::unique_ptr<Console> ConsoleAt(int descriptor) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_CHAR ||
+      !::GetConsoleMode(handle, &mode)) {
+    return nullptr;
+  }
+  return std::make_unique<Console>(handle);
+}
+
+// The console that standard output (1) or error (2) is; none for a file, a pipe or a device.
+Console* ConsoleOf(int descriptor) {
+  static const std::unique_ptr<Console> out = ConsoleAt(1);
+  static const std::unique_ptr<Console> err = ConsoleAt(2);
+  return descriptor == 1 ? out.get() : descriptor == 2 ? err.get() : nullptr;
+}
+
+// What std::cerr writes, handed to the console of standard error.
+class ConsoleErrorBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return ConsoleOf(2)->Take(std::string_view(&byte, 1)) ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    return ConsoleOf(2)->Take(std::string_view(bytes, static_cast<std::size_t>(count))) ? count : 0;
+  }
+};
+
+}  // namespace
 
 namespace save {
 
 long WriteSome(int descriptor, const char* bytes, std::size_t count) {
+  if (Console* console = ConsoleOf(descriptor)) {
+    return console->Take(std::string_view(bytes, count)) ? static_cast<long>(count) : -1;
+  }
   return ::_write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+}
+
+bool FinishLine(int descriptor) {
+  Console* console = ConsoleOf(descriptor);
+  return console == nullptr || console->Finish();
+}
+
+void ShowErrorsInConsole() {
+  if (ConsoleOf(2) == nullptr) return;
+  static ConsoleErrorBuffer buffer;
+  std::cerr.rdbuf(&buffer);
 }
 
 }  // namespace save

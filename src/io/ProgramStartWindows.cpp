@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A program's start on Windows: the arguments from the wide command line, the streams binary.
+// A program's start on Windows: the arguments from the wide command line, the streams binary (or,
+// for a console, Unicode).
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "io/ProgramStart.h"
+#include "io/SaveSteps.h"
 
 namespace quillon {
 
@@ -30,6 +32,7 @@ std::string Utf8(const wchar_t* wide) {
 std::vector<std::string> StartProgram(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  save::ShowErrorsInConsole();
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);

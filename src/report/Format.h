@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/Text.h"  // how the report's bytes are read as text where they are shown
+
 // The text of every kind of report line, one pure function per kind. Widths count bytes: the
 // report is 8-bit text and its columns line up in a fixed-pitch font, whatever the bytes are.
 namespace quillon {
@@ -58,22 +60,6 @@ std::string TitleLine(std::string_view title);
 
 // label + "=" + value: one line of a descriptor's summary.
 std::string SummaryLine(std::string_view label, std::string_view value);
-
-// `text` with each byte taken as the character of the same code (Latin-1), in UTF-8: the
-// report's 8-bit text where each byte must be had back from its character.
-std::string Latin1ToUtf8(std::string_view text);
-
-// The length of the well-formed UTF-8 character that starts at `at` (below text.size()), 0 when
-// none does there.
-std::size_t Utf8Length(std::string_view text, std::size_t at);
-
-// Whether `text` is well-formed UTF-8: no stray continuation bytes, no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-bool IsUtf8(std::string_view text);
-
-// How every text of the report is read where it is shown to a person or a script: as it is where
-// it is valid UTF-8 (a path or value the user wrote in UTF-8), else byte by byte as Latin-1.
-std::string TextToUtf8(std::string_view text);
 
 // The two lines that open every file section.
 std::string FileNameLine(std::string_view path);

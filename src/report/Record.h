@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "cpu/Instruction.h"
+#include "cpu/Listing.h"
 
 // The structure of a build as the analyses read it: sections, blocks in them, and one typed record
 // per report line, told to a listener as they go.
@@ -89,23 +93,28 @@ struct Record {
   std::span<const std::uint8_t> data;  // Dump, Listing: the bytes themselves
   std::string_view bytes;              // Dump, Listing: the same bytes as hex digits, "CED011"
 
-  std::uint32_t address = 0;       // Listing: the watch address of the instruction
-  std::string_view mnemonic;       // Listing
-  std::size_t mnemonicColumn = 0;  // Listing: where the mnemonic begins in `text`
-  std::string_view operands;       // Listing: as shown, labels included
-  std::string_view label;          // Listing: the label of the instruction's address, or empty
-  std::int32_t target = -1;        // Listing: the address an operand names, or -1
-  std::string_view targetText;     // Listing: where the operands name it, a part of `operands`
-  std::string_view targetLabel;    // Listing: the label of the target, or empty
-  bool targetRelative = false;     // Listing: the target is a displacement from the instruction
-  // Listing: where the value bytes that give the target lie among `data`, and how many.
-  std::int32_t targetValueAt = 0;
-  std::int32_t targetValueSize = 0;
+  // Listing: the instruction as decoded, and where its parts lie in `text`.
+  const Instruction* instruction = nullptr;
+  ListingSpans spans;
 
   std::string_view path;       // FileName
   std::uint64_t fileSize = 0;  // Size
   std::int64_t number = 0;     // Setting: the line number
   std::string_view valueText;  // Setting, Summary
+
+  // Every kind: the line's number in the report, from 0 (the report's lines since it was last
+  // cleared, whether kept or streamed).
+  std::size_t line = 0;
+
+  // Listing: the parts of `text` that `spans` tells.
+  std::string_view Label() const { return text.substr(0, spans.labelSize); }
+  std::string_view Mnemonic() const { return Mnemonics[instruction->operation]; }
+  std::string_view Operands() const { return text.substr(spans.operandsColumn); }
+  // Where the operands name the target, or empty when the instruction names none.
+  std::string_view TargetText() const {
+    return instruction->target < 0 ? std::string_view()
+                                   : text.substr(spans.targetColumn, spans.targetSize);
+  }
 };
 
 // Told of a build's structure as the analyses read it, each line right after it is appended.
@@ -120,6 +129,36 @@ class RecordListener {
   virtual void OnBlockStart(const Block& block) { static_cast<void>(block); }
   virtual void OnBlockEnd(const Block& block) { static_cast<void>(block); }
   virtual void OnRecord(const Record& record) = 0;
+};
+
+// Tells two listeners, in turn, each call it is told.
+class RecordTee final : public RecordListener {
+ public:
+  RecordTee(RecordListener& first, RecordListener& second) : first_(first), second_(second) {}
+  void OnSectionStart(const Section& section) override {
+    first_.OnSectionStart(section);
+    second_.OnSectionStart(section);
+  }
+  void OnSectionEnd(const Section& section) override {
+    first_.OnSectionEnd(section);
+    second_.OnSectionEnd(section);
+  }
+  void OnBlockStart(const Block& block) override {
+    first_.OnBlockStart(block);
+    second_.OnBlockStart(block);
+  }
+  void OnBlockEnd(const Block& block) override {
+    first_.OnBlockEnd(block);
+    second_.OnBlockEnd(block);
+  }
+  void OnRecord(const Record& record) override {
+    first_.OnRecord(record);
+    second_.OnRecord(record);
+  }
+
+ private:
+  RecordListener& first_;
+  RecordListener& second_;
 };
 
 }  // namespace quillon

@@ -21,6 +21,7 @@ void Report::Clear() {
   lines_.clear();
   lines_.shrink_to_fit();
   characters_ = 0;
+  streamed_ = 0;
 }
 
 std::string Report::Text(std::string_view lineEnd, std::size_t first) const {

@@ -24,6 +24,7 @@ class Report {
     }
     stream_->Write(line);
     stream_->Put('\n');
+    ++streamed_;
   }
   // Room at the report's end for a line of up to `size` bytes, built there in place and then
   // appended with AppendBuilt, before anything else is appended.
@@ -40,6 +41,7 @@ class Report {
       char* const line = stream_->End();
       line[size] = '\n';
       stream_->Commit(size + 1);
+      ++streamed_;
       return {line, size};
     }
     Block& block = blocks_.back();
@@ -56,6 +58,8 @@ class Report {
   void StreamTo(OutputStream* out) { stream_ = out; }
 
   std::size_t LineCount() const { return lines_.size(); }
+  // The lines appended since the report was last cleared, kept or streamed.
+  std::size_t LinesAppended() const { return lines_.size() + streamed_; }
   std::string_view Line(std::size_t index) const { return lines_[index]; }
 
   // The lines from `first` on, each followed by `lineEnd`, as one text.
@@ -80,6 +84,7 @@ class Report {
   std::vector<Block> blocks_;
   std::deque<std::string_view> lines_;
   std::size_t characters_ = 0;
+  std::size_t streamed_ = 0;  // lines that went to `stream_`
   OutputStream* stream_ = nullptr;
 };
 

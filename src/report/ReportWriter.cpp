@@ -153,11 +153,12 @@ std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t 
                                           ListingLine& line) {
   // Nothing is appended until the line is whole: an instruction that cannot be read leaves the
   // report as it was.
+  instruction_ = Decode(cpu.image, cpu.table, address);
   line.BuildIn(report_.LineRoom(ListingLine::kRoom));
-  if (Listening()) return AddListingRecord(cpu, address, line);
-  const std::int32_t next = DisassembleLine(cpu, address, line);
-  AppendListingLine(line);
-  return next;
+  ListingFormat(instruction_, cpu.labels, line);
+  const std::string_view text = AppendListingLine(line);
+  if (Listening()) TellListing(text, line.spans);
+  return instruction_.Next();
 }
 
 std::string_view ReportWriter::AppendListingLine(ListingLine& line) {
@@ -167,29 +168,17 @@ std::string_view ReportWriter::AppendListingLine(ListingLine& line) {
   return text;
 }
 
-std::int32_t ReportWriter::AddListingRecord(const Disassembler& cpu, std::int32_t address,
-                                            ListingLine& line) {
-  const std::int32_t next = DisassembleLine(cpu, address, line, &decoded_);
-  const std::string_view text = AppendListingLine(line);
+void ReportWriter::TellListing(std::string_view text, const ListingSpans& spans) {
   // Every listing record sets the same members, so one record serves all the lines.
   Record& record = listing_;
   record.kind = RecordKind::Listing;
   record.text = text;
-  record.address = static_cast<std::uint32_t>(address);
-  record.data = std::span(decoded_.code.data(), static_cast<std::size_t>(decoded_.entry->Size));
+  record.line = report_.LinesAppended() - 1;
+  record.instruction = &instruction_;
+  record.spans = spans;
+  record.data = instruction_.Bytes();
   record.bytes = HexDigits(record.data, listingDigits_);
-  record.mnemonic = Mnemonics[decoded_.entry->Operation];
-  record.mnemonicColumn = decoded_.mnemonicColumn;
-  record.operands = decoded_.operands;
-  record.label = decoded_.label;
-  record.target = decoded_.target;
-  record.targetText = decoded_.targetText;
-  record.targetLabel = decoded_.targetLabel;
-  record.targetRelative = decoded_.targetRelative;
-  record.targetValueAt = decoded_.targetValueAt;
-  record.targetValueSize = decoded_.targetValueSize;
   structure_->Tell(record);
-  return next;
 }
 
 std::int32_t ParseSettingInteger(std::string_view text) {

@@ -69,8 +69,8 @@ class ReportWriter {
   static std::string_view HexDigits(std::span<const std::uint8_t> bytes, char* digits);
   // Appends the line `line` has built; returns where it lies.
   std::string_view AppendListingLine(ListingLine& line);
-  // AddListingLine when a listener is told the line's record.
-  std::int32_t AddListingRecord(const Disassembler& cpu, std::int32_t address, ListingLine& line);
+  // Tells the listener the record of the listing line `text` of `instruction_`.
+  void TellListing(std::string_view text, const ListingSpans& spans);
   void AddSetting(std::int32_t number, std::string_view name, std::string_view text);
   // Appends `text` and, when there is a listener, tells it the line as a record of `kind` whose
   // members `fill` sets.
@@ -86,6 +86,7 @@ class ReportWriter {
     Record record;
     record.kind = kind;
     record.text = text;
+    record.line = report_.LinesAppended() - 1;
     fill(record);
     structure_->Tell(record);
   }
@@ -98,7 +99,7 @@ class ReportWriter {
   CodeImage& image_;
   Structure* structure_;
   Record listing_;               // the record of each listing line in turn
-  DecodedInstruction decoded_;   // its instruction
+  Instruction instruction_;      // its instruction
   char listingDigits_[4 * 2]{};  // its bytes
 };
 

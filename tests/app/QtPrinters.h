@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Lets GoogleTest show Qt values in its failure messages.
+// Lets GoogleTest show Qt values, and the view's places, in its failure messages.
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <ostream>
+
+#include "app/model/ReportSelection.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
@@ -24,3 +26,9 @@ inline void PrintTo(const QPoint& p, std::ostream* out) {
 inline void PrintTo(const QSize& s, std::ostream* out) {
   *out << s.width() << 'x' << s.height();
 }
+
+namespace quillon {
+inline void PrintTo(const ReportPosition& place, std::ostream* out) {
+  *out << place.line << ':' << place.column;
+}
+}  // namespace quillon

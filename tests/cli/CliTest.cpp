@@ -98,7 +98,9 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, UsageErrors) {
   for (const Arguments& arguments :
-       {Arguments{}, Arguments{"--db-structure", "7", "a.app"}, Arguments{"--bogus", "a.app"}}) {
+       {Arguments{}, Arguments{"--db-structure", "7", "a.app"}, Arguments{"--bogus", "a.app"},
+        Arguments{"--flow", "a.app"}, Arguments{"--flow", "--format", "text", "a.app"},
+        Arguments{"--flow", "--format", "jsonl", "--compare", "a.app", "b.app"}}) {
     const Result run = Report(arguments);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments);
     EXPECT_NE(run.err.find("usage: quillon-report"), std::string::npos) << run.err;
@@ -434,10 +436,13 @@ TEST_F(CliTest, DescriptorThatIsNotThereIsRefused) {
   WriteDescriptor("A.app", "x");
   dir.Write("labels.cfg", "");
   fs::create_directory(dir.Path("folder.app"));
-  Arguments names = {"nosuch.app", "nodir/x.app", "A.app/x.tsk", "folder.app"};
+  // A name from the root (of the drive, on Windows) is a FILE, never an option.
+  Arguments names = {"nosuch.app", "nodir/x.app", "/quillon-nodir/x.app", "A.app/x.tsk",
+                     "folder.app"};
   std::string errors =
       "nosuch.app: File not found.\n"
       "nodir/x.app: Invalid filename.\n"
+      "/quillon-nodir/x.app: Invalid filename.\n"
       "A.app/x.tsk: Invalid filename.\n"
       "folder.app: Is a directory.\n";
 #ifndef _WIN32  // where making a symbolic link takes no privilege
@@ -672,6 +677,91 @@ TEST_F(CliTest, JsonLinesTellWhereEachRecordLies) {
   EXPECT_EQ(types["bytes"], std::set{nlohmann::json::value_t::string});
   EXPECT_EQ(types["size"], std::set{nlohmann::json::value_t::number_unsigned});
   EXPECT_EQ(types["offset"], std::set{nlohmann::json::value_t::number_unsigned});
+}
+
+// With --flow each listing record tells whether a path reaches it and what is suspicious about its
+// target; every other member, and every other record, is the record without --flow. The records
+// of a FILE whose analysis fails come before its error record.
+TEST_F(CliTest, FlowTellsWhatIsReached) {
+  // COMMON at 0200H: JRS into the middle of LD A, #12H; RET after it, unreached; then BAD.
+  // STATE 00 at 1400H: CARL to COMMON's RET, which comes back, then JRS past its own end to where
+  // STATE 01 has code.
+  // STATE 01: 0x20 NOPs and RET.
+  dir.Write("A.app", "[WristApp]\nPAR=A.PAR\nCODE=A.COD\n");
+  dir.Write("A.PAR", std::string(22, '\0') + std::string("\x00\x14\x00\x02\0\0", 6));
+  const std::string common("\xF1\x02\xB0\x12\xF8\xFE", 6);
+  const std::string state0("\xF2\x02\xEE\xF1\x1C", 5);
+  const std::string state1 = std::string(0x20, '\xFF') + "\xF8";
+  std::string code = std::string("\0\0\0\0\x02\x03\0\0\0\0\0\0\0", 13);
+  for (const std::string* block : {&common, &state0, &state1})
+    code += std::string{static_cast<char>(block->size() + 3), '\0', '\0'} + *block;
+  dir.Write("A.COD", code);
+  dir.Write("B.app", "[WristApp]\nPAR=B.PAR\nCODE=missing.COD\n");
+  dir.Write("B.PAR", std::string(28, '\0'));
+  for (const bool separate : {false, true}) {
+    Arguments arguments{"--format",
+                        "jsonl",
+                        "A.app",
+                        "B.app",
+                        (kExamples / "wristapp" / "WATCH.app").string(),
+                        (kExamples / "task" / "TICK.tsk").string()};
+    if (separate) arguments.insert(arguments.begin(), "--separate");
+    const Result plain = Report(arguments);
+    arguments.insert(arguments.begin(), "--flow");
+    const Result flow = Report(arguments);
+    EXPECT_EQ(flow.status, plain.status);
+    EXPECT_EQ(flow.err, plain.err);
+    const std::vector<nlohmann::json> without = RecordsOf(plain.out);
+    std::vector<nlohmann::json> with = RecordsOf(flow.out);
+    ASSERT_EQ(with.size(), without.size());
+    // A.app's listing records by block and address.
+    std::map<std::pair<std::string, std::uint32_t>, nlohmann::json> fragment;
+    std::size_t unreached = 0;
+    for (std::size_t i = 0; i < with.size(); ++i) {
+      nlohmann::json& record = with[i];
+      if (record["kind"] == "listing") {
+        ASSERT_TRUE(record.contains("reached")) << record;
+        EXPECT_TRUE(!record.contains("finding") || record["reached"] == true) << record;
+        if (record["file"] == "A.app") fragment[{record["block"], record["address"]}] = record;
+        if (record["file"] != "A.app" && record["reached"] == false) ++unreached;
+        record.erase("reached");
+        record.erase("finding");
+      }
+      EXPECT_EQ(record, without[i]);
+    }
+    EXPECT_EQ(unreached, 0u) << "the example's code is all reached";
+    const struct {
+      std::string block;
+      std::uint32_t address;
+      bool reached;
+      const char* finding;
+    } expected[] = {
+        {"COMMON", 0x0200, true, "inside-instruction"},
+        {"COMMON", 0x0202, false, nullptr},
+        {"COMMON", 0x0204, true, nullptr},
+        {"COMMON", 0x0205, false, nullptr},
+        {"STATE 00", 0x1400, true, nullptr},
+        {"STATE 00", 0x1403, true, "beyond-block"},
+        {"STATE 01", 0x1420, true, nullptr},
+    };
+    for (const auto& e : expected) {
+      ASSERT_TRUE(fragment.count({e.block, e.address})) << e.address;
+      const nlohmann::json& record = fragment[{e.block, e.address}];
+      EXPECT_EQ(record["reached"], e.reached) << record;
+      if (e.finding != nullptr) {
+        EXPECT_EQ(record.value("finding", ""), e.finding) << record;
+      } else {
+        EXPECT_FALSE(record.contains("finding")) << record;
+      }
+    }
+  }
+  // Saved to a file, the same records.
+  const Result saved =
+      Report({"--flow", "--format", "jsonl", "--output", "out.jsonl", "A.app", "B.app"});
+  const Result shown = Report({"--flow", "--format", "jsonl", "A.app", "B.app"});
+  EXPECT_EQ(saved.status, 1);
+  EXPECT_EQ(TempDir::Read(dir / "out.jsonl"), shown.out);
+  testing::KeepRecords(shown.out);
 }
 
 // Names, values, labels and paths are read as UTF-8 where they are valid UTF-8, else as Latin-1;

@@ -88,8 +88,9 @@ struct OperandCase {
   const char* text;
 };
 
-// Operands rendered on their own at 0x5000, where the bytes CE 12 34 12 lie; 0x1234 is labelled.
-TEST_F(ListingTest, RendersEachOperandForm) {
+// Operands decoded and listed on their own at 0x5000, where the bytes CE 12 34 12 lie, as the
+// only operand of a four-byte form there; 0x1234 is labelled.
+TEST_F(ListingTest, ListsEachOperandForm) {
   Load(0x5000, {0xCE, 0x12, 0x34, 0x12});
   labels.Set(0x1234, "TICK");
   const OperandCase cases[] = {
@@ -116,22 +117,118 @@ TEST_F(ListingTest, RendersEachOperandForm) {
   };
   for (const OperandCase& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(FormatOperand(Cpu(), c.operation, c.kind, 0x5000, c.offset), c.text);
+    table[256 + 0x12] = {4, 0, c.operation, c.kind, cotNone, c.offset, 0};
+    ListingLine line;
+    DisassembleLine(Cpu(), 0x5000, line);
+    EXPECT_EQ(line.Text().substr(line.spans.operandsColumn), c.text);
   }
 }
 
 TEST_F(ListingTest, OperandsWithoutValueReadNothing) {
-  EXPECT_EQ(FormatOperand(Cpu(), coLD, cotNone, -1, 0), "");
-  EXPECT_EQ(FormatOperand(Cpu(), coLD, cotRefIY_L, -1, 0), "[IY+L]");
-  EXPECT_EQ(FormatOperand(Cpu(), coJRS, cotNZ, 70000, 0), "NZ");
-  EXPECT_THROW(FormatOperand(Cpu(), coLD, cotIm8, 65535, 1), Error);
+  // A one-byte form in the image's last byte: only a value byte would lie outside.
+  Load(0xFFFF, {0xFF});
+  const struct {
+    TCPUOperation operation;
+    TCPUOperand kind;
+    const char* text;
+  } cases[] = {{coLD, cotNone, ""}, {coLD, cotRefIY_L, "[IY+L]"}, {coJRS, cotNZ, "NZ"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    table[0xFF] = {1, 0, c.operation, c.kind, cotNone, 0, 0};
+    ListingLine line;
+    EXPECT_EQ(DisassembleLine(Cpu(), 0xFFFF, line), 0x10000);
+    EXPECT_EQ(line.Text().substr(line.spans.operandsColumn), c.text);
+  }
+  table[0xFF] = {1, 0, coLD, cotIm8, cotNone, 1, 0};
+  ListingLine line;
+  EXPECT_THROW(DisassembleLine(Cpu(), 0xFFFF, line), Error);
 }
 
-TEST_F(ListingTest, FormatInstructionJoinsMnemonicAndOperands) {
-  Load(0x6000, {0xD8, 0x40, 0x0F});
-  EXPECT_EQ(FormatInstruction(Cpu(), table[0xD8], 0x6000), "AND  [BR:#40H], #0FH");
-  EXPECT_EQ(FormatInstruction(Cpu(), table[0xF8], 0x6000), "RET  ");
-  EXPECT_EQ(FormatInstruction(Cpu(), table[0x94], 0x6000), "BIT  A, B");
+TEST_F(ListingTest, TheInstructionJoinsMnemonicAndOperands) {
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    const char* text;
+  } cases[] = {
+      {{0xD8, 0x40, 0x0F}, "AND  [BR:#40H], #0FH"}, {{0xF8}, "RET  "}, {{0x94}, "BIT  A, B"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load(0x6000, c.bytes);
+    ListingLine line;
+    DisassembleLine(Cpu(), 0x6000, line);
+    EXPECT_EQ(line.Text().substr(line.spans.mnemonicColumn), c.text);
+  }
+}
+
+// The decoded instruction holds what the line shows, without its text; decoded again from its
+// own bytes it is the same.
+TEST_F(ListingTest, DecodesWithoutText) {
+  Load(0x2002, {0xCE, 0xE0, 0x10});        // JRS LT, 2014H
+  Load(0x200A, {0xCE, 0xD0, 0x00, 0x20});  // LD A, [MAIN]
+  Load(0x2013, {0xD8, 0x40, 0x0F});        // AND [BR:#40H], #0FH
+  const Instruction jump = Decode(image, table, 0x2002);
+  EXPECT_EQ(jump.address, 0x2002);
+  EXPECT_EQ(jump.size, 3);
+  EXPECT_EQ(jump.Next(), 0x2005);
+  EXPECT_EQ(std::vector<std::uint8_t>(jump.Bytes().begin(), jump.Bytes().end()),
+            (std::vector<std::uint8_t>{0xCE, 0xE0, 0x10}));
+  EXPECT_EQ(jump.operation, coJRS);
+  EXPECT_EQ(jump.operands[0].kind, cotLT);
+  EXPECT_FALSE(jump.operands[0].address);
+  EXPECT_EQ(jump.operands[1].kind, cotIm8);
+  EXPECT_TRUE(jump.operands[1].address);
+  EXPECT_EQ(jump.operands[1].value, 0x2014);
+  EXPECT_EQ(jump.target, 0x2014);
+  EXPECT_TRUE(jump.relative);
+  EXPECT_EQ(jump.targetAt, 2);
+  EXPECT_EQ(jump.targetSize, 1);
+
+  const Instruction load = Decode(image, table, 0x200A);
+  EXPECT_EQ(load.target, 0x2000);
+  EXPECT_FALSE(load.relative);
+  EXPECT_EQ(load.targetAt, 2);
+  EXPECT_EQ(load.targetSize, 2);
+
+  const Instruction logic = Decode(image, table, 0x2013);
+  EXPECT_EQ(logic.target, -1);
+  EXPECT_EQ(logic.operands[0].value, 0x40);
+  EXPECT_EQ(logic.operands[1].value, 0x0F);
+
+  for (const Instruction& decoded : {jump, load, logic}) {
+    const Instruction again = Decode(table, decoded.address, decoded.Bytes());
+    ListingLine first, second;
+    ListingFormat(decoded, labels, first);
+    ListingFormat(again, labels, second);
+    EXPECT_EQ(first.Text(), second.Text());
+    EXPECT_EQ(again.target, decoded.target);
+    EXPECT_EQ(again.relative, decoded.relative);
+  }
+}
+
+// Where the line's label, mnemonic, operands and target lie in it, with labels short and long
+// enough to move the line out of its room.
+TEST_F(ListingTest, TellsWhereItsPartsLie) {
+  Load(0x200A, {0xCE, 0xD0, 0x00, 0x20});  // LD A, [MAIN]
+  Load(0x2013, {0xD8, 0x40, 0x0F});        // AND [BR:#40H], #0FH
+  Load(0x2016, {0xF1, 0x05});              // JRS 201CH
+  for (const std::size_t length : {4, 300}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'm');
+    labels.Set(0x2000, name);
+    labels.Set(0x200A, name);
+    ListingLine line;
+    DisassembleLine(Cpu(), 0x200A, line);
+    std::string_view text = line.Text();
+    EXPECT_EQ(text.substr(0, line.spans.labelSize), name);
+    EXPECT_EQ(text.substr(line.spans.mnemonicColumn, 5), "LD   ");
+    EXPECT_EQ(text.substr(line.spans.operandsColumn), "A, [" + name + "]");
+    EXPECT_EQ(text.substr(line.spans.targetColumn, line.spans.targetSize), name);
+    DisassembleLine(Cpu(), 0x2016, line);
+    text = line.Text();
+    EXPECT_EQ(line.spans.labelSize, 0U);
+    EXPECT_EQ(text.substr(line.spans.targetColumn, line.spans.targetSize), "201CH");
+    DisassembleLine(Cpu(), 0x2013, line);
+    EXPECT_EQ(line.spans.targetSize, 0U);
+  }
 }
 
 struct FailureCase {

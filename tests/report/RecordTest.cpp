@@ -57,29 +57,55 @@ void PrintTo(const Kept& r, std::ostream* os) {
 
 class Collector final : public RecordListener {
  public:
+  explicit Collector(const Session& session) : session_(session) {}
+
   void OnRecord(const Record& r) override {
-    // The bytes themselves and their digits agree; a target is named by its label where it has
-    // one, else by its address.
+    // Each record knows its line; the bytes themselves and their digits agree; a target is named
+    // by its label where it has one, else by its address.
+    EXPECT_EQ(r.line + 1, session_.report.LineCount()) << r.text;
+    EXPECT_EQ(session_.report.Line(r.line), r.text);
     std::string digits;
     for (const std::uint8_t byte : r.data) digits += Hex(byte, 2);
     EXPECT_EQ(digits, r.bytes) << r.text;
+    Kept kept;
+    kept.kind = r.kind;
+    kept.text = r.text;
+    kept.offset = r.offset;
+    kept.name = r.name;
+    kept.value = r.value;
+    kept.size = r.size;
+    kept.bytes = r.bytes;
     if (r.kind == RecordKind::Listing) {
-      EXPECT_EQ(r.text.substr(r.mnemonicColumn, r.mnemonic.size()), r.mnemonic) << r.text;
-      EXPECT_TRUE(r.text.ends_with(r.operands)) << r.text;
+      const Instruction& instruction = *r.instruction;
+      EXPECT_EQ(r.text.substr(r.spans.mnemonicColumn, r.Mnemonic().size()), r.Mnemonic()) << r.text;
+      EXPECT_TRUE(r.text.ends_with(r.Operands())) << r.text;
+      EXPECT_EQ(r.data.data(), instruction.Bytes().data());
+      if (instruction.target >= 0) {
+        const std::string_view label =
+            session_.labels.Lookup(static_cast<std::uint16_t>(instruction.target));
+        EXPECT_EQ(r.TargetText(), label.empty()
+                                      ? Hex(static_cast<std::uint32_t>(instruction.target), 4) + "H"
+                                      : std::string(label))
+            << r.text;
+      }
+      kept.address = static_cast<std::uint32_t>(instruction.address);
+      kept.mnemonic = r.Mnemonic();
+      kept.operands = r.Operands();
+      kept.label = r.Label();
+      kept.target = instruction.target;
+      kept.targetText = r.TargetText();
+      kept.targetRelative = instruction.relative;
     }
-    if (r.target >= 0) {
-      EXPECT_EQ(r.targetText, r.targetLabel.empty()
-                                  ? Hex(static_cast<std::uint32_t>(r.target), 4) + "H"
-                                  : std::string(r.targetLabel))
-          << r.text;
-    }
-    records.push_back(Kept{r.kind, std::string(r.text), r.offset, std::string(r.name), r.value,
-                           r.size, std::string(r.bytes), r.address, std::string(r.mnemonic),
-                           std::string(r.operands), std::string(r.label), r.target,
-                           std::string(r.targetText), r.targetRelative, std::string(r.path),
-                           r.fileSize, r.number, std::string(r.valueText)});
+    kept.path = r.path;
+    kept.fileSize = r.fileSize;
+    kept.number = r.number;
+    kept.valueText = r.valueText;
+    records.push_back(std::move(kept));
   }
   std::vector<Kept> records;
+
+ private:
+  const Session& session_;
 };
 
 // Runs `path` in a fresh session with the example labels and records every line. The lines
@@ -102,7 +128,7 @@ struct RecordedRun {
   }
 
   Session session;
-  Collector collector;
+  Collector collector{session};
   bool failed = false;
 };
 

@@ -45,15 +45,6 @@ TEST(FormatTest, NumberTexts) {
   EXPECT_EQ(PadNumber(100, 2), "100");
 }
 
-TEST(FormatTest, TextsAreUtf8WhereValidElseLatin1) {
-  for (const TextCase& test : kTextCases) {
-    EXPECT_EQ(TextToUtf8(test.bytes), test.utf8) << test.bytes;
-    EXPECT_EQ(IsUtf8(test.bytes), test.bytes == test.utf8) << test.bytes;
-  }
-  // A NUL byte is text like any other: the lowest code point of one byte.
-  EXPECT_EQ(TextToUtf8(std::string_view("a\0b", 3)), std::string_view("a\0b", 3));
-}
-
 TEST(FormatTest, LongNameIsShownWholeAndPushesTheLine) {
   const std::string name(45, 'N');
   EXPECT_EQ(FieldLine(0, name, 1, 2), "0x0000 (00000) : " + name + " =     1 (0x01)");

@@ -25,6 +25,21 @@ inline std::string CodeRecord(const std::string& code) {
   return Word(static_cast<unsigned>(code.size()) + 3) + '\0' + code;
 }
 
+// A wristapp's parameter block whose states run at `stateManager` and COMMON at `background`.
+inline std::string ParameterBlock(unsigned stateManager, unsigned background) {
+  return std::string(22, '\0') + Word(stateManager) + Word(background) + Word(0);
+}
+
+// A wristapp's code file: the header, an address table of zeros, COMMON and one record per state.
+inline std::string WristAppCode(const std::string& common, const std::vector<std::string>& states) {
+  const auto records = static_cast<unsigned>(1 + states.size());
+  std::string code = Word(0) + Word(0) + '\x02' + Word(records);
+  for (unsigned i = 0; i < records; ++i) code += Word(0);
+  code += CodeRecord(common);
+  for (const std::string& state : states) code += CodeRecord(state);
+  return code;
+}
+
 // A settings file's text: each line followed by `lineEnd`.
 inline std::string TextLines(const std::vector<std::string>& lines,
                              std::string_view lineEnd = "\r\n") {

@@ -11,24 +11,24 @@ namespace {
 // The column where the mnemonic begins; a line longer than a column can tell (a label of
 // thousands of characters) gives its start.
 std::uint16_t InstructionColumn(const Record& record) {
-  return record.mnemonicColumn > 0xFFFF ? 0 : static_cast<std::uint16_t>(record.mnemonicColumn);
+  const std::size_t column = record.spans.mnemonicColumn;
+  return column > 0xFFFF ? 0 : static_cast<std::uint16_t>(column);
 }
 
 }  // namespace
 
 void ListingIndex::OnRecord(const Record& record) {
   if (record.kind != RecordKind::Listing) return;
-  const std::size_t count = lineCount_();
-  if (count == 0) return;
-  const auto line = static_cast<std::uint32_t>(count - 1);
+  const auto line = static_cast<std::uint32_t>(record.line);
   const bool continues = !entries_.empty() && !runs_.empty() &&
                          runs_.back().end == entries_.size() && entries_.back().line + 1 == line;
   if (!continues) runs_.push_back(Run{entries_.size(), entries_.size()});
-  const bool targeted = record.target >= 0 && record.target <= 0xFFFF;
-  const auto target = static_cast<std::uint16_t>(targeted ? record.target : 0);
-  entries_.push_back(
-      Entry{line, static_cast<std::uint16_t>(record.address), target, InstructionColumn(record),
-            static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())), targeted});
+  const Instruction& instruction = *record.instruction;
+  const bool targeted = instruction.target >= 0;
+  const auto target = static_cast<std::uint16_t>(targeted ? instruction.target : 0);
+  entries_.push_back(Entry{line, static_cast<std::uint16_t>(instruction.address), target,
+                           InstructionColumn(record), static_cast<std::uint8_t>(instruction.size),
+                           targeted});
   runs_.back().end = entries_.size();
   if (targeted) {
     if (referenceCounts_.empty()) referenceCounts_.assign(0x10000, 0);

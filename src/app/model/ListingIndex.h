@@ -4,7 +4,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,10 +17,6 @@ namespace quillon {
 // line is appended. Go to, following a jump and the references of an address look lines up here.
 class ListingIndex : public RecordListener {
  public:
-  // `lineCount` tells the number of report lines, so that a record knows its own line.
-  explicit ListingIndex(std::function<std::size_t()> lineCount)
-      : lineCount_(std::move(lineCount)) {}
-
   void OnRecord(const Record& record) override;
   void Clear();
 
@@ -74,7 +69,6 @@ class ListingIndex : public RecordListener {
   // The line of `address` in `run`, if its instructions cover it.
   std::optional<std::size_t> LineInRun(const Run& run, std::uint16_t address) const;
 
-  std::function<std::size_t()> lineCount_;
   std::vector<Entry> entries_;
   std::vector<Run> runs_;
   // For each address, how many listing lines name it; made when the first one comes.

@@ -7,7 +7,7 @@
 namespace quillon {
 
 ReportMap::ReportMap(std::function<std::size_t()> lineCount)
-    : lineCount_(std::move(lineCount)), listing_(lineCount_), outline_(lineCount_) {}
+    : lineCount_(std::move(lineCount)), outline_(lineCount_) {}
 
 void ReportMap::OnSectionStart(const Section& section) {
   outline_.SectionStarted(section);
@@ -23,8 +23,7 @@ void ReportMap::OnBlockEnd(const Block&) {
 
 void ReportMap::OnRecord(const Record& record) {
   listing_.OnRecord(record);
-  const std::size_t count = lineCount_();
-  if (count > 0) outline_.OnRecord(record, count - 1);
+  outline_.OnRecord(record, record.line);
 }
 
 void ReportMap::Clear() {

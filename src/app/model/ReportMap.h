@@ -18,7 +18,8 @@ namespace quillon {
 // the report, so that a reload finds the same place in the report made anew.
 class ReportMap : public RecordListener {
  public:
-  // `lineCount` tells the number of report lines, so that a record knows its own line.
+  // `lineCount` tells the number of report lines: where a block starts or ends (a record knows its
+  // own line).
   explicit ReportMap(std::function<std::size_t()> lineCount);
 
   void OnSectionStart(const Section& section) override;

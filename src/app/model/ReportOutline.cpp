@@ -41,9 +41,11 @@ void ReportOutline::SectionStarted(const Section& section) {
 
 void ReportOutline::BlockStarted(const Block& block, std::size_t line) {
   EndBlock(line);
-  Add(block.kind == BlockKind::DatabaseRecord ? Kind::Record : Kind::Block, line, block.name);
+  const bool record = block.kind == BlockKind::DatabaseRecord;
+  Add(record ? Kind::Record : Kind::Block, line, block.name);
   blocks_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
   blockEnds_.push_back(kOpen);
+  recordTitle_ = record;
 }
 
 void ReportOutline::BlockEnded(std::size_t end) {
@@ -70,8 +72,11 @@ void ReportOutline::OnRecord(const Record& record, std::size_t line) {
       pending_.reset();
     }
   }
-  if (record.kind == RecordKind::Listing && !record.label.empty()) {
-    Add(Kind::Label, line, record.label);
+  // A database record is named as its rule line titles it ("Record Data 002", "Record #0").
+  if (recordTitle_ && record.kind == RecordKind::Rule) RenameLast(record.name);
+  recordTitle_ = false;
+  if (record.kind == RecordKind::Listing && record.spans.labelSize > 0) {
+    Add(Kind::Label, line, record.Label());
     labels_.push_back(static_cast<std::uint32_t>(items_.size() - 1));
   }
 }
@@ -80,6 +85,17 @@ void ReportOutline::Add(Kind kind, std::size_t line, std::string_view name, Sect
   items_.push_back(Item{static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(names_.size()),
                         static_cast<std::uint32_t>(name.size()), kind, role});
   names_ += name;
+  AppendFolded(folded_, name);
+  foldedEnds_.push_back(static_cast<std::uint32_t>(folded_.size()));
+}
+
+void ReportOutline::RenameLast(std::string_view name) {
+  Item& item = items_.back();
+  names_.resize(item.nameStart);
+  names_ += name;
+  item.nameSize = static_cast<std::uint32_t>(name.size());
+  foldedEnds_.pop_back();
+  folded_.resize(foldedEnds_.empty() ? 0 : foldedEnds_.back());
   AppendFolded(folded_, name);
   foldedEnds_.push_back(static_cast<std::uint32_t>(folded_.size()));
 }
@@ -95,17 +111,26 @@ void ReportOutline::Clear() {
   labels_.clear();
   blockEnds_.clear();
   pending_.reset();
+  recordTitle_ = false;
 }
 
 std::vector<std::uint32_t> ReportOutline::Filter(std::string_view text) const {
-  std::string wanted;
-  AppendFolded(wanted, text);
+  // Each typed word is looked for on its own.
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+    if (end > at) AppendFolded(words.emplace_back(), text.substr(at, end - at));
+    at = end + 1;
+  }
   const std::string_view folded = folded_;
   std::vector<std::uint32_t> found;
   std::uint32_t start = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const std::uint32_t end = foldedEnds_[i];
-    if (folded.substr(start, end - start).find(wanted) != std::string_view::npos)
+    const std::string_view name = folded.substr(start, end - start);
+    if (std::all_of(words.begin(), words.end(), [name](const std::string& word) {
+          return name.find(word) != std::string_view::npos;
+        }))
       found.push_back(static_cast<std::uint32_t>(i));
     start = end;
   }

@@ -17,7 +17,8 @@ namespace quillon {
 
 // The report's structure as the analyses tell it, in report order: each load (named after the
 // descriptor it read), the sections of the files it read, the blocks and database records within
-// them and the labels that start listing lines, each with the line where it begins. The outline
+// them (a record named as its rule line titles it) and the labels that start listing lines, each
+// with the line where it begins. The outline
 // lists and filters it; the references name the block of a line from it; Alt+Down and Alt+Up
 // step from section to section; a reload finds its place again by it.
 class ReportOutline {
@@ -47,9 +48,10 @@ class ReportOutline {
   std::string_view Name(const Item& item) const {
     return std::string_view(names_).substr(item.nameStart, item.nameSize);
   }
-  // The items whose name holds `text` (UTF-8) with no regard to the case of ASCII letters nor to
-  // the zeros that lead a number ("state 3" finds "STATE 03"), as indices into Items(), in report
-  // order; every item for an empty text.
+  // The items whose name holds each word of `text` (UTF-8, words apart by blanks), in any order,
+  // with no regard to the case of ASCII letters nor to the zeros that lead a number ("state 3"
+  // finds "STATE 03", "record 2" and "data" find "Record Data 002"), as indices into Items(), in
+  // report order; every item for a text without words.
   std::vector<std::uint32_t> Filter(std::string_view text) const;
 
   // The start of the first section after `line`, or of the last one before it.
@@ -77,6 +79,8 @@ class ReportOutline {
  private:
   void Add(Kind kind, std::size_t line, std::string_view name,
            SectionRole role = SectionRole::Descriptor);
+  // The last item added takes `name`.
+  void RenameLast(std::string_view name);
   void EndBlock(std::optional<std::size_t> end);
   // Where the block blocks_[block] ends: one past its last line.
   std::size_t BlockEnd(std::size_t block) const;
@@ -102,6 +106,8 @@ class ReportOutline {
     bool load;  // a descriptor's, whose title begins a load
   };
   std::optional<PendingSection> pending_;
+  // A database record has begun and its first line, its rule, has not come yet.
+  bool recordTitle_ = false;
   std::function<std::size_t()> lineCount_;
 };
 

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "analysis/wristapp/Database.h"
+#include "app/control/CommandKeys.h"
 #include "app/window/ChangeNotice.h"
 #include "io/Error.h"
 #include "io/Output.h"
@@ -177,7 +178,8 @@ TFrmMain::TFrmMain(QWidget* parent)
   // them out anew when the font or style changes, so they are cleared after the fonts are set.
   ui_->GroupBox1->setContentsMargins(0, 0, 0, 0);
 
-  connect(ui_->Memo->Command(ReportCommand::Reload), &QAction::triggered, this, &TFrmMain::Reload);
+  connect(ui_->Memo->Commands().Command(ReportCommand::Reload), &QAction::triggered, this,
+          &TFrmMain::Reload);
   notice_ = new ChangeNotice(ui_->Memo);
   connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
   connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);

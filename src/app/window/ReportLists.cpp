@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 
 #include "app/model/ReportText.h"
 
@@ -35,6 +36,8 @@ const char* KindName(ReportOutline::Kind kind) {
   }
   return "";
 }
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 int Depth(ReportOutline::Kind kind) {
   switch (kind) {
@@ -107,8 +110,54 @@ QVariant ReferencesModel::headerData(int section, Qt::Orientation orientation, i
 
 void OutlineModel::SetFilter(const QString& text) {
   beginResetModel();
-  items_ = outline_.Filter(text.toUtf8().toStdString());
+  const std::vector<std::uint32_t> found = outline_.Filter(text.toUtf8().toStdString());
+  items_.clear();
+  holders_.clear();
+  if (found.size() == outline_.Items().size()) {
+    items_ = found;
+    holders_.assign(items_.size(), false);
+  } else {
+    const std::span<const ReportOutline::Item> all = outline_.Items();
+    // The last row of each depth above a label's; a holder is listed once, before the first item
+    // it holds, and the rows stay in report order.
+    std::uint32_t last[3] = {kNone, kNone, kNone};
+    const auto add = [&](std::uint32_t index, bool holder) {
+      items_.push_back(index);
+      holders_.push_back(holder);
+      const int depth = Depth(all[index].kind);
+      if (depth < 3) last[depth] = index;
+    };
+    for (const std::uint32_t index : found) {
+      const ReportOutline::Item& item = all[index];
+      for (const ReportOutline::Kind kind :
+           {ReportOutline::Kind::Load, ReportOutline::Kind::Section, ReportOutline::Kind::Block}) {
+        if (Depth(kind) >= Depth(item.kind)) break;
+        const ReportOutline::Item* holder = outline_.Holding(kind, item.line);
+        if (holder == nullptr) continue;
+        const auto at = static_cast<std::uint32_t>(holder - all.data());
+        if (last[Depth(kind)] != at) add(at, true);
+      }
+      add(index, false);
+    }
+  }
   endResetModel();
+}
+
+int OutlineModel::FirstFound() const {
+  const auto found = std::find(holders_.begin(), holders_.end(), false);
+  return found == holders_.end() ? 0 : static_cast<int>(found - holders_.begin());
+}
+
+int OutlineModel::RowHolding(std::size_t line) const {
+  for (const ReportOutline::Kind kind :
+       {ReportOutline::Kind::Block, ReportOutline::Kind::Section, ReportOutline::Kind::Load}) {
+    const ReportOutline::Item* holder = outline_.Holding(kind, line);
+    if (holder == nullptr) continue;
+    const auto at = static_cast<std::uint32_t>(holder - outline_.Items().data());
+    const auto row = std::lower_bound(items_.begin(), items_.end(), at);
+    if (row != items_.end() && *row == at) return static_cast<int>(row - items_.begin());
+  }
+  return 0;
 }
 
 std::size_t OutlineModel::LineAt(int row) const {
@@ -124,7 +173,10 @@ int OutlineModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant OutlineModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!index.isValid()) return {};
+  if (role == Qt::ForegroundRole && holders_[static_cast<std::size_t>(index.row())])
+    return QApplication::palette().brush(QPalette::PlaceholderText);
+  if (role != Qt::DisplayRole) return {};
   const ReportOutline::Item& item = outline_.Items()[items_[static_cast<std::size_t>(index.row())]];
   switch (index.column()) {
     case 0:
@@ -241,8 +293,11 @@ void ReportList::Place(const QRect& area) {
   }
 }
 
-void ReportList::ResetCurrent() {
-  if (rows_->model()->rowCount() > 0) rows_->setCurrentIndex(rows_->model()->index(0, 0));
+void ReportList::ResetCurrent(int row) {
+  if (row < 0 || row >= rows_->model()->rowCount()) return;
+  const QModelIndex current = rows_->model()->index(row, 0);
+  rows_->setCurrentIndex(current);
+  rows_->scrollTo(current);
 }
 
 int ReportList::CurrentRow() const {

@@ -40,15 +40,22 @@ class ReferencesModel : public QAbstractTableModel {
 };
 
 // The rows of the outline: the items that the filter leaves, each indented by its depth (load,
-// section, block or record, label), with its kind and its line.
+// section, block or record, label), with its kind and its line. A filtered item keeps the items
+// that hold it above it (its load, its section, a label's block), in a quieter colour, so that
+// the same name in two loads or sections can be told apart.
 class OutlineModel : public QAbstractTableModel {
  public:
   OutlineModel(const ReportOutline& outline, QObject* parent)
       : QAbstractTableModel(parent), outline_(outline) {}
 
-  // Keeps the items whose name holds `text`, as ReportOutline::Filter.
+  // Keeps the items whose name holds `text`, as ReportOutline::Filter, and those that hold them.
   void SetFilter(const QString& text);
   std::size_t LineAt(int row) const;
+  // The first row of an item that the filter found, else 0.
+  int FirstFound() const;
+  // The row of the deepest item that holds `line` (its block or record, else its section, else
+  // its load), else 0.
+  int RowHolding(std::size_t line) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -58,6 +65,7 @@ class OutlineModel : public QAbstractTableModel {
  private:
   const ReportOutline& outline_;
   std::vector<std::uint32_t> items_;
+  std::vector<bool> holders_;  // for each row: whether it is there only as a holder
 };
 
 // A list over the report view, under a title and, for the outline, a filter field: Up and Down
@@ -76,8 +84,8 @@ class ReportList : public QFrame {
   void SetTitle(const QString& title);
   // The list lies at the top left of `area`, in its parent's coordinates.
   void Place(const QRect& area);
-  // The row of the current row after the model was reset, the first.
-  void ResetCurrent();
+  // The current row after the model was reset: the first, or `row`, in sight.
+  void ResetCurrent(int row = 0);
   int CurrentRow() const;
   // The filter's text, empty without a filter.
   QString FilterText() const;

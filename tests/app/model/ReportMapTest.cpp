@@ -192,7 +192,14 @@ TEST_F(ReportMapTest, OutlineHoldsLoadsSectionsBlocksRecordsAndLabelsInReportOrd
            Case{"state 01", {"STATE 01"}},
            Case{"State 1", {"STATE 01"}},
            Case{"TIMER", {"TimerLoop", "TimerNext"}},
-           Case{"record", {"Record #1", "Record #2", "Record #3"}},
+           // A record is named as its rule titles it; each word is looked for on its own.
+           Case{"record", {"Record Data 001", "Record Data 002", "Record Data 003"}},
+           Case{"record 2", {"Record Data 002"}},
+           Case{"2 RECORD", {"Record Data 002"}},
+           Case{"data", {"Record Data 001", "Record Data 002", "Record Data 003"}},
+           Case{"  data   003 ", {"Record Data 003"}},
+           Case{"record #", {}},
+           Case{"state timer", {}},
            Case{".tsk", {"TICK.tsk", "TICK.tsk"}},
            Case{"nothing such", {}},
        }) {
@@ -203,6 +210,24 @@ TEST_F(ReportMapTest, OutlineHoldsLoadsSectionsBlocksRecordsAndLabelsInReportOrd
   }
   EXPECT_EQ(outline.Filter("").size(), items.size());
   EXPECT_EQ(outline.Items()[outline.Filter("record")[0]].kind, Kind::Record);
+}
+
+// A sequential database's one record is titled "Record #0" by its rule, a fixed-sized one's
+// "Record Data 001" and on: the outline names each as the report does.
+TEST_F(ReportMapTest, RecordsAreNamedAsTheirRuleLinesTitleThem) {
+  session_.report.Clear();
+  map_.Clear();
+  session_.options.dbStructure = 1;
+  session_.Load(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+  std::vector<std::string> records;
+  for (const ReportOutline::Item& item : map_.Outline().Items())
+    if (item.kind == ReportOutline::Kind::Record) {
+      records.emplace_back(map_.Outline().Name(item));
+      EXPECT_EQ(Line(item.line),
+                "-- " + records.back() + " " + std::string(60 - records.back().size(), '-'));
+    }
+  EXPECT_EQ(records, std::vector<std::string>{"Record #0"});
+  EXPECT_EQ(map_.Outline().Filter("record 0").size(), 1u);
 }
 
 TEST_F(ReportMapTest, LinesAreHeldByTheirLoadSectionAndBlock) {
@@ -228,7 +253,7 @@ TEST_F(ReportMapTest, LinesAreHeldByTheirLoadSectionAndBlock) {
            // A new section holds no block until one begins in it.
            Case{LineOf("File size in bytes: 22"), "WATCH.app", "WATCH.DB", nullptr},
            Case{LineOf("0x000E (00014) : 63 0C 00 01                             "), "WATCH.app",
-                "WATCH.DB", "Record #2"},
+                "WATCH.DB", "Record Data 002"},
            Case{LineOf("TaskEntry:F31A B8 84 02    LDw  BA, [TickDays]"), "TICK.tsk", "TICK.COD",
                 "DAY"},
        }) {
@@ -273,6 +298,71 @@ TEST_F(ReportMapTest, EveryLineIsFoundAgainAtItsPlace) {
   const ReportMap::Place days = map_.PlaceOf(LineOf("F31D 90          INCw BA"));
   EXPECT_EQ(days.load, 1u);
   EXPECT_EQ(days.block, "DAY");
+}
+
+// A place that the report made anew no longer holds as it was leads to the nearest that it does:
+// its block's line as far from the start, else its section's, else the report's.
+TEST_F(ReportMapTest, APlaceNoLongerThereLeadsToTheNearestThatIs) {
+  const std::size_t running = LineOf("RunningKey:1412 32 02       CP   A, #02H");
+  const ReportMap::Place inStateOne = map_.PlaceOf(running);
+  const std::size_t code =
+      LineOf("==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.COD]=======");
+  const std::size_t database =
+      LineOf("==[FILENAME: " QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.DB]=======");
+  const ReportOutline::Item* block = map_.Outline().Holding(ReportOutline::Kind::Block, running);
+  ASSERT_NE(block, nullptr);
+  const auto blockEnd = map_.Outline().BlockLines(block->line, database, "STATE 01")->second;
+  struct Case {
+    const char* what;
+    ReportMap::Place place;
+    std::size_t line;
+  };
+  const auto with = [&](auto change) {
+    ReportMap::Place place = inStateOne;
+    change(place);
+    return place;
+  };
+  for (const Case& test : {
+           Case{"as it was", inStateOne, running},
+           Case{"an address its block no longer lists", with([](ReportMap::Place& p) {
+                  p.address = 0x1500;
+                  p.offset = 3;
+                }),
+                code + 3},
+           Case{"a block no longer there", with([](ReportMap::Place& p) {
+                  p.block = "STATE 09";
+                  p.offset = 3;
+                }),
+                code + 3},
+           Case{"a line of the block past its end", with([](ReportMap::Place& p) {
+                  p.address.reset();
+                  p.fromBlockStart = 999;
+                }),
+                blockEnd - 1},
+           Case{"a line of the section past its end", with([](ReportMap::Place& p) {
+                  p.block.clear();
+                  p.offset = 9999;
+                }),
+                database - 1},
+           Case{"a section no longer there", with([](ReportMap::Place& p) {
+                  p.section = 9;
+                  p.offset = 7;
+                }),
+                7},
+           Case{"a load no longer there", with([](ReportMap::Place& p) { p.load = 5; }),
+                inStateOne.offset},
+           Case{"past the report's end", with([](ReportMap::Place& p) {
+                  p.load.reset();
+                  p.offset = 999999;
+                }),
+                Lines() - 1},
+       }) {
+    EXPECT_EQ(map_.LineOf(test.place), test.line) << test.what;
+  }
+  // An empty report has no line for any place.
+  session_.report.Clear();
+  map_.Clear();
+  EXPECT_EQ(map_.LineOf(inStateOne), std::nullopt);
 }
 
 }  // namespace

@@ -17,11 +17,14 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "QtPrinters.h"
 #include "TextCases.h"
+#include "app/model/LineMarks.h"
 #include "app/model/ReportText.h"
 #include "app/view/ReportView.h"
 
@@ -550,6 +553,69 @@ TEST_F(ReportViewTest, NewLinesComeIntoSightAndClearingForgetsThemAndTheSelectio
   Append("again");
   Key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(view_.SelectedText(), "again");
+}
+
+// Marks that a source gives lines, painted each where it goes and never part of the text: a
+// change's bar at the left edge (or on the top edge where lines were removed), dimmed text, tinted
+// cells, and a finding's mark after the reference count.
+TEST_F(ReportViewTest, MarksOfASourceArePaintedWhereTheyGoAndNeverInTheText) {
+  struct Marks : LineMarkSource {
+    std::map<std::size_t, LineMarks> lines;
+    void AddMarks(std::size_t line, LineMarks& marks) const override {
+      if (const auto found = lines.find(line); found != lines.end()) marks = found->second;
+    }
+  } source;
+  for (const char* line : {"alpha", "beta", "gamma", "delta", "omega"}) Append(line);
+  view_.AddMarks(&source);
+  source.lines[0].change = LineMarks::Change::Changed;
+  source.lines[1].dimmed = true;
+  source.lines[2].tinted = {{1, 3}};
+  source.lines[3].references = 2;
+  source.lines[3].finding = "!!";
+  source.lines[4].change = LineMarks::Change::RemovedBefore;
+  view_.MarksChanged();
+  view_.clearFocus();  // no caret in the picture
+
+  const QImage image = view_.viewport()->grab().toImage();
+  const QFontMetricsF metrics(view_.font());
+  const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+  const int height = static_cast<int>(std::ceil(metrics.height()));
+  const qreal scale = image.devicePixelRatio();
+  // How many pixels of the row `row`, between the x positions [from, to), `wanted` holds.
+  const auto count = [&](int row, qreal from, qreal to, const std::function<bool(QColor)>& wanted,
+                         int firstY = 0, int lastY = -1) {
+    int found = 0;
+    for (int y = row * height + firstY; y < row * height + (lastY < 0 ? height : lastY); ++y)
+      for (auto x = static_cast<int>(from); x < static_cast<int>(to); ++x)
+        found += wanted(image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)));
+    return found;
+  };
+  const auto column = [&](double cells) { return ReportView::kTextMargin + cells * width; };
+  const auto change = [](QColor c) { return c == QColor(215, 110, 0); };
+  const auto tint = [](QColor c) { return c == QColor(170, 215, 255); };
+  const auto dark = [](QColor c) { return c.lightness() < 60; };
+  const auto red = [](QColor c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; };
+
+  EXPECT_EQ(count(0, 0, ReportView::kTextMargin, change), ReportView::kTextMargin * height);
+  EXPECT_EQ(count(1, 0, ReportView::kTextMargin, change), 0);
+  // Dimmed text is drawn, but never as dark as the text of other lines.
+  EXPECT_GT(count(1, column(0), column(4), [](QColor c) { return c.lightness() < 250; }), 0);
+  EXPECT_EQ(count(1, column(0), column(4), dark), 0);
+  EXPECT_GT(count(2, column(0), column(5), dark), 0);
+  EXPECT_GT(count(2, column(1.2), column(2.8), tint), 0);
+  EXPECT_EQ(count(2, column(0), column(0.9), tint) + count(2, column(3.1), column(8), tint), 0);
+  // "delta", two blanks, "← 2", one blank, then the finding's mark.
+  EXPECT_EQ(count(3, column(0), column(10.9), red), 0);
+  EXPECT_GT(count(3, column(11), column(13), red), 0);
+  EXPECT_GT(count(4, 0, column(2), change, 0, 2), 0);
+  EXPECT_EQ(count(4, 0, column(2), change, 2), 0);
+
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view_.SelectedText(), QStringLiteral("alpha\nbeta\ngamma\ndelta\nomega"));
+  LineMarks marks;
+  view_.MarksOf(3, marks);
+  EXPECT_EQ(marks.references, 2u);
+  EXPECT_EQ(marks.finding, "!!");
 }
 
 }  // namespace

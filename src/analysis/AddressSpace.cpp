@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "analysis/AddressSpace.h"
+
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+// The instruction index of the instruction whose bytes are `data` (see CodeImage::OpcodeIndex).
+std::uint16_t OpcodeOf(std::span<const std::uint8_t> data) {
+  if (data.empty()) return 0;
+  if (data.size() >= 2 && data[0] == 0xCE) return static_cast<std::uint16_t>(256 + data[1]);
+  if (data.size() >= 2 && data[0] == 0xCF) return static_cast<std::uint16_t>(512 + data[1]);
+  return data[0];
+}
+
+bool Within(std::uint32_t address, std::uint32_t first, std::uint32_t end) {
+  return address >= first && address < end;
+}
+
+}  // namespace
+
+std::uint32_t SpaceBlock::ListedEnd() const {
+  return instructions.empty() ? End() : instructions.back().End();
+}
+
+const SpaceInstruction* SpaceBlock::Covering(std::uint32_t address) const {
+  const auto at = std::upper_bound(
+      instructions.begin(), instructions.end(), address,
+      [](std::uint32_t a, const SpaceInstruction& instruction) { return a < instruction.address; });
+  if (at == instructions.begin()) return nullptr;
+  const SpaceInstruction& before = at[-1];
+  return address < before.End() ? &before : nullptr;
+}
+
+const SpaceArea* SpaceLoad::Area(AreaKind kind) const {
+  for (const SpaceArea& area : areas)
+    if (area.kind == kind) return &area;
+  return nullptr;
+}
+
+std::vector<SpaceOverlap> SpaceLoad::Overlaps() const {
+  std::vector<SpaceOverlap> overlaps;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    for (std::size_t j = i + 1; j < areas.size(); ++j) {
+      const std::uint32_t first = std::max(areas[i].first, areas[j].first);
+      const std::uint32_t last = std::min(areas[i].last, areas[j].last);
+      if (first <= last) overlaps.push_back(SpaceOverlap{i, j, first, last});
+    }
+  }
+  return overlaps;
+}
+
+void AddressSpace::OnSectionStart(const Section& section) {
+  if (section.role == SectionRole::Descriptor || loads_.empty()) {
+    loads_.emplace_back();
+    loads_.back().descriptor = std::string(section.file);
+  }
+  role_ = section.role;
+  file_.assign(section.file);
+  block_ = nullptr;
+}
+
+void AddressSpace::OnBlockStart(const Block& block) {
+  block_ = nullptr;
+  if (block.kind != BlockKind::Code || loads_.empty()) return;
+  SpaceBlock& added = loads_.back().blocks.emplace_back();
+  added.name = std::string(block.name);
+  added.number = block.number;
+  added.area = role_ == SectionRole::TaskCodeFile ? AreaKind::Task
+               : block.number >= 0                ? AreaKind::State
+                                                  : AreaKind::Common;
+  added.first = static_cast<std::uint32_t>(std::max<std::int32_t>(block.load, 0));
+  added.file = file_;
+  block_ = &added;
+  sizeSeen_ = false;
+}
+
+void AddressSpace::OnBlockEnd(const Block&) {
+  if (block_ != nullptr) block_->complete = true;
+  block_ = nullptr;
+}
+
+void AddressSpace::OnRecord(const Record& record) {
+  const std::uint32_t line = records_++;
+  if (block_ == nullptr) return;
+  if (record.kind == RecordKind::Field && !sizeSeen_) {
+    // A code block record opens with its size word and a reserved byte; its code follows.
+    sizeSeen_ = true;
+    block_->sized = true;
+    block_->size = record.value >= 3 ? record.value - 3 : 0;
+    block_->fileOffset = record.offset + 3;
+    UpdateAreas(loads_.back());
+  } else if (record.kind == RecordKind::Listing) {
+    block_->instructions.push_back(
+        SpaceInstruction{static_cast<std::uint32_t>(record.instruction->address), line,
+                         record.instruction->target, OpcodeOf(record.data),
+                         static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())),
+                         record.instruction->relative});
+  }
+}
+
+void AddressSpace::Clear() {
+  loads_.clear();
+  block_ = nullptr;
+  records_ = 0;
+}
+
+void AddressSpace::UpdateAreas(SpaceLoad& load) const {
+  load.areas.clear();
+  for (const AreaKind kind : {AreaKind::Common, AreaKind::State, AreaKind::Task}) {
+    SpaceArea area;
+    area.kind = kind;
+    std::uint32_t end = 0;
+    for (std::size_t i = 0; i < load.blocks.size(); ++i) {
+      const SpaceBlock& block = load.blocks[i];
+      if (block.area != kind || !block.sized) continue;
+      if (area.blocks.empty() || block.first < area.first) area.first = block.first;
+      area.blocks.push_back(i);
+      end = std::max(end, block.End());
+    }
+    if (area.blocks.empty() || end <= area.first) continue;
+    area.last = end - 1;
+    load.areas.push_back(std::move(area));
+  }
+}
+
+Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) const {
+  Resolution answer;
+  const SpaceLoad& load = loads_[from.load];
+  const SpaceBlock& own = load.blocks[from.block];
+  const auto locate = [&](std::size_t block) -> std::optional<Located> {
+    const SpaceBlock& in = load.blocks[block];
+    const SpaceInstruction* at = in.Covering(address);
+    if (at == nullptr) return std::nullopt;
+    return Located{BlockPlace{from.load, block},
+                   static_cast<std::size_t>(at - in.instructions.data()), at->address != address};
+  };
+  const auto within = [&](const SpaceBlock& block) {
+    return Within(address, block.first, std::max(block.End(), block.ListedEnd()));
+  };
+
+  if (within(own)) {
+    answer.kind = Resolution::Kind::Own;
+    if (const std::optional<Located> at = locate(from.block)) answer.found.push_back(*at);
+    return answer;
+  }
+  const SpaceArea* area = load.Area(own.area);
+  switch (own.area) {
+    case AreaKind::State:
+      for (std::size_t i = 0; i < load.blocks.size(); ++i) {
+        if (load.blocks[i].area != AreaKind::Common || !within(load.blocks[i])) continue;
+        answer.kind = Resolution::Kind::Common;
+        if (const std::optional<Located> at = locate(i)) answer.found.push_back(*at);
+        return answer;
+      }
+      [[fallthrough]];
+    case AreaKind::Task:
+      if (area != nullptr && Within(address, area->first, area->last + 1))
+        answer.kind = Resolution::Kind::Beyond;
+      return answer;
+    case AreaKind::Common:
+      if (const SpaceArea* states = load.Area(AreaKind::State)) {
+        for (const std::size_t block : states->blocks)
+          if (const std::optional<Located> at = locate(block)) answer.found.push_back(*at);
+        if (!answer.found.empty() || Within(address, states->first, states->last + 1))
+          answer.kind = Resolution::Kind::Candidates;
+      }
+      return answer;
+  }
+  return answer;
+}
+
+}  // namespace quillon

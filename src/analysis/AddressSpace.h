@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/Record.h"
+
+// The watch's address space as a build lays it out, load by load: COMMON stays resident at the
+// background address; every STATE block runs at the state manager's address, one at a time, each
+// an overlay of the others; the four periodic task blocks all run at F31AH. Made from the
+// structure the analyses tell (sections, code blocks, their size fields and listing records), it
+// answers the one question every part asks: from this place, which instruction lies at an address?
+namespace quillon {
+
+// The address where every periodic task block runs.
+inline constexpr std::uint32_t kTaskArea = 0xF31A;
+
+// Where a code block runs.
+enum class AreaKind : std::uint8_t {
+  Common,  // resident, at the background address
+  State,   // the state manager's area: one STATE block loaded at a time
+  Task,    // the periodic tasks' area: one SECOND, MINUTE, HOUR or DAY block at a time
+};
+
+// One instruction of a block's listing.
+struct SpaceInstruction {
+  std::uint32_t address;
+  std::uint32_t line;    // its record's place among the records told since the model was cleared
+  std::int32_t target;   // the address an operand names, or -1
+  std::uint16_t opcode;  // the instruction index 0..767 (see CodeImage::OpcodeIndex)
+  std::uint8_t length;   // bytes
+  bool targetRelative;   // the target is a branch's displacement from the instruction
+
+  std::uint32_t End() const { return address + length; }
+};
+
+// A code block as it sits in memory.
+struct SpaceBlock {
+  std::string name;  // "COMMON", "STATE 00", "SECOND", ...
+  AreaKind area = AreaKind::Common;
+  std::int32_t number = -1;      // a STATE's number, else -1
+  std::uint32_t first = 0;       // the address of its first code byte
+  std::uint32_t size = 0;        // its code bytes (the size word less its own three bytes)
+  std::string file;              // the code file's path as the report names it
+  std::uint64_t fileOffset = 0;  // where its first code byte lies in the file
+  bool sized = false;            // its size field was read
+  bool complete = false;         // ended, not cut short by an error
+  // Its listing in address order; empty when disassembly is not displayed.
+  std::vector<SpaceInstruction> instructions;
+
+  // One past its last code byte, not reduced to 16 bits.
+  std::uint32_t End() const { return first + size; }
+  // One past the last byte of its last listed instruction, which may run past End(); End()
+  // itself when nothing is listed.
+  std::uint32_t ListedEnd() const;
+  // The instruction at or covering `address`, if its listing covers it.
+  const SpaceInstruction* Covering(std::uint32_t address) const;
+};
+
+// A range of addresses where a kind of block runs. Its blocks overlay each other from `first` on.
+struct SpaceArea {
+  AreaKind kind = AreaKind::Common;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;           // its last byte: that of its longest block; may lie above FFFFH
+  std::vector<std::size_t> blocks;  // indices into the load's blocks
+};
+
+// Two areas that share addresses: COMMON reaching into the STATE area, or the STATE area into
+// COMMON.
+struct SpaceOverlap {
+  std::size_t area1 = 0, area2 = 0;  // indices into the load's areas
+  std::uint32_t first = 0, last = 0;
+};
+
+// One analysed descriptor and its code blocks.
+struct SpaceLoad {
+  std::string descriptor;          // the descriptor's path as the report names it
+  std::vector<SpaceBlock> blocks;  // in the order the analysis read them
+  // The areas that hold at least one block with code bytes, COMMON first, then STATE, then task.
+  std::vector<SpaceArea> areas;
+
+  const SpaceArea* Area(AreaKind kind) const;
+  std::vector<SpaceOverlap> Overlaps() const;
+};
+
+// A block of a load: the place a question is asked from.
+struct BlockPlace {
+  std::size_t load = 0;
+  std::size_t block = 0;
+  friend bool operator==(const BlockPlace&, const BlockPlace&) = default;
+};
+
+// An instruction that lies at an address: its block, its index in the block's listing, and
+// whether the address lies inside it rather than at its start.
+struct Located {
+  BlockPlace place;
+  std::size_t instruction = 0;
+  bool inside = false;
+};
+
+// The answer to "which instruction lies at A?".
+struct Resolution {
+  enum class Kind : std::uint8_t {
+    Own,         // in the asking block itself: `found` holds its instruction, if listed
+    Common,      // from a STATE block, in COMMON, which stays loaded: `found` holds COMMON's
+    Beyond,      // in the asking block's area past its own end: another overlay, not in memory
+    Candidates,  // from COMMON, in the STATE area: whichever state is loaded; `found` holds each
+                 // state that has an instruction there, in block order
+    Outside,     // in no block the place can see (a label may name it: a system routine)
+  };
+  Kind kind = Kind::Outside;
+  std::vector<Located> found;
+};
+
+// The model, filled as a RecordListener: each load starts with its descriptor's section.
+class AddressSpace : public RecordListener {
+ public:
+  void OnSectionStart(const Section& section) override;
+  void OnBlockStart(const Block& block) override;
+  void OnBlockEnd(const Block& block) override;
+  void OnRecord(const Record& record) override;
+  void Clear();
+
+  const std::vector<SpaceLoad>& Loads() const { return loads_; }
+  const SpaceBlock& BlockAt(const BlockPlace& place) const {
+    return loads_[place.load].blocks[place.block];
+  }
+  const SpaceInstruction& InstructionAt(const Located& located) const {
+    return BlockAt(located.place).instructions[located.instruction];
+  }
+
+  // From the block at `from`, which instruction lies at `address`? Loads never mix.
+  Resolution Resolve(const BlockPlace& from, std::uint32_t address) const;
+
+ private:
+  void UpdateAreas(SpaceLoad& load) const;
+
+  std::vector<SpaceLoad> loads_;
+  std::string file_;  // the path of the section being read
+  SectionRole role_ = SectionRole::Descriptor;
+  SpaceBlock* block_ = nullptr;  // the code block being read
+  bool sizeSeen_ = false;        // its size field has come
+  std::uint32_t records_ = 0;    // records told since the model was cleared
+};
+
+}  // namespace quillon
