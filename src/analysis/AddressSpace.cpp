@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "cpu/Instruction.h"
+
 namespace quillon {
 
 namespace {
@@ -78,8 +80,38 @@ void AddressSpace::OnBlockStart(const Block& block) {
 }
 
 void AddressSpace::OnBlockEnd(const Block&) {
-  if (block_ != nullptr) block_->complete = true;
+  if (block_ == nullptr) return;
+  block_->complete = true;
+  if (decodeImage_ != nullptr && block_->instructions.empty()) Decode(*block_);
   block_ = nullptr;
+}
+
+void AddressSpace::Decode(SpaceBlock& block) const {
+  const CodeImage& image = *decodeImage_;
+  constexpr auto kEnd = static_cast<std::uint32_t>(CodeImage::kSize);
+  const std::uint32_t end = std::min(block.End(), kEnd);
+  for (std::uint32_t address = block.first; address < end;) {
+    const auto at = static_cast<std::int32_t>(address);
+    const std::uint8_t first = image.ByteAt(at);
+    // An instruction that would need a byte past FFFFH: its length is all that is known of it.
+    if ((first == 0xCE || first == 0xCF) && address + 1 == kEnd) {
+      block.instructions.push_back(SpaceInstruction{address, records_, -1, first, 2, false});
+      break;
+    }
+    const std::int32_t index = image.OpcodeIndex(at);
+    const auto size = static_cast<std::uint32_t>((*decodeTable_)[index].Size);
+    if (address + size > kEnd) {
+      block.instructions.push_back(SpaceInstruction{address, records_, -1,
+                                                    static_cast<std::uint16_t>(index),
+                                                    static_cast<std::uint8_t>(size), false});
+      break;
+    }
+    const Instruction decoded = quillon::Decode(image, *decodeTable_, at);
+    block.instructions.push_back(
+        SpaceInstruction{address, records_, decoded.target, static_cast<std::uint16_t>(index),
+                         static_cast<std::uint8_t>(decoded.size), decoded.relative});
+    address += size;
+  }
 }
 
 void AddressSpace::OnRecord(const Record& record) {
@@ -170,6 +202,32 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
       return answer;
   }
   return answer;
+}
+
+Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t address) const {
+  const SpaceLoad& load = loads_[from.load];
+  const SpaceBlock& own = load.blocks[from.block];
+  const auto within = [&](const SpaceBlock& block) {
+    return Within(address, block.first, std::max(block.End(), block.ListedEnd()));
+  };
+  if (within(own)) return Resolution::Kind::Own;
+  const SpaceArea* area = load.Area(own.area);
+  if (own.area == AreaKind::Common) {
+    const SpaceArea* states = load.Area(AreaKind::State);
+    if (states == nullptr) return Resolution::Kind::Outside;
+    if (Within(address, states->first, states->last + 1)) return Resolution::Kind::Candidates;
+    // A state's last instruction may run past the area's end.
+    for (const std::size_t block : states->blocks)
+      if (load.blocks[block].Covering(address) != nullptr) return Resolution::Kind::Candidates;
+    return Resolution::Kind::Outside;
+  }
+  if (own.area == AreaKind::State) {
+    for (const SpaceBlock& block : load.blocks)
+      if (block.area == AreaKind::Common && within(block)) return Resolution::Kind::Common;
+  }
+  if (area != nullptr && Within(address, area->first, area->last + 1))
+    return Resolution::Kind::Beyond;
+  return Resolution::Kind::Outside;
 }
 
 }  // namespace quillon
