@@ -113,14 +113,18 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
                  "Write to FILE instead of standard output; a text report gets CR LF line ends")
       ->type_name("FILE");
   app.add_option("--format", format,
-                 "Output format: text (default) or jsonl, one JSON object a line")
+                 "Output format: text (default), jsonl, one JSON object a line, or, with --map, "
+                 "svg, a picture")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "jsonl"}).description(""));
+      ->check(CLI::IsMember({"text", "jsonl", "svg"}).description(""));
   app.add_flag("--flow", arguments.flow,
                "With --format jsonl: each listing record tells whether a path from a block's "
                "start or a label reaches it, and what is suspicious about its target");
   app.add_flag("--separate", arguments.separate,
                "Analyse each FILE in a fresh session, as if it were run alone");
+  app.add_flag("--map", arguments.map,
+               "Print the memory map of the loads instead of the report: each area with its "
+               "blocks, the free room, overlaps and the addresses named outside every block");
   app.add_flag("--compare", arguments.compare,
                "Compare two descriptors, OLD and NEW, by structure and print what differs");
   std::string oldLabelsPath, newLabelsPath;
@@ -151,6 +155,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
       "     .tsk, or the report could not be written\n"
       "  2  usage error, or the label file given with --labels cannot be opened\n"
       "With --compare: 0 the two are the same, 1 they differ, 2 an error.\n"
+      "With --map: as for the report.\n"
       "\n"
 #ifdef _WIN32
       "README.txt beside quillon-report.exe and docs\\user-guide.md tell more.");
@@ -165,8 +170,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
     std::cerr << "quillon-report: " << OneLine(message) << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
-                 "                      [--flow] [--separate] [--compare [--old-labels FILE]\n"
-                 "                      [--new-labels FILE]] FILE...\n"
+                 "                      [--flow] [--separate] [--map] [--compare\n"
+                 "                      [--old-labels FILE] [--new-labels FILE]] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
   };
@@ -197,6 +202,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
   arguments.labelsGiven = app.count("--labels") > 0;
   if (arguments.labelsGiven) arguments.labelsPath = labelsPath;
   arguments.jsonLines = format == "jsonl";
+  arguments.svg = format == "svg";
+  if (arguments.svg && !arguments.map) return usageError("--format svg goes with --map");
+  if (arguments.map && arguments.compare) return usageError("--map and --compare go apart");
   if (app.count("--old-labels") > 0) arguments.oldLabelsPath = oldLabelsPath;
   if (app.count("--new-labels") > 0) arguments.newLabelsPath = newLabelsPath;
   if (!arguments.compare && (arguments.oldLabelsPath || arguments.newLabelsPath))
