@@ -5,11 +5,12 @@
 //
 // writes OUTDIR/labels.cfg, the wristapp OUTDIR/wristapp/WATCH.*, the periodic task
 // OUTDIR/task/TICK.* and OUTDIR/wristapp-nop/WATCH.*, the wristapp built again with one NOP more
-// in its COMMON block: the example of two builds for quillon-report --compare; and the wristapp
+// in its COMMON block: the example of two builds for quillon-report --compare; the wristapp
 // OUTDIR/wristapp-laps/LAPS.* and the periodic task OUTDIR/task-chime/CHIME.*, whose memory map
-// and control flow show faults. This file is their
-// source: the code blocks below are written one instruction per line, its bytes followed by its
-// assembly text, and jump targets are labels whose displacements are worked out from the label
+// and control flow show faults; and under OUTDIR/broken/ one small build per rule of
+// quillon-report --check that breaks it. This file is their source: the code blocks below are
+// written one instruction per line, its bytes followed by its assembly text, and jump targets are
+// labels whose displacements are worked out from the label
 // positions when the blocks are assembled. Text files get CR LF line ends, as the watch's build
 // environment writes them.
 //
@@ -836,13 +837,24 @@ void WriteFile(const std::filesystem::path& path, const Bytes& content) {
   WriteFile(path, std::string(content.begin(), content.end()));
 }
 
-// A wristapp in `folder`: its descriptor `stem`.app, build settings, parameter block with its
-// two load addresses, the code file of its COMMON block and states, and the database.
-void WriteWristApp(const std::filesystem::path& folder, const std::string& stem,
-                   const std::vector<std::string>& descriptor,
-                   const std::vector<std::string>& settings, int stateManagerAddress,
-                   int backgroundAddress, const Assembled& common,
-                   const std::vector<const Assembled*>& states) {
+// `block` with a NOP before its line `at`.
+Block WithNop(Block block, std::size_t at) {
+  block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{0xFF});
+  return block;
+}
+
+// The files of a build by name, as they are written: text files as their lines.
+struct Build {
+  std::map<std::string, Bytes> binary;
+  std::map<std::string, std::vector<std::string>> text;
+};
+
+// A wristapp named `stem`: its descriptor, build settings, parameter block with its two load
+// addresses, the code file of its COMMON block and states, and the database.
+Build WristAppBuild(const std::string& stem, const std::vector<std::string>& descriptor,
+                    const std::vector<std::string>& settings, int stateManagerAddress,
+                    int backgroundAddress, const Assembled& common,
+                    const std::vector<const Assembled*>& states) {
   const Bytes db = Database();
   std::size_t longest = 0;
   std::vector<Bytes> stateCode;
@@ -851,38 +863,187 @@ void WriteWristApp(const std::filesystem::path& folder, const std::string& stem,
     stateCode.push_back(state->code);
   }
   const int codeHeap = static_cast<int>(common.code.size() + longest);
-  WriteFile(folder / (stem + ".app"), TextFile(descriptor));
-  WriteFile(folder / (stem + ".scr"), TextFile(settings));
-  WriteFile(folder / (stem + ".PAR"),
-            ParameterBlock(codeHeap, stateManagerAddress, backgroundAddress));
-  WriteFile(folder / (stem + ".COD"),
-            WristAppCode(common.code, stateCode, static_cast<int>(db.size())));
-  WriteFile(folder / (stem + ".DB"), db);
+  Build build;
+  build.text[stem + ".app"] = descriptor;
+  build.text[stem + ".scr"] = settings;
+  build.binary[stem + ".PAR"] = ParameterBlock(codeHeap, stateManagerAddress, backgroundAddress);
+  build.binary[stem + ".COD"] = WristAppCode(common.code, stateCode, static_cast<int>(db.size()));
+  build.binary[stem + ".DB"] = db;
+  return build;
 }
 
-// The wristapp WATCH in `folder`, from its assembled COMMON block and its two state blocks.
-void WriteWatch(const std::filesystem::path& folder, const Assembled& common,
-                const Assembled& stopped, const Assembled& running) {
-  WriteWristApp(folder, "WATCH", kWatchDescriptor, WatchSettings(), kStateManagerAddress,
-                kBackgroundAddress, common, {&stopped, &running});
+Build WatchBuild(const Assembled& common, const Assembled& stopped, const Assembled& running) {
+  return WristAppBuild("WATCH", kWatchDescriptor, WatchSettings(), kStateManagerAddress,
+                       kBackgroundAddress, common, {&stopped, &running});
 }
 
-// A periodic task in `folder`: its descriptor `stem`.tsk, settings and the code file of its
-// SECOND, MINUTE, HOUR and DAY blocks.
-void WriteTask(const std::filesystem::path& folder, const std::string& stem,
-               const std::vector<std::string>& descriptor, const std::vector<std::string>& settings,
-               const std::vector<const Assembled*>& blocks) {
-  std::vector<Bytes> code;
-  for (const Assembled* block : blocks) code.push_back(block->code);
-  WriteFile(folder / (stem + ".tsk"), TextFile(descriptor));
-  WriteFile(folder / (stem + ".psc"), TextFile(settings));
-  WriteFile(folder / (stem + ".COD"), TaskCode(code));
+Build LapsBuild(const Assembled& common, const Assembled& stopped, const Assembled& timing) {
+  return WristAppBuild("LAPS", kLapsDescriptor, LapsSettings(), kLapsStateManagerAddress,
+                       kLapsBackgroundAddress, common, {&stopped, &timing});
 }
 
-// `block` with a NOP before its line `at`.
-Block WithNop(Block block, std::size_t at) {
-  block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{0xFF});
+// A periodic task named `stem`: its descriptor, settings and the code file of its SECOND,
+// MINUTE, HOUR and DAY blocks.
+Build TaskBuild(const std::string& stem, const std::vector<std::string>& descriptor,
+                const std::vector<std::string>& settings, const std::vector<Assembled>& tasks) {
+  Build build;
+  build.text[stem + ".tsk"] = descriptor;
+  build.text[stem + ".psc"] = settings;
+  build.binary[stem + ".COD"] =
+      TaskCode({tasks[0].code, tasks[1].code, tasks[2].code, tasks[3].code});
+  return build;
+}
+
+Build TickBuild(const std::vector<Assembled>& tasks) {
+  return TaskBuild("TICK", kTickDescriptor, kTickSettings, tasks);
+}
+
+Build ChimeBuild(const std::vector<Assembled>& tasks) {
+  return TaskBuild("CHIME", kChimeDescriptor, kChimeSettings, tasks);
+}
+
+void WriteBuild(const std::filesystem::path& folder, const Build& build) {
+  for (const auto& [name, bytes] : build.binary) WriteFile(folder / name, bytes);
+  for (const auto& [name, lines] : build.text) WriteFile(folder / name, TextFile(lines));
+}
+
+// ---- Broken builds ---------------------------------------------------------------------------
+
+void SetWord(Bytes& bytes, std::size_t at, int value) {
+  bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+// `block` with `lines` after its last line.
+Block WithTail(Block block, std::initializer_list<Line> lines) {
+  block.lines.insert(block.lines.end(), lines);
   return block;
+}
+
+// `block` with its line `at` replaced by `line`.
+Block WithLine(Block block, std::size_t at, Line line) {
+  block.lines[at] = std::move(line);
+  return block;
+}
+
+// The builds under OUTDIR/broken/, each named after the rule it breaks; a build whose rule is off
+// by default has the quillon-rules.ini that turns it on, and one whose labels differ its own
+// labels.cfg. `labels` are the lines of the shared labels.cfg.
+void WriteBrokenBuilds(const std::filesystem::path& dir, const std::vector<Symbol>& data,
+                       const std::vector<std::string>& labels) {
+  const std::vector<Assembled> code =
+      Assemble({&kCommon, &kStopped, &kRunning, &kSecond, &kMinute, &kHour, &kDay}, data);
+  const Build watch = WatchBuild(code[0], code[1], code[2]);
+  const std::vector<Assembled> tasks(code.begin() + 3, code.end());
+  const Build tick = TickBuild(tasks);
+  // STATE 1 built from `running`, with the other blocks as they are.
+  const auto withRunning = [&](const Block& running, std::vector<Symbol> more = {}) {
+    more.insert(more.begin(), data.begin(), data.end());
+    const std::vector<Assembled> built = Assemble({&kCommon, &kStopped, &running}, more);
+    return WatchBuild(built[0], built[1], built[2]);
+  };
+  const auto rules = [](Build build, std::vector<std::string> lines) {
+    build.text["quillon-rules.ini"] = std::move(lines);
+    return build;
+  };
+  const auto withLabels = [&](Build build, std::initializer_list<std::string> more) {
+    std::vector<std::string> lines = labels;
+    lines.push_back("");
+    lines.push_back("; Lines that break a rule");
+    lines.insert(lines.end(), more);
+    build.text["labels.cfg"] = std::move(lines);
+    return build;
+  };
+
+  // The address table's STATE 1 entry, at offset 13, three bytes off.
+  Build table = watch;
+  Bytes& cod = table.binary["WATCH.COD"];
+  SetWord(cod, 13, (cod[13] | cod[14] << 8) + 3);
+  WriteBuild(dir / "table-record", table);
+
+  // A SECOND block of 3,303 code bytes: NOPs in front of its code, which ends at 10000H.
+  Block second = kSecond;
+  const std::vector<Assembled> plain = Assemble({&kSecond}, data);
+  const std::size_t pad = 3303 - plain[0].code.size();
+  second.lines.insert(second.lines.begin() + 1, pad, Line{0xFF});
+  const std::vector<Assembled> padded = Assemble({&second}, data);
+  WriteBuild(dir / "block-past-ffff", TickBuild({padded[0], tasks[1], tasks[2], tasks[3]}));
+
+  // STATE 1 ends with the first byte of LD A, #nn after its last RET.
+  WriteBuild(dir / "instruction-past-block", withRunning(WithTail(kRunning, {{0xB0}})));
+
+  // COMMON at 13C1H: its last three bytes reach into the STATE area at 1400H.
+  Block low = kCommon;
+  low.origin = 0x13C1;
+  const std::vector<Assembled> overlap = Assemble({&low, &kStopped, &kRunning}, data);
+  Build reaching = WatchBuild(overlap[0], overlap[1], overlap[2]);
+  SetWord(reaching.binary["WATCH.PAR"], 24, low.origin);
+  reaching.text["labels.cfg"] = LabelFile({
+      {"Watch system vectors", kSystemVectors},
+      {"Wristapp WATCH: variables", kWatchRam},
+      {"Wristapp WATCH: COMMON block at 13C1", Labels({&overlap[0]})},
+      {"Wristapp WATCH: STATE blocks", Labels({&overlap[1], &overlap[2]})},
+  });
+  WriteBuild(dir / "common-state-overlap", reaching);
+
+  // A BAD opcode (7CH) after STATE 1's last RET, where no path goes.
+  WriteBuild(dir / "bad-opcode", withRunning(WithTail(kRunning, {{0x7C}})));
+
+  // The database names four records; the file holds three.
+  Build fit = watch;
+  SetWord(fit.binary["WATCH.DB"], 5, 4);
+  WriteBuild(dir / "database-fit", fit);
+
+  // Two bytes after the parameter block's 28.
+  Build trailing = watch;
+  trailing.binary["WATCH.PAR"].insert(trailing.binary["WATCH.PAR"].end(), {0x00, 0x00});
+  WriteBuild(dir / "trailing-bytes", trailing);
+
+  // Label lines that look right but give no label, or another address.
+  WriteBuild(dir / "label-syntax",
+             withLabels(tick, {"MAIN = F31A", "Loop=F32D ;the timer loop", "Entry=00F31A"}));
+  WriteBuild(dir / "label-twice", withLabels(tick, {"Start=F31A"}));
+  // F31BH lies inside the first instruction of each of the four blocks.
+  WriteBuild(dir / "label-inside-instruction", withLabels(tick, {"Middle=F31B"}));
+
+  // STATE 1's first branch goes to 1401H, inside its own CP A, #01H.
+  WriteBuild(
+      dir / "target-inside-instruction",
+      withRunning(WithLine(kRunning, 2, Rel8({0xE7}, "InsideEntry")), {{"InsideEntry", 0x1401}}));
+  // STATE 1's first branch goes to StoppedStart, 1420H: past STATE 1's end at 141BH.
+  WriteBuild(dir / "target-beyond-block",
+             withRunning(WithLine(kRunning, 2, Rel8({0xE7}, "StoppedStart"))));
+  // STATE 1 calls 0800H, outside every block, which no label names.
+  WriteBuild(dir / "target-unnamed",
+             withRunning(WithLine(kRunning, 6, Rel16({0xF2}, "Nowhere")), {{"Nowhere", 0x0800}}));
+  // STATE 1's OR A, #01H becomes a BAD opcode and a NOP, on the path from its entry.
+  WriteBuild(dir / "bad-on-path", withRunning(WithLine(kRunning, 4, {0x7C, 0xFF})));
+  // A NOP after STATE 1's last RET.
+  WriteBuild(dir / "unreached", withRunning(WithTail(kRunning, {{0xFF}})));
+
+  // The rules a rules file turns on.
+  Build texts = watch;
+  texts.text["WATCH.scr"][0] = "Counter 2";
+  WriteBuild(dir / "settings-texts", rules(texts, {"[rules]", "settings-texts = warning"}));
+  Build database = watch;
+  database.text["WATCH.scr"][7] = "No";
+  WriteBuild(dir / "settings-database",
+             rules(database, {"[rules]", "settings-database = warning"}));
+  Build states = watch;
+  std::vector<std::string>& scr = states.text["WATCH.scr"];
+  const auto state2 = std::find(scr.end() - 19, scr.end(), "0");
+  *state2 = "1";
+  scr.insert(state2 + 1, "Extra.asm");
+  WriteBuild(dir / "settings-states", rules(states, {"[rules]", "settings-states = warning"}));
+  Build allowed = tick;
+  allowed.text["TICK.psc"][7] = "No";
+  WriteBuild(dir / "settings-tasks", rules(allowed, {"[rules]", "settings-tasks = warning"}));
+  WriteBuild(dir / "budget-common", rules(watch, {"[budgets]", "common = 64"}));
+  WriteBuild(dir / "budget-state", rules(watch, {"[budgets]", "state = 32"}));
+  WriteBuild(dir / "budget-task", rules(tick, {"[budgets]", "task = 32"}));
+  WriteBuild(dir / "budget-state-area-end", rules(watch, {"[budgets]", "state-area-end = 1420"}));
+  WriteBuild(dir / "budget-reserved",
+             rules(watch, {"[budgets]", "reserved = 0200-02FF, 1420-14FF"}));
 }
 
 void WriteExamples(const std::filesystem::path& dir) {
@@ -897,38 +1058,33 @@ void WriteExamples(const std::filesystem::path& dir) {
   const Assembled& common = code[0];
   const Assembled& stopped = code[1];
   const Assembled& running = code[2];
-  WriteWatch(dir / "wristapp", common, stopped, running);
+  WriteBuild(dir / "wristapp", WatchBuild(common, stopped, running));
 
   // After the INC A of the background handler: the code behind it moves up by one byte, and with
   // it the targets of the branches into it, from the COMMON block and from the states.
   const Block commonWithNop = WithNop(kCommon, 6);
   const std::vector<Assembled> withNop = Assemble({&commonWithNop, &kStopped, &kRunning}, data);
-  WriteWatch(dir / "wristapp-nop", withNop[0], withNop[1], withNop[2]);
+  WriteBuild(dir / "wristapp-nop", WatchBuild(withNop[0], withNop[1], withNop[2]));
+  WriteBuild(dir / "task", TickBuild({code.begin() + 3, code.begin() + 7}));
 
-  WriteTask(dir / "task", "TICK", kTickDescriptor, kTickSettings,
-            {&code[3], &code[4], &code[5], &code[6]});
+  WriteBuild(dir / "wristapp-laps", LapsBuild(code[7], code[8], code[9]));
+  WriteBuild(dir / "task-chime", ChimeBuild({code.begin() + 10, code.end()}));
 
-  WriteWristApp(dir / "wristapp-laps", "LAPS", kLapsDescriptor, LapsSettings(),
-                kLapsStateManagerAddress, kLapsBackgroundAddress, code[7], {&code[8], &code[9]});
-  WriteTask(dir / "task-chime", "CHIME", kChimeDescriptor, kChimeSettings,
-            {&code[10], &code[11], &code[12], &code[13]});
-
-  WriteFile(dir / "labels.cfg",
-            TextFile(LabelFile({
-                {"Watch system vectors", kSystemVectors},
-                {"Wristapp WATCH: variables", kWatchRam},
-                {"Wristapp WATCH: COMMON block at the background address", Labels({&common})},
-                {"Wristapp WATCH: STATE blocks at the state manager address",
-                 Labels({&stopped, &running})},
-                {"Periodic task TICK: variables", kTickRam},
-                {"Periodic task TICK: code blocks, all loaded at F31A",
-                 Labels({&code[3], &code[4], &code[5], &code[6]})},
-                {"Wristapp LAPS: variables", kLapsRam},
-                {"Wristapp LAPS: COMMON block at the background address", Labels({&code[7]})},
-                {"Wristapp LAPS: STATE blocks at the state manager address",
-                 Labels({&code[8], &code[9]})},
-                {"Periodic task CHIME: variables", kChimeRam},
-            })));
+  const std::vector<std::string> labels = LabelFile({
+      {"Watch system vectors", kSystemVectors},
+      {"Wristapp WATCH: variables", kWatchRam},
+      {"Wristapp WATCH: COMMON block at the background address", Labels({&common})},
+      {"Wristapp WATCH: STATE blocks at the state manager address", Labels({&stopped, &running})},
+      {"Periodic task TICK: variables", kTickRam},
+      {"Periodic task TICK: code blocks, all loaded at F31A",
+       Labels({&code[3], &code[4], &code[5], &code[6]})},
+      {"Wristapp LAPS: variables", kLapsRam},
+      {"Wristapp LAPS: COMMON block at the background address", Labels({&code[7]})},
+      {"Wristapp LAPS: STATE blocks at the state manager address", Labels({&code[8], &code[9]})},
+      {"Periodic task CHIME: variables", kChimeRam},
+  });
+  WriteFile(dir / "labels.cfg", TextFile(labels));
+  WriteBrokenBuilds(dir / "broken", data, labels);
 }
 
 }  // namespace

@@ -9,14 +9,6 @@ namespace quillon {
 
 namespace {
 
-// The instruction index of the instruction whose bytes are `data` (see CodeImage::OpcodeIndex).
-std::uint16_t OpcodeOf(std::span<const std::uint8_t> data) {
-  if (data.empty()) return 0;
-  if (data.size() >= 2 && data[0] == 0xCE) return static_cast<std::uint16_t>(256 + data[1]);
-  if (data.size() >= 2 && data[0] == 0xCF) return static_cast<std::uint16_t>(512 + data[1]);
-  return data[0];
-}
-
 bool Within(std::uint32_t address, std::uint32_t first, std::uint32_t end) {
   return address >= first && address < end;
 }
@@ -95,27 +87,27 @@ void AddressSpace::Decode(SpaceBlock& block) const {
     const std::uint8_t first = image.ByteAt(at);
     // An instruction that would need a byte past FFFFH: its length is all that is known of it.
     if ((first == 0xCE || first == 0xCF) && address + 1 == kEnd) {
-      block.instructions.push_back(SpaceInstruction{address, records_, -1, first, 2, false});
+      block.instructions.push_back(SpaceInstruction{address, line_, -1, coBAD, cotNone, 2, false});
       break;
     }
-    const std::int32_t index = image.OpcodeIndex(at);
-    const auto size = static_cast<std::uint32_t>((*decodeTable_)[index].Size);
+    const TCPUMicroCode& entry = (*decodeTable_)[image.OpcodeIndex(at)];
+    const auto size = static_cast<std::uint32_t>(entry.Size);
     if (address + size > kEnd) {
-      block.instructions.push_back(SpaceInstruction{address, records_, -1,
-                                                    static_cast<std::uint16_t>(index),
-                                                    static_cast<std::uint8_t>(size), false});
+      block.instructions.push_back(SpaceInstruction{address, line_, -1, entry.Operation,
+                                                    entry.Operand1, static_cast<std::uint8_t>(size),
+                                                    false});
       break;
     }
     const Instruction decoded = quillon::Decode(image, *decodeTable_, at);
-    block.instructions.push_back(
-        SpaceInstruction{address, records_, decoded.target, static_cast<std::uint16_t>(index),
-                         static_cast<std::uint8_t>(decoded.size), decoded.relative});
+    block.instructions.push_back(SpaceInstruction{
+        address, line_, decoded.target, decoded.operation, decoded.operands[0].kind,
+        static_cast<std::uint8_t>(std::max(1, decoded.size)), decoded.relative});
     address += size;
   }
 }
 
 void AddressSpace::OnRecord(const Record& record) {
-  const std::uint32_t line = records_++;
+  line_ = static_cast<std::uint32_t>(record.line);
   if (block_ == nullptr) return;
   if (record.kind == RecordKind::Field && !sizeSeen_) {
     // A code block record opens with its size word and a reserved byte; its code follows.
@@ -125,18 +117,17 @@ void AddressSpace::OnRecord(const Record& record) {
     block_->fileOffset = record.offset + 3;
     UpdateAreas(loads_.back());
   } else if (record.kind == RecordKind::Listing) {
-    block_->instructions.push_back(
-        SpaceInstruction{static_cast<std::uint32_t>(record.instruction->address), line,
-                         record.instruction->target, OpcodeOf(record.data),
-                         static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())),
-                         record.instruction->relative});
+    const Instruction& instruction = *record.instruction;
+    block_->instructions.push_back(SpaceInstruction{
+        static_cast<std::uint32_t>(instruction.address), static_cast<std::uint32_t>(record.line),
+        instruction.target, instruction.operation, instruction.operands[0].kind,
+        static_cast<std::uint8_t>(std::max(1, instruction.size)), instruction.relative});
   }
 }
 
 void AddressSpace::Clear() {
   loads_.clear();
   block_ = nullptr;
-  records_ = 0;
 }
 
 void AddressSpace::UpdateAreas(SpaceLoad& load) const {

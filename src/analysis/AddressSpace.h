@@ -31,11 +31,12 @@ enum class AreaKind : std::uint8_t {
 // One instruction of a block's listing.
 struct SpaceInstruction {
   std::uint32_t address;
-  std::uint32_t line;    // its record's place among the records told since the model was cleared
-  std::int32_t target;   // the address an operand names, or -1
-  std::uint16_t opcode;  // the instruction index 0..767 (see CodeImage::OpcodeIndex)
-  std::uint8_t length;   // bytes
-  bool targetRelative;   // the target is a branch's displacement from the instruction
+  std::uint32_t line;   // its record's line in the report
+  std::int32_t target;  // the address an operand names, or -1
+  TCPUOperation operation;
+  TCPUOperand condition;  // its first operand's kind: a condition, for a conditional branch
+  std::uint8_t length;    // bytes
+  bool targetRelative;    // the target is a branch's displacement from the instruction
 
   std::uint32_t End() const { return address + length; }
 };
@@ -158,9 +159,9 @@ class AddressSpace : public RecordListener {
   std::vector<SpaceLoad> loads_;
   std::string file_;  // the path of the section being read
   SectionRole role_ = SectionRole::Descriptor;
-  SpaceBlock* block_ = nullptr;             // the code block being read
-  bool sizeSeen_ = false;                   // its size field has come
-  std::uint32_t records_ = 0;               // records told since the model was cleared
+  SpaceBlock* block_ = nullptr;  // the code block being read
+  bool sizeSeen_ = false;        // its size field has come
+  std::uint32_t line_ = 0;       // the line of the last record told: of a decoded instruction
   const CodeImage* decodeImage_ = nullptr;  // see DecodeUnlisted
   const InstructionTable* decodeTable_ = nullptr;
 };

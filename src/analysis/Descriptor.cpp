@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/Descriptor.h"
 
+#include "io/Error.h"
 #include "io/Files.h"
 
 namespace quillon {
@@ -35,6 +36,15 @@ IniFile IniFile::Read(const FileSystem& files, const std::string& path) {
   TextFile text(files.Open(path, Opening::AsNamed), kNamedFileLimit);
   while (!text.AtEnd()) ini.AddLine(text.ReadLine());
   return ini;
+}
+
+std::optional<IniFile> DescriptorForNames(const FileSystem& files, const std::string& path) {
+  if (files.Kind(path) != FileKind::Regular) return std::nullopt;
+  try {
+    return IniFile::Read(files, path);
+  } catch (const Error&) {
+    return std::nullopt;  // the analysis tells why
+  }
 }
 
 void IniFile::AddLine(std::string_view raw) {

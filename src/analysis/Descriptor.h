@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ class IniFile {
   std::vector<std::string> sections_;
   std::vector<Entry> entries_;
 };
+
+// The descriptor at `path` read for the names of its files before its analysis: only a regular
+// file, which a second reading finds as it was (a pipe would be emptied); none for anything else
+// or where it cannot be read.
+std::optional<IniFile> DescriptorForNames(const FileSystem& files, const std::string& path);
 
 // The descriptor's path up to and including its last "\", "/" or ":"; empty if it has none.
 std::string DirectoryOf(const std::string& path);

@@ -12,15 +12,16 @@ namespace quillon {
 
 namespace {
 
-// Each kind of descriptor: its extension in upper case, and its analysis.
+// Each kind of descriptor: its extension in upper case, its analysis and the files that reads.
 struct DescriptorKind {
   std::string_view extension;
   Analysis analyze;
+  std::vector<std::string> (*files)(const FileSystem& files, const std::string& path);
 };
 
 constexpr DescriptorKind kDescriptorKinds[] = {
-    {".APP", AnalyzeWristApp},
-    {".TSK", AnalyzePeriodicTask},
+    {".APP", AnalyzeWristApp, WristAppFiles},
+    {".TSK", AnalyzePeriodicTask, PeriodicTaskFiles},
 };
 
 std::string UpperAscii(std::string text) {
@@ -30,14 +31,24 @@ std::string UpperAscii(std::string text) {
   return text;
 }
 
+const DescriptorKind* KindOf(const std::string& path) {
+  const std::string extension = UpperAscii(ExtensionOf(path));
+  for (const DescriptorKind& kind : kDescriptorKinds) {
+    if (extension == kind.extension) return &kind;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Analysis AnalysisFor(const std::string& path) {
-  const std::string extension = UpperAscii(ExtensionOf(path));
-  for (const DescriptorKind& kind : kDescriptorKinds) {
-    if (extension == kind.extension) return kind.analyze;
-  }
-  return nullptr;
+  const DescriptorKind* kind = KindOf(path);
+  return kind != nullptr ? kind->analyze : nullptr;
+}
+
+std::vector<std::string> FilesOf(const FileSystem& files, const std::string& path) {
+  const DescriptorKind* kind = KindOf(path);
+  return kind != nullptr ? kind->files(files, path) : std::vector<std::string>();
 }
 
 Session::Session(const FileSystem& files,
@@ -54,8 +65,8 @@ void Session::Restart() {
   labels.Clear();
 }
 
-void Session::LoadLabels(const std::string& path, Opening how) {
-  quillon::LoadLabels(labels, files_, path, how);
+void Session::LoadLabels(const std::string& path, Opening how, LabelLineListener* listener) {
+  quillon::LoadLabels(labels, files_, path, how, listener);
 }
 
 bool Session::Load(const std::string& path) {

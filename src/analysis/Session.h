@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "analysis/Labels.h"
 #include "cpu/CodeImage.h"
 #include "cpu/InstructionTable.h"
 #include "cpu/LabelTable.h"
@@ -20,6 +22,10 @@ struct Options {
   bool displayDisassembly = true;  // "Display disassembly code"
   bool displayCodeBlock = true;    // "Display code block"
   int dbStructure = 2;             // the number of a DatabaseStructure; 2: fixed-sized records
+  // A check's analysis goes on where a check tells a finding instead of the error: a block's
+  // listing stops before an instruction that needs a byte past FFFFH, and the records of a
+  // fixed-sized database that the file cannot hold are not read.
+  bool checking = false;
 };
 
 class Session;
@@ -30,6 +36,12 @@ using Analysis = void (*)(Session& session, const std::string& path);
 // The analysis that a descriptor's extension selects, compared without regard to case; none for
 // an extension of no known kind.
 Analysis AnalysisFor(const std::string& path);
+
+// The files that the analysis of the descriptor at `path` reads, by the names it opens them: the
+// descriptor, its settings file and the companion files it names (those only where the descriptor
+// is a regular file that can be read). None for an extension of no known kind. Some of them may
+// not be there.
+std::vector<std::string> FilesOf(const FileSystem& files, const std::string& path);
 
 // Everything one window (or one run of quillon-report) holds for its life: the report, the
 // options, the two remembered load addresses, the code image, the labels and the instruction
@@ -46,7 +58,8 @@ class Session {
   void Restart();
 
   // Fills the labels from a label file; see LoadLabels.
-  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly);
+  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly,
+                  LabelLineListener* listener = nullptr);
 
   // Runs the analysis that the descriptor's extension selects; returns false, appending nothing,
   // for any other extension. Errors pass out; the lines appended before them stay.

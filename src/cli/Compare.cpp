@@ -103,7 +103,7 @@ bool LoadSideLabels(const Arguments& arguments, Session& oldSession, Session& ne
 
 }  // namespace
 
-int RunCompare(const Arguments& arguments) {
+int RunCompare(const Arguments& arguments, const SaveOptions& saving) {
   const std::unique_ptr<Session> sessions[2] = {NewSession(arguments), NewSession(arguments)};
   if (!LoadSideLabels(arguments, *sessions[0], *sessions[1])) return kCompareError;
   BuildRecords oldBuild(*sessions[0]), newBuild(*sessions[1]);
@@ -140,7 +140,7 @@ int RunCompare(const Arguments& arguments) {
     return FlushStandardOutput() ? status : kCompareError;
   }
   try {
-    SaveFile(arguments.outputPath, write);
+    SaveFile(arguments.outputPath, write, saving);
   } catch (const SaveError& e) {
     Say(SaveFailure(e));
     return kCompareError;

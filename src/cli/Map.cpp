@@ -120,7 +120,8 @@ void AddRecords(const LoadMap& load, const std::string& file, std::string& out) 
 
 }  // namespace
 
-int RunMap(const Arguments& arguments, std::unique_ptr<Session> session) {
+int RunMap(const Arguments& arguments, std::unique_ptr<Session> session,
+           const SaveOptions& saving) {
   // Every block is decoded by the model up to its own end, whatever the display options: a
   // listing that would run past FFFFH does not end the analysis, and the block is an overlap on
   // the map. Each session's image holds a block's bytes as it ends.
@@ -188,7 +189,8 @@ int RunMap(const Arguments& arguments, std::unique_ptr<Session> session) {
     return FlushStandardOutput() ? status : kExitFailure;
   }
   try {
-    SaveFile(arguments.outputPath, [&out](OutputStream& stream) { stream.Write(out); });
+    SaveFile(
+        arguments.outputPath, [&out](OutputStream& stream) { stream.Write(out); }, saving);
   } catch (const SaveError& e) {
     Say(SaveFailure(e));
     return kExitFailure;

@@ -325,8 +325,8 @@ class Comparer {
     const BuildBlock* a;
     const BuildBlock* b;
     std::vector<Edit> edits;
-    std::vector<Edit> keeps;   // the runs of `edits` that keep instructions
-    std::uint32_t start, end;  // the old listing's addresses
+    std::vector<Edit> keeps;          // the runs of `edits` that keep instructions
+    std::optional<BlockPlace> place;  // the old block's in the old build's address space
   };
 
   void CompareBlocks(const std::deque<BuildBlock>& a, const std::deque<BuildBlock>& b, bool aCut,
@@ -345,7 +345,6 @@ class Comparer {
             alone.emplace_back(x != nullptr ? x : y, x != nullptr);
           }
         });
-    IndexPairs();
     for (const BlockPair& pair : pairs_) CompareBlock(pair);
     for (const auto& [block, inBefore] : alone) {
       Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,
@@ -360,8 +359,7 @@ class Comparer {
 
   // The diff of two blocks' listings, with a work budget of its own.
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) const {
-    BlockPair pair{&x,     &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
-                   x.End()};
+    BlockPair pair{&x, &y, {}, {}, PlaceOf(x.name)};
     const auto same = [](const BuildInstruction& i, const BuildInstruction& j) {
       return KeyOf(i) == KeyOf(j);
     };
@@ -382,28 +380,41 @@ class Comparer {
     return pair;
   }
 
-  // For each address, the first pair whose old listing holds it.
-  void IndexPairs() {
-    holder_.assign(CodeImage::kSize, -1);
-    for (std::size_t i = 0; i < pairs_.size(); ++i) {
-      const std::uint32_t end = std::min<std::uint32_t>(pairs_[i].end, CodeImage::kSize);
-      for (std::uint32_t address = pairs_[i].start; address < end; ++address)
-        if (holder_[address] < 0) holder_[address] = static_cast<std::int32_t>(i);
-    }
+  // The old build's block named `name` in its address space (a comparison's build is one load).
+  std::optional<BlockPlace> PlaceOf(const std::string& name) const {
+    const std::vector<SpaceLoad>& loads = old_.build.space.Loads();
+    if (loads.empty()) return std::nullopt;
+    const std::vector<SpaceBlock>& blocks = loads.back().blocks;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      if (blocks[i].name == name) return BlockPlace{loads.size() - 1, i};
+    return std::nullopt;
   }
 
-  // Where the old code's address `target` is in the new code: moved as the kept instruction at or
-  // before it moved, in `own` block or else the first block whose listing holds it; else the same.
-  std::int64_t MovedTarget(std::int32_t target, const BlockPair& own) const {
-    const auto address = static_cast<std::uint32_t>(target);
-    const BlockPair* in = nullptr;
-    if (address >= own.start && address < own.end) {
-      in = &own;
-    } else if (address < holder_.size() && holder_[address] >= 0) {
-      in = &pairs_[static_cast<std::size_t>(holder_[address])];
+  // Where the old code at `target`, as `own` block sees it, is in the new code: for each block
+  // whose code lies there (from COMMON into the STATE area, each state with code there), its name
+  // and the address its code moved to, as the kept instruction at or before it moved (else the
+  // same). None where no code lies: data, another state's code past the block's end, or outside.
+  struct Move {
+    const std::string* block;
+    std::int64_t to;
+  };
+  std::vector<Move> MovedTarget(std::int32_t target, const BlockPair& own) const {
+    std::vector<Move> moves;
+    if (!own.place) return moves;
+    const AddressSpace& space = old_.build.space;
+    for (const Located& at : space.Resolve(*own.place, static_cast<std::uint32_t>(target)).found) {
+      const std::string& name = space.BlockAt(at.place).name;
+      const auto in = std::find_if(pairs_.begin(), pairs_.end(),
+                                   [&](const BlockPair& pair) { return pair.a->name == name; });
+      if (in != pairs_.end()) moves.push_back(Move{&in->a->name, Moved(target, *in)});
     }
-    if (in == nullptr) return target;
-    const std::vector<BuildInstruction>& old = in->a->instructions;
+    return moves;
+  }
+
+  // Where the old code at `target` in the pair's old block is in its new block.
+  static std::int64_t Moved(std::int32_t target, const BlockPair& in) {
+    const auto address = static_cast<std::uint32_t>(target);
+    const std::vector<BuildInstruction>& old = in.a->instructions;
     // The last instruction at or before the address, and the last kept one up to it.
     const auto next = std::upper_bound(
         old.begin(), old.end(), address,
@@ -411,13 +422,13 @@ class Comparer {
     if (next == old.begin()) return target;
     const auto index = static_cast<std::size_t>(next - old.begin()) - 1;
     const auto run =
-        std::upper_bound(in->keeps.begin(), in->keeps.end(), index,
+        std::upper_bound(in.keeps.begin(), in.keeps.end(), index,
                          [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
-    if (run == in->keeps.begin()) return target;
+    if (run == in.keeps.begin()) return target;
     const Edit& keep = *(run - 1);
     const std::size_t kept = std::min(index, keep.oldIndex + keep.count - 1);
     const std::uint32_t from = old[kept].address;
-    const std::uint32_t to = in->b->instructions[keep.newIndex + (kept - keep.oldIndex)].address;
+    const std::uint32_t to = in.b->instructions[keep.newIndex + (kept - keep.oldIndex)].address;
     return std::int64_t{target} + to - from;
   }
 
@@ -448,19 +459,31 @@ class Comparer {
     if (KeyOf(x) != KeyOf(y)) return std::string();
     if (x.target < 0) return std::nullopt;
     // The address must be where the code it named went; an address outside the code, as of data,
-    // stays where it was.
-    const std::int64_t moved = MovedTarget(x.target, pair);
-    if (moved == y.target) return std::nullopt;
+    // stays where it was. Where whichever state is loaded may lie there, each state's code must
+    // be where it names, and each state whose code there moved is named.
+    const std::vector<Move> moves = MovedTarget(x.target, pair);
+    const bool overlays = moves.size() > 1;
+    bool fits = moves.empty() ? x.target == y.target : true;
+    std::int64_t moved = x.target;
+    std::string where;
+    for (const Move& move : moves) {
+      if (move.to == y.target) continue;
+      fits = false;
+      if (move.to == x.target) continue;
+      where += (where.empty() ? "" : ", ") + Hex(static_cast<std::uint64_t>(move.to), 4) +
+               (overlays ? " in " + *move.block : "");
+      moved = move.to;
+    }
+    if (fits) return std::nullopt;
     const std::string from = Hex(static_cast<std::uint64_t>(x.target), 4);
     const std::string to = Hex(static_cast<std::uint64_t>(y.target), 4);
-    const std::string now = Hex(static_cast<std::uint64_t>(moved), 4);
     if (moved == x.target) return " (the target was " + from + ", now " + to + ")";
     if (x.target == y.target) {
       const std::string_view label = old_.build.labels.Lookup(static_cast<std::uint16_t>(x.target));
       return " (it still names " + (label.empty() ? from : std::string(label) + " at " + from) +
-             ", whose code is now at " + now + ")";
+             ", whose code is now at " + where + ")";
     }
-    return " (the code at " + from + " moved to " + now + ", the target is " + to + ")";
+    return " (the code at " + from + " moved to " + where + ", the target is " + to + ")";
   }
 
   void TellInstructions(const BlockPair& pair, std::size_t& inserted, std::size_t& removed,
@@ -550,20 +573,24 @@ class Comparer {
   SectionRole role_ = SectionRole::Descriptor;
   std::string section_;
   std::string block_;
-  std::vector<BlockPair> pairs_;      // of the section's blocks
-  std::vector<std::int32_t> holder_;  // for each address, the first pair holding it, or -1
+  std::vector<BlockPair> pairs_;  // of the section's blocks
 };
 
 }  // namespace
 
+BuildRecords::BuildRecords(const InstructionTable& table, const LabelTable& labels,
+                           const FileSystem& files)
+    : table(table), labels(labels), files_(files) {}
+
 BuildRecords::BuildRecords(Session& session)
-    : table(session.table), labels(session.labels), files_(session.Files()) {
+    : BuildRecords(session.table, session.labels, session.Files()) {
   session.options.displayCodeBlock = true;
   session.options.displayDisassembly = true;
   session.SetRecordListener(this);
 }
 
 void BuildRecords::OnSectionStart(const Section& section) {
+  space.OnSectionStart(section);
   block_ = nullptr;
   group_ = nullptr;
   section_ = nullptr;
@@ -575,6 +602,7 @@ void BuildRecords::OnSectionStart(const Section& section) {
 }
 
 void BuildRecords::OnSectionEnd(const Section& section) {
+  space.OnSectionEnd(section);
   if (section_ == nullptr) return;
   // A database whose structure is not read is compared as the bytes of the whole file.
   if (section.role == SectionRole::Database && section_->groups.empty()) {
@@ -594,6 +622,7 @@ void BuildRecords::OnSectionEnd(const Section& section) {
 }
 
 void BuildRecords::OnBlockStart(const Block& block) {
+  space.OnBlockStart(block);
   group_ = nullptr;
   if (section_ == nullptr) return;
   if (block.kind == BlockKind::Code) {
@@ -606,6 +635,7 @@ void BuildRecords::OnBlockStart(const Block& block) {
 }
 
 void BuildRecords::OnBlockEnd(const Block& block) {
+  space.OnBlockEnd(block);
   if (block_ != nullptr) block_->complete = true;
   if (group_ != nullptr && !group_->block.empty()) {
     if (group_->title.empty()) group_->title = block.name;
@@ -631,6 +661,7 @@ void BuildRecords::AddGroup(std::string block, std::string title) {
 }
 
 void BuildRecords::OnRecord(const Record& record) {
+  space.OnRecord(record);
   if (section_ == nullptr) return;
   switch (record.kind) {
     case RecordKind::Summary:

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/AddressSpace.h"
 #include "analysis/Session.h"
 #include "report/Record.h"
 
@@ -81,6 +82,9 @@ class BuildRecords final : public RecordListener {
   // instructions again. Code blocks are dumped and listed whatever the session's options showed:
   // a comparison looks at every byte.
   explicit BuildRecords(Session& session);
+  // Listens to analyses that another listener passes on, with listings of every code block, whose
+  // instruction table, labels and files these are; the session's options stay as they are.
+  BuildRecords(const InstructionTable& table, const LabelTable& labels, const FileSystem& files);
 
   void OnSectionStart(const Section& section) override;
   void OnSectionEnd(const Section& section) override;
@@ -90,6 +94,8 @@ class BuildRecords final : public RecordListener {
 
   // The analysis ended with an error: what it did not reach is unknown, not absent.
   bool failed = false;
+  // Where its code lies in the watch's address space, load by load.
+  AddressSpace space;
   // In the order the analysis read them; a settings file that is missing has none.
   std::vector<BuildSection> sections;
   const InstructionTable& table;

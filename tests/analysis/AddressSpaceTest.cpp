@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Tells `space` a build's structure as an analysis would: sections, code blocks with their size
-// field and one listing record per instruction (each of the given length, one-byte opcodes).
+// field and one listing record per instruction, each of the given length.
 class Feeder {
  public:
   explicit Feeder(AddressSpace& space) : space_(space) {}
@@ -54,14 +54,14 @@ class Feeder {
     Tell(RecordKind::Field);  // "Reserved"
     std::uint32_t address = static_cast<std::uint32_t>(load);
     for (const std::uint8_t length : lengths) {
-      const std::vector<std::uint8_t> bytes(length, 0x20);
       Instruction instruction;
       instruction.address = static_cast<std::int32_t>(address);
       instruction.size = length;
+      instruction.operation = coNOP;
       Record listing;
       listing.kind = RecordKind::Listing;
       listing.instruction = &instruction;
-      listing.data = bytes;
+      listing.line = line_++;
       space_.OnRecord(listing);
       address += length;
     }
@@ -80,6 +80,7 @@ class Feeder {
   std::string file_, name_;
   Section section_;
   std::uint64_t offset_ = 0;
+  std::size_t line_ = 0;
 };
 
 std::vector<std::uint8_t> Repeat(std::size_t count, std::uint8_t length) {
@@ -258,11 +259,11 @@ TEST_F(AddressSpaceTest, KindAtIsTheKindOfTheAnswer) {
 TEST(AddressSpaceAnalysisTest, UnlistedBlocksDecodedUpToTheirEnd) {
   const fs::path examples = fs::path(QUILLON_SOURCE_DIR) / "examples";
   const auto instructions = [](const SpaceLoad& load) {
-    std::vector<std::vector<std::tuple<std::uint32_t, std::uint16_t, int, std::int32_t, bool>>> all;
+    std::vector<std::vector<std::tuple<std::uint32_t, int, int, int, std::int32_t, bool>>> all;
     for (const SpaceBlock& block : load.blocks) {
       auto& own = all.emplace_back();
       for (const SpaceInstruction& i : block.instructions)
-        own.emplace_back(i.address, i.opcode, i.length, i.target, i.targetRelative);
+        own.emplace_back(i.address, i.operation, i.condition, i.length, i.target, i.targetRelative);
     }
     return all;
   };
@@ -332,13 +333,12 @@ TEST(AddressSpaceAnalysisTest, ExampleWristAppAsItIsRead) {
     for (const SpaceInstruction& instruction : block.instructions) {
       const std::string_view line = session.report.Line(instruction.line);
       ASSERT_EQ(line.substr(0, 4), fmt::format("{:04X}", instruction.address)) << line;
+      // The bytes the line shows are the instruction's own.
       const std::size_t byte = at + instruction.address - block.first;
-      const auto first = static_cast<std::uint8_t>(code[byte]);
-      const auto second = byte + 1 < code.size() ? static_cast<std::uint8_t>(code[byte + 1]) : 0;
-      EXPECT_EQ(instruction.opcode, first == 0xCE   ? 256 + second
-                                    : first == 0xCF ? 512 + second
-                                                    : first)
-          << line;
+      std::string bytes;
+      for (std::size_t i = 0; i < instruction.length && byte + i < code.size(); ++i)
+        bytes += fmt::format("{:02X} ", static_cast<std::uint8_t>(code[byte + i]));
+      EXPECT_NE(line.find(bytes), std::string_view::npos) << line;
     }
   }
 }

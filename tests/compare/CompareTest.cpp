@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Checks.h"
+#include "FileBytes.h"
 #include "MemoryFiles.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
@@ -406,6 +407,49 @@ TEST(CompareTest, AnAddressLeftNamingCodeThatMovedIsTold) {
       expected.back() =
           "WATCH.COD: COMMON code block: 1 inserted, 0 removed, 1 changed; size: 68 \u2192 69";
     EXPECT_EQ(builds.Differences(), expected) << int{c.address};
+  }
+}
+
+// The STATE blocks overlay each other at 1400H: an address one state names past its own end is
+// not the code another state has there. STATE 00 is 60 INC A and RET (1400H-143CH); STATE 01 reads
+// and writes its scratch byte 1430H past its own end (1400H-1409H); NEW only inserts a NOP at the
+// start of STATE 00. From COMMON an address in the STATE area is whichever state is loaded: told
+// once, naming each state whose code there moved (STATE 02 is STATE 00 as it was).
+TEST(CompareTest, StatesOverlayEachOther) {
+  const std::string state0 = std::string(60, '\x80') + "\xF8";
+  const std::string state1("\xCE\xD0\x30\x14\x80\xCE\xD4\x30\x14\xF8", 10);
+  const struct {
+    std::string common;
+    std::vector<std::string> oldStates, newStates;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"\xF8", {state0, state1}, {"\xFF" + state0, state1}, {}},
+      {std::string("\xCE\xD0\x30\x14\xF8", 5),
+       {state0, state1, state0},
+       {"\xFF" + state0, state1, state0},
+       {"WATCH.COD: COMMON: changed: 0200 LD A, [1430H] \u2192 0200 LD A, [1430H] (it still names "
+        "1430, whose code is now at 1431 in STATE 00)"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (const std::string side : {"old", "new"}) {
+      fs::create_directories(dir.Path(side));
+      dir.Write(side + "/WATCH.app", "[WristApp]\nPAR=WATCH.PAR\nCODE=WATCH.COD\n");
+      dir.Write(side + "/WATCH.PAR", testing::ParameterBlock(0x1400, 0x0200));
+      dir.Write(side + "/WATCH.COD",
+                testing::WristAppCode(c.common, side == "old" ? c.oldStates : c.newStates));
+    }
+    Comparison comparison;
+    const std::vector<Difference> differences =
+        comparison.Run(dir / "old/WATCH.app", dir / "new/WATCH.app");
+    EXPECT_EQ(
+        InstructionTexts(differences, "STATE 00"),
+        std::vector<std::string>{"WATCH.COD: STATE 00: inserted: 1400 \u2192 StateEntry:1400 NOP"});
+    for (const Difference& d : differences) {
+      EXPECT_NE(d.block, "STATE 01") << d.text;
+      EXPECT_NE(d.block, "STATE 02") << d.text;
+    }
+    EXPECT_EQ(InstructionTexts(differences, "COMMON"), c.told);
   }
 }
 

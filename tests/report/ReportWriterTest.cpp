@@ -244,6 +244,13 @@ TEST_F(ReportWriterTest, TextLinesEndAtCrLfOrCrLf) {
   while (!file.AtEnd()) lines.emplace_back(file.ReadLine());
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
   EXPECT_EQ(file.ReadLine(), "");
+  // A file that starts with a line end starts with an empty line, whichever end that is.
+  for (const std::string start : {"\n", "\r", "\r\n"}) {
+    TextFile empty = Text(start + "b\n");
+    EXPECT_EQ(empty.ReadLine(), "") << start.size();
+    EXPECT_EQ(empty.ReadLine(), "b") << start.size();
+    EXPECT_TRUE(empty.AtEnd());
+  }
 }
 
 // A file that comes in pieces of any size, as from a pipe, reads as the same lines: a line split

@@ -55,6 +55,7 @@ void ReportFixedSized(Session& session, TFByte& file) {
                      CheckedCount(header - 3, "Invalid header size " + std::to_string(header)));
   }
   for (std::int32_t i = 1; i <= records; ++i) {
+    if (session.options.checking && file.Size() - file.Position() < recordSize) break;
     const BlockScope scope(session.structure, BlockKind::DatabaseRecord,
                            "Record #" + std::to_string(i), i);
     writer.AddRule(NumberedRule("Record Data ", i, 3, ""));

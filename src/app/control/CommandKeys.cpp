@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/control/CaretKeys.h"
+#include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
 #include "app/control/JumpControl.h"
 #include "app/control/ReportClipboard.h"
@@ -69,6 +70,15 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
        [](const ReportView& v) {
          return v.Jumps().Places().PreviousSection(v.Caret().line).has_value();
        }},
+      {ReportCommand::Changes, QT_TRANSLATE_NOOP("quillon::ReportView", "C&hanges..."),
+       key(Qt::CTRL | Qt::SHIFT | Qt::Key_D), window, true,
+       [](ReportView& v) { v.Changes().OpenList(); }, nullptr},
+      {ReportCommand::NextChange, QT_TRANSLATE_NOOP("quillon::ReportView", "Ne&xt Change"),
+       key(Qt::Key_F7), view, false, [](ReportView& v) { v.Changes().Step(false); },
+       [](const ReportView& v) { return v.Changes().Any(); }},
+      {ReportCommand::PreviousChange, QT_TRANSLATE_NOOP("quillon::ReportView", "Pre&vious Change"),
+       key(Qt::SHIFT | Qt::Key_F7), view, false, [](ReportView& v) { v.Changes().Step(true); },
+       [](const ReportView& v) { return v.Changes().Any(); }},
       // The window makes the report anew: it answers the action's trigger.
       {ReportCommand::Reload, QT_TRANSLATE_NOOP("quillon::ReportView", "&Reload"), key(Qt::Key_F5),
        window, true, [](ReportView&) {}, nullptr},
@@ -118,7 +128,12 @@ bool CommandKeys::ContextMenu(QContextMenuEvent* event) {
     entry.action->setEnabled(!entry.possible || entry.possible(view_));
     menu.addAction(entry.action);
   }
-  menu.exec(event->globalPos());
+  // The menu key's menu opens at the caret, a click's where it was clicked.
+  const QPoint at =
+      event->reason() == QContextMenuEvent::Mouse
+          ? event->globalPos()
+          : view_.mapToGlobal(view_.inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+  menu.exec(at);
   for (const Entry& entry : commands_) entry.action->setEnabled(true);
   return true;
 }

@@ -18,9 +18,8 @@ class ReportView;
 // view's context menu offers it, in this order.
 //
 // Keys kept for what the report view will show: Ctrl+Shift+M the memory map; Ctrl+Shift+E the
-// findings, F8 and Shift+F8 the next and previous finding; Ctrl+Shift+D the changes since the last
-// load, F7 and Shift+F7 the next and previous change; Ctrl+B from a listing line to its bytes in
-// the dump and back.
+// findings, F8 and Shift+F8 the next and previous finding; Ctrl+B from a listing line to its bytes
+// in the dump and back.
 enum class ReportCommand {
   Copy,
   SelectAll,
@@ -35,6 +34,9 @@ enum class ReportCommand {
   Forward,
   NextSection,
   PreviousSection,
+  Changes,
+  NextChange,
+  PreviousChange,
   Reload,
 };
 

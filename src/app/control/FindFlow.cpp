@@ -49,14 +49,11 @@ void FindFlow::Open(bool find) {
   }
 }
 
-void FindFlow::Tell(const QString& text) {
-  OpenGoTo();
-  bar_->SetStatus(text);
-}
-
 void FindFlow::Close() {
-  bar_->hide();
+  // The keyboard first, straight back to the report: the bar hidden with the keyboard in it would
+  // hand it to the next control of the window for a moment.
   view_.setFocus(Qt::OtherFocusReason);
+  bar_->hide();
   view_.viewport()->update();
 }
 

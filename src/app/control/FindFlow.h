@@ -26,8 +26,6 @@ class FindFlow : public InputController {
   void OpenGoTo() { Open(false); }
   // F3 and Shift+F3: the next or previous match; with nothing to look for yet, the bar opens.
   void FindAgain(bool backwards);
-  // The Go to bar, open with `text` in its status: why a command found nothing to act on.
-  void Tell(const QString& text);
 
   const ReportSearch& Search() const { return search_; }
   // Whether the bar is open, for finding or going to; for finding.

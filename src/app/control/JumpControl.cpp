@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
 #include "app/view/ReportView.h"
 #include "app/window/ReportLists.h"
@@ -26,8 +27,7 @@ void JumpControl::Appended(std::size_t) {
 
 void JumpControl::Cleared() {
   navigator_.Clear();
-  for (ReportList* list : {references_, outline_})
-    if (list != nullptr && list->isVisible()) CloseList(list);
+  CloseLists();
   if (referenceRows_ != nullptr) referenceRows_->SetLines({});
   if (outlineRows_ != nullptr) outlineRows_->SetFilter(QString());
 }
@@ -35,6 +35,11 @@ void JumpControl::Cleared() {
 void JumpControl::Place(const QRect& area) {
   for (ReportList* list : {references_, outline_})
     if (list != nullptr) list->Place(area);
+}
+
+void JumpControl::HideLists() {
+  for (ReportList* list : {references_, outline_})
+    if (list != nullptr) list->hide();
 }
 
 void JumpControl::JumpTo(std::size_t line) {
@@ -112,11 +117,11 @@ void JumpControl::FollowOrList() {
         ShowReferences(place))
       return;
   }
-  view_.Find().Tell(ReportView::tr("Nothing to follow here"));
+  view_.ShowNote(ReportView::tr("Nothing to follow here"));
 }
 
 void JumpControl::ReferencesAtCaret() {
-  if (!ShowReferences(view_.Caret())) view_.Find().Tell(ReportView::tr("No address here"));
+  if (!ShowReferences(view_.Caret())) view_.ShowNote(ReportView::tr("No address here"));
 }
 
 bool JumpControl::ShowReferences(Position place) {
@@ -132,6 +137,7 @@ bool JumpControl::ShowReferences(Position place) {
     QObject::connect(references_, &ReportList::Closed, &view_, [this] { CloseList(references_); });
   }
   if (outline_ != nullptr) outline_->hide();
+  view_.Changes().HideList();
   referenceRows_->SetLines(map->Listing().ReferencesTo(*address));
   references_->Place(view_.viewport()->geometry());
   references_->Open(ReportView::tr("References to %1: %2")
@@ -155,6 +161,7 @@ void JumpControl::OpenOutline() {
     });
   }
   if (references_ != nullptr) references_->hide();
+  view_.Changes().HideList();
   outlineRows_->SetFilter(QString());
   outline_->Place(view_.viewport()->geometry());
   outline_->Open(ReportView::tr("Outline"));
@@ -168,9 +175,21 @@ void JumpControl::ListChosen(ReportList* list, std::size_t line) {
 }
 
 void JumpControl::CloseList(ReportList* list) {
-  list->hide();
+  // The keyboard first, so that it goes straight back to the report: a list hidden with the
+  // keyboard in it would hand it to the next control of the window for a moment.
   view_.setFocus(Qt::OtherFocusReason);
+  list->hide();
   view_.viewport()->update();
+}
+
+bool JumpControl::CloseLists() {
+  bool closed = false;
+  for (ReportList* list : {references_, outline_}) {
+    if (list == nullptr || !list->isVisible()) continue;
+    CloseList(list);
+    closed = true;
+  }
+  return closed;
 }
 
 void JumpControl::UpdateHover(bool control) {
@@ -187,6 +206,8 @@ void JumpControl::UpdateHover(bool control) {
 }
 
 bool JumpControl::KeyPress(QKeyEvent* event) {
+  // Escape in the report closes an open list before anything else.
+  if (event->key() == Qt::Key_Escape && CloseLists()) return true;
   if (event->key() != Qt::Key_Control) return InputController::KeyPress(event);
   UpdateHover(true);
   return true;
@@ -198,6 +219,8 @@ bool JumpControl::KeyRelease(QKeyEvent* event) {
 }
 
 bool JumpControl::MousePress(QMouseEvent* event) {
+  // A click in the report closes an open list, and goes on to do what it does.
+  CloseLists();
   if (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier) &&
       FollowAt(view_.PositionAt(event->position().toPoint())))
     return true;

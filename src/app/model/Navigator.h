@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 
 #include "app/model/ReportMap.h"
 #include "app/model/ReportSelection.h"
@@ -55,6 +56,13 @@ class Navigator {
   std::optional<Position> Forward(Position current);
   bool CanGoBack() const { return !back_.empty(); }
   bool CanGoForward() const { return !forward_.empty(); }
+  // The places Back and Forward return to, the latest last, for a reload to find them again.
+  const std::deque<Position>& BackPlaces() const { return back_; }
+  const std::deque<Position>& ForwardPlaces() const { return forward_; }
+  void SetPlaces(std::deque<Position> back, std::deque<Position> forward) {
+    back_ = std::move(back);
+    forward_ = std::move(forward);
+  }
   // Forgets the ways back and forward, after the report was emptied.
   void Clear() {
     back_.clear();

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "app/control/CaretKeys.h"
+#include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
 #include "app/control/JumpControl.h"
@@ -27,6 +29,8 @@ namespace {
 
 // How long the line a jump lands on stays marked.
 constexpr int kLandingMarkMilliseconds = 1200;
+// How long a note by the caret shows.
+constexpr int kNoteMilliseconds = 4000;
 
 // The characters drawn for a line's text: one cell each. Control characters have no glyph and the
 // soft hyphen is often drawn with no width, either of which would shift the columns behind them.
@@ -51,7 +55,8 @@ ReportView::ReportView(QWidget* parent)
       mouse_(std::make_unique<MouseSelection>(*this)),
       commands_(std::make_unique<CommandKeys>(*this)),
       find_(std::make_unique<FindFlow>(*this)),
-      keys_(std::make_unique<CaretKeys>(*this)) {
+      keys_(std::make_unique<CaretKeys>(*this)),
+      changes_(std::make_unique<ChangeControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -117,8 +122,10 @@ void ReportView::ReportCleared() {
   selection_.Reset();
   mouse_->Cleared();
   jumps_->Cleared();
+  changes_->Cleared();
   landingMark_.stop();
   underline_.reset();
+  if (note_ != nullptr) note_->hide();
   find_->Cleared();
   UpdateScrollBars();
   viewport()->update();
@@ -403,6 +410,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   UpdateScrollBars();
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
+  changes_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {
@@ -427,7 +435,56 @@ void ReportView::focusOutEvent(QFocusEvent* event) {
 // Every input goes down the chain of controllers; keys that none takes scroll as Qt's scroll area
 // scrolls.
 
+void ReportView::ShowNote(const QString& text) {
+  if (note_ == nullptr) {
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("ReportNote"));
+    note_->setFrameShape(QFrame::StyledPanel);
+    note_->setAutoFillBackground(true);
+    note_->setBackgroundRole(QPalette::ToolTipBase);
+    note_->setForegroundRole(QPalette::ToolTipText);
+    note_->setMargin(3);
+    MarkAsAlert(note_);
+    noteTimer_.setSingleShot(true);
+    noteTimer_.setInterval(kNoteMilliseconds);
+    connect(&noteTimer_, &QTimer::timeout, note_, &QWidget::hide);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, note_, &QWidget::hide);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, note_, &QWidget::hide);
+  }
+  note_->hide();
+  note_->setText(text);
+  note_->setAccessibleName(text);
+  note_->adjustSize();
+  // Under the caret's cell, or over it at the foot of the view; inside the view.
+  const QRect area = viewport()->geometry();
+  const QRect cell(mapFromGlobal(CharacterRect(Caret()).topLeft()), CharacterRect(Caret()).size());
+  QPoint at(cell.left(), cell.bottom() + 2);
+  if (at.y() + note_->height() > area.bottom()) at.setY(cell.top() - 2 - note_->height());
+  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - note_->width())));
+  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - note_->height())));
+  note_->move(at);
+  note_->show();
+  note_->raise();
+  noteTimer_.start();
+}
+
+QString ReportView::NoteShown() const {
+  return note_ != nullptr && note_->isVisible() ? note_->text() : QString();
+}
+
+QVariant ReportView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query != Qt::ImCursorRectangle) return QAbstractScrollArea::inputMethodQuery(query);
+  // The caret's cell, in the view's coordinates, kept within the lines in sight.
+  const QRect area = viewport()->geometry();
+  QRect cell(mapFromGlobal(CharacterRect(Caret()).topLeft()), CharacterRect(Caret()).size());
+  cell.moveTo(
+      std::clamp(cell.left(), area.left(), area.right()),
+      std::clamp(cell.top(), area.top(), std::max(area.top(), area.bottom() - cell.height())));
+  return cell;
+}
+
 void ReportView::keyPressEvent(QKeyEvent* event) {
+  if (note_ != nullptr) note_->hide();
   if (!input_->KeyPress(event)) QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -436,6 +493,7 @@ void ReportView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event) {
+  if (note_ != nullptr) note_->hide();
   input_->MousePress(event);
 }
 

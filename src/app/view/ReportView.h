@@ -16,9 +16,12 @@
 #include "cpu/LabelTable.h"
 #include "report/Report.h"
 
+class QLabel;
+
 namespace quillon {
 
 class CaretKeys;
+class ChangeControl;
 class CommandKeys;
 class FindFlow;
 class InputController;
@@ -71,6 +74,7 @@ class ReportView : public QAbstractScrollArea {
   CaretKeys& Keys() const { return *keys_; }
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
+  ChangeControl& Changes() const { return *changes_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
   // Paints `source`'s marks on every line from now on; it must outlive the view.
@@ -136,6 +140,14 @@ class ReportView : public QAbstractScrollArea {
   void SetUnderline(std::optional<Underline> underline);
   const std::optional<Underline>& UnderlineShown() const { return underline_; }
   bool AutoScrolling() const;
+  // A small note by the caret, told to a screen reader: why a command found nothing to act on.
+  // It goes with the next key or click, or after a few seconds.
+  void ShowNote(const QString& text);
+  // The note while it shows, else the empty text.
+  QString NoteShown() const;
+
+  // Where the caret is, for an input method and for the menu key's menu.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -170,6 +182,9 @@ class ReportView : public QAbstractScrollArea {
   QTimer landingMark_;
   std::optional<Underline> underline_;
   std::vector<const LineMarkSource*> markSources_;
+  // Made when first shown.
+  QLabel* note_ = nullptr;
+  QTimer noteTimer_;
 
   std::unique_ptr<ReportClipboard> clipboard_;
   std::unique_ptr<JumpControl> jumps_;
@@ -177,6 +192,7 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<CommandKeys> commands_;
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
+  std::unique_ptr<ChangeControl> changes_;
   // The first link of the chain.
   InputController* input_ = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "app/window/ChangeNotice.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -35,9 +36,23 @@ void ChangeNotice::Tell(const QString& path) {
   text_->setText(
       tr("%1 has changed on disk. F5 reloads the report.").arg(QFileInfo(path).fileName()));
   setToolTip(path);
+  reload_->show();
   Place();
   show();
   raise();
+}
+
+void ChangeNotice::TellChanges(const QString& text) {
+  text_->setText(text);
+  setToolTip(QString());
+  reload_->hide();
+  Place();
+  show();
+  raise();
+  // Shown without the keyboard going there: a screen reader hears it as an alert.
+  text_->setAccessibleName(text);
+  QAccessibleEvent alert(text_, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void ChangeNotice::Place() {

@@ -21,6 +21,8 @@ class ChangeNotice : public QFrame {
 
   // Shows that `path` has changed.
   void Tell(const QString& path);
+  // Shows what a reload found changed, `text`, without the button; a screen reader is told it.
+  void TellChanges(const QString& text);
 
  signals:
   void ReloadClicked();

@@ -19,13 +19,18 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis/wristapp/Database.h"
+#include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
+#include "app/control/JumpControl.h"
 #include "app/window/ChangeNotice.h"
 #include "io/Error.h"
 #include "io/Output.h"
@@ -148,7 +153,8 @@ TFrmMain::TFrmMain(QWidget* parent)
       SaveDialog(nullptr),
       session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
       map_([this] { return session_.report.LineCount(); }),
-      records_(map_, files_) {
+      loads_(session_),
+      records_(map_, loads_, files_) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
   move(361, 189);
@@ -164,6 +170,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->SetReport(&session_.report);
   session_.SetRecordListener(&records_);
   ui_->Memo->SetMap(&map_, &session_.labels);
+  ui_->Memo->Changes().SetChanges(&changes_);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
@@ -202,6 +209,7 @@ void TFrmMain::FormCreate() {
 
 void TFrmMain::Records::OnSectionStart(const Section& section) {
   map_.OnSectionStart(section);
+  loads_.OnSectionStart(section);
   // Watched whether it could be read or not: a missing file that comes is a change too.
   files_.Add(FromCorePath(section.opened));
 }
@@ -280,8 +288,10 @@ void TFrmMain::LoadDescriptor(const QString& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
+  loads_.StartLoad();
   // The core takes the path as the file system's bytes, as the report shows it.
   const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
+  if (failure) loads_.LoadFailed();
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
@@ -310,6 +320,8 @@ void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
   ui_->Memo->ReportClearing();
   emptyCore();
   map_.Clear();
+  loads_.Clear();
+  changes_.Clear();
   files_.Clear();
   notice_->hide();
   ui_->Memo->ReportCleared();
@@ -326,16 +338,41 @@ void TFrmMain::Reload() {
   ReportView* view = ui_->Memo;
   const ReportView::Position caret = view->Caret();
   const ReportMap::Place place = map_.PlaceOf(caret.line);
+  // The ways back and forward are kept as the caret is: by address and block, else by line.
+  using Kept = std::vector<std::pair<ReportMap::Place, std::size_t>>;
+  const auto keep = [this](const std::deque<ReportView::Position>& places) {
+    Kept kept;
+    for (const ReportView::Position& at : places)
+      kept.emplace_back(map_.PlaceOf(at.line), at.column);
+    return kept;
+  };
+  const auto findAgain = [this](const Kept& kept) {
+    std::deque<ReportView::Position> places;
+    for (const auto& [at, column] : kept)
+      if (const std::optional<std::size_t> line = map_.LineOf(at))
+        places.push_back(ReportView::Position{*line, column});
+    return places;
+  };
+  const Kept back = keep(view->Jumps().Places().BackPlaces());
+  const Kept forward = keep(view->Jumps().Places().ForwardPlaces());
   // The caret's line keeps its row in the view.
   const long long row = static_cast<long long>(caret.line) - view->verticalScrollBar()->value();
+  const std::vector<ReportLoad> before = loads_.Take();
   EmptyReport([this] { session_.Restart(); });
   if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
   for (const QString& path : descriptors_) LoadDescriptor(path);
+  changes_.Compare(before, loads_.Loads(), map_.Listing());
+  view->Changes().ChangesFound();
+  const std::size_t count = changes_.Changes().size();
+  notice_->TellChanges(count == 0   ? tr("No change since the last load")
+                       : count == 1 ? tr("1 change since the last load")
+                                    : tr("%1 changes since the last load").arg(count));
   if (const std::optional<std::size_t> line = map_.LineOf(place)) {
     view->verticalScrollBar()->setValue(
         static_cast<int>(std::max(0LL, static_cast<long long>(*line) - row)));
     view->SetCaret(ReportView::Position{*line, caret.column}, false);
   }
+  view->Jumps().SetPlaces(findAgain(back), findAgain(forward));
   FocusReport();
 }
 

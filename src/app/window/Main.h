@@ -9,7 +9,9 @@
 #include <string>
 
 #include "analysis/Session.h"
+#include "app/model/ReportChanges.h"
 #include "app/model/ReportFiles.h"
+#include "app/model/ReportLoads.h"
 #include "app/model/ReportMap.h"
 
 class QDragEnterEvent;
@@ -44,7 +46,8 @@ class TFrmMain : public QWidget {
   // F5: the report made anew as a window just started would make it, from the descriptors of
   // this report in the order loaded, with the options as they are now and labels.cfg read again;
   // the caret goes back to the same address in the same block, else to the same line of the same
-  // section.
+  // section. Each load is compared with the one it replaced: the notice tells how many changes
+  // there are, and the view marks them.
   void Reload();
 
   const Session& session() const { return session_; }
@@ -58,17 +61,30 @@ class TFrmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // What the analyses tell: to the map and, for each section's file, to the watched files.
+  // What the analyses tell: to the map, to the loads kept for the next reload's comparison and,
+  // for each section's file, to the watched files.
   class Records : public RecordListener {
    public:
-    Records(ReportMap& map, ReportFiles& files) : map_(map), files_(files) {}
+    Records(ReportMap& map, ReportLoads& loads, ReportFiles& files)
+        : map_(map), loads_(loads), files_(files) {}
     void OnSectionStart(const Section& section) override;
-    void OnBlockStart(const Block& block) override { map_.OnBlockStart(block); }
-    void OnBlockEnd(const Block& block) override { map_.OnBlockEnd(block); }
-    void OnRecord(const Record& record) override { map_.OnRecord(record); }
+    void OnSectionEnd(const Section& section) override { loads_.OnSectionEnd(section); }
+    void OnBlockStart(const Block& block) override {
+      map_.OnBlockStart(block);
+      loads_.OnBlockStart(block);
+    }
+    void OnBlockEnd(const Block& block) override {
+      map_.OnBlockEnd(block);
+      loads_.OnBlockEnd(block);
+    }
+    void OnRecord(const Record& record) override {
+      map_.OnRecord(record);
+      loads_.OnRecord(record);
+    }
 
    private:
     ReportMap& map_;
+    ReportLoads& loads_;
     ReportFiles& files_;
   };
 
@@ -103,6 +119,9 @@ class TFrmMain : public QWidget {
   ReportMap map_;
   // The files the report was read from, and labels.cfg.
   ReportFiles files_;
+  // The structure of each load, and what changed since the loads that the last reload replaced.
+  ReportLoads loads_;
+  ReportChanges changes_;
   Records records_;
   // The descriptors of the report, in the order loaded since it was last emptied.
   QStringList descriptors_;

@@ -238,6 +238,11 @@ ReportList::ReportList(QWidget* parent, const QString& name, QAbstractItemModel*
   rows_->installEventFilter(this);
   connect(rows_, &QTreeView::doubleClicked, this, &ReportList::Choose);
   layout->addWidget(rows_, 1);
+  // A click elsewhere, in the report or on another control, takes the keyboard out of the list,
+  // and the list closes. Another window taking the keyboard for a while does not close it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (isVisible() && now != nullptr && now->window() == window() && !isAncestorOf(now)) hide();
+  });
   hide();
 }
 
@@ -323,8 +328,9 @@ bool ReportList::eventFilter(QObject* watched, QEvent* event) {
       Choose();
       return true;
     case Qt::Key_Escape:
-      hide();
+      // The keyboard goes where Closed puts it before the list hides, never to the next control.
       emit Closed();
+      hide();
       return true;
     case Qt::Key_Up:
     case Qt::Key_Down:

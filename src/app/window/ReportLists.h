@@ -69,8 +69,10 @@ class OutlineModel : public QAbstractTableModel {
 };
 
 // A list over the report view, under a title and, for the outline, a filter field: Up and Down
-// choose a row (from the field too), Enter or a double click goes to its line, Escape closes it.
-// It lies over the view's top left, so the window's layout stays as it is.
+// choose a row (from the field too), Enter or a double click goes to its line, Escape closes it
+// (told by Closed, whose receiver puts the keyboard back), and so does the keyboard going to
+// another control of the window, as a click there gives it. It lies over the view's top left, so
+// the window's layout stays as it is.
 class ReportList : public QFrame {
   Q_OBJECT
 

@@ -219,16 +219,19 @@ TEST_F(ReloadTest, ChangedFileOfTheReportIsToldAndOffersReload) {
       << testing::PrintToString(notice_->geometry());
   EXPECT_EQ(Text(), before);
 
-  QTest::mouseClick(notice_->findChild<QPushButton*>(QStringLiteral("ChangeNoticeReload")),
-                    Qt::LeftButton);
-  EXPECT_FALSE(notice_->isVisible());
+  auto* reload = notice_->findChild<QPushButton*>(QStringLiteral("ChangeNoticeReload"));
+  QTest::mouseClick(reload, Qt::LeftButton);
+  // The notice now tells what the reload found changed, with no button.
+  EXPECT_TRUE(text->text().endsWith(QStringLiteral("changes since the last load")))
+      << text->text().toStdString();
+  EXPECT_FALSE(reload->isVisible());
   EXPECT_NE(Text(), before);
   EXPECT_EQ(Text(), FreshReport({"CLOCK.app"}));
   EXPECT_EQ(window_->focusWidget(), memo_);
 
   // Changed again after the reload, told again; labels.cfg is one of the report's files too.
   WriteFile(Path("labels.cfg"), "Other=0100\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return notice_->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reload->isVisible(); }, 5000));
   EXPECT_TRUE(text->text().contains(QStringLiteral("labels.cfg"))) << text->text().toStdString();
   // Clear forgets the files and the notice.
   QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+// What changed since the last load: the bundled wristapp rebuilt on disk, F5, the notice, the
+// changes list, F7 and Shift+F7 and the change bars, as the user meets them.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest/QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtPrinters.h"
+#include "app/control/ChangeControl.h"
+#include "app/model/LineMarks.h"
+#include "app/view/ReportView.h"
+#include "app/window/Main.h"
+
+namespace quillon {
+namespace {
+
+class ChangesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(directory_.isValid());
+    previous_ = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+    const QDir examples(QStringLiteral(QUILLON_SOURCE_DIR "/examples"));
+    ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("labels.cfg")), Path("labels.cfg")));
+    const QDir from(examples.filePath(QStringLiteral("wristapp")));
+    for (const QString& name : from.entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(from.filePath(name), Path(name)));
+    for (const QString& name : from.entryList(QDir::Files))
+      QFile(Path(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    window_ = std::make_unique<TFrmMain>();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    memo_ = window_->findChild<ReportView*>(QStringLiteral("Memo"));
+    notice_ = window_->findChild<QWidget*>(QStringLiteral("ChangeNotice"));
+    ASSERT_TRUE(memo_ && notice_);
+  }
+
+  void TearDown() override {
+    window_.reset();
+    QDir::setCurrent(previous_);
+  }
+
+  QString Path(const QString& name) const { return directory_.filePath(name); }
+  std::string Line(std::size_t line) const {
+    return std::string(window_->session().report.Line(line));
+  }
+  std::size_t LineOf(std::string_view text) const {
+    for (std::size_t line = 0; line < window_->session().report.LineCount(); ++line)
+      if (Line(line) == text) return line;
+    ADD_FAILURE() << "no line " << text;
+    return 0;
+  }
+  // Writes `value` at `offset` of the file `name`, as a rebuild that changed one byte does.
+  void Poke(const char* name, qint64 offset, char value) {
+    QFile file(Path(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(&value, 1), 1);
+  }
+  void Keys(int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window_->focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  }
+  QString NoticeText() const {
+    return notice_->findChild<QLabel*>(QStringLiteral("ChangeNoticeText"))->text();
+  }
+  // The lines that carry the change bar (or, removed before them, the mark on their top edge).
+  std::vector<std::size_t> MarkedLines() const {
+    std::vector<std::size_t> lines;
+    LineMarks marks;
+    for (std::size_t line = 0; line < window_->session().report.LineCount(); ++line) {
+      memo_->MarksOf(line, marks);
+      if (marks.change != LineMarks::Change::None) lines.push_back(line);
+    }
+    return lines;
+  }
+  std::vector<std::vector<std::string>> ListRows() const {
+    auto* rows = memo_->findChild<QTreeView*>(QStringLiteral("ChangesRows"));
+    EXPECT_NE(rows, nullptr);
+    std::vector<std::vector<std::string>> all;
+    if (rows == nullptr) return all;
+    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+      std::vector<std::string> cells;
+      for (int column = 0; column < rows->model()->columnCount(); ++column)
+        cells.push_back(rows->model()->index(row, column).data().toString().toStdString());
+      all.push_back(cells);
+    }
+    return all;
+  }
+
+  QTemporaryDir directory_;
+  QString previous_;
+  std::unique_ptr<TFrmMain> window_;
+  ReportView* memo_ = nullptr;
+  QWidget* notice_ = nullptr;
+};
+
+// With the keyboard alone: the operand of "100D CP A, #64H" (file offset 0x0020) rebuilt as 63H;
+// F5 tells one change, F7 goes to it, the list shows it, and Alt+Left goes back.
+TEST_F(ChangesTest, OneChangedOperandIsToldListedMarkedAndReached) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  const std::size_t start = memo_->Caret().line;
+  Poke("WATCH.COD", 0x20, 0x63);
+  Keys(Qt::Key_F5);
+  EXPECT_TRUE(notice_->isVisible());
+  EXPECT_EQ(NoticeText(), QStringLiteral("1 change since the last load"));
+  const std::size_t changed = LineOf("100D 32 63       CP   A, #63H");
+  EXPECT_EQ(MarkedLines(), std::vector<std::size_t>{changed});
+
+  Keys(Qt::Key_F7);
+  EXPECT_EQ(memo_->Caret().line, changed);
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret().line, start);
+  Keys(Qt::Key_F7, Qt::ShiftModifier);
+  EXPECT_EQ(memo_->Caret().line, changed);
+
+  memo_->SetCaret(ReportView::Position{0, 0}, false);
+  Keys(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("ChangesTitle"))->text(),
+            QStringLiteral("Changes since the last load: 1"));
+  EXPECT_EQ(ListRows(),
+            (std::vector<std::vector<std::string>>{
+                {"WATCH.COD COMMON", "changed", "100D CP A, #64H \u2192 100D CP A, #63H"}}));
+  Keys(Qt::Key_Return);
+  EXPECT_EQ(memo_->Caret().line, changed);
+  EXPECT_EQ(window_->focusWidget(), memo_);
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret().line, 0u);
+
+  // Painted only: the text, a copy and a save have nothing of it.
+  EXPECT_EQ(memo_->LineTextAt(changed), QStringLiteral("100D 32 63       CP   A, #63H"));
+  // Clear forgets the changes.
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  EXPECT_TRUE(MarkedLines().empty());
+}
+
+// How many changes the notice tells, with the listing and the dumps shown or not: a block's
+// counts line is no change of its own, and a reload of the same bytes finds none.
+TEST_F(ChangesTest, TheNoticeCountsTheChangesWhateverTheListingShows) {
+  struct Case {
+    bool listing;
+    bool dumps;
+    std::vector<std::pair<qint64, char>> pokes;  // in WATCH.COD
+    const char* notice;
+  };
+  for (const Case& test : {
+           Case{true, true, {}, "No change since the last load"},
+           Case{true, true, {{0x20, 0x63}}, "1 change since the last load"},
+           Case{false, true, {{0x20, 0x63}}, "1 change since the last load"},
+           Case{false, false, {{0x20, 0x63}}, "1 change since the last load"},
+           // An operand, a field and the specific header's bytes.
+           Case{true,
+                true,
+                {{0x20, 0x63}, {0x02, 0x17}, {0x07, 0x03}},
+                "3 changes since the last load"},
+       }) {
+    QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+    QFile::remove(Path(QStringLiteral("WATCH.COD")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.COD"),
+                            Path(QStringLiteral("WATCH.COD"))));
+    QFile(Path(QStringLiteral("WATCH.COD"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    window_->findChild<QCheckBox*>(QStringLiteral("CBDispDis"))->setChecked(test.listing);
+    window_->findChild<QCheckBox*>(QStringLiteral("CBDispCodeBlock"))->setChecked(test.dumps);
+    window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+    for (const auto& [offset, value] : test.pokes) Poke("WATCH.COD", offset, value);
+    Keys(Qt::Key_F5);
+    EXPECT_EQ(NoticeText().toStdString(), test.notice)
+        << test.listing << test.dumps << test.pokes.size();
+    EXPECT_EQ(MarkedLines().size(), test.pokes.size()) << test.listing << test.dumps;
+  }
+}
+
+}  // namespace
+}  // namespace quillon
