@@ -990,6 +990,12 @@ TEST_F(CliTest, JsonLinesOfLongTextsAfterShortOnes) {
   dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
   const Result text = Report({"A.app"});
   const Result run = Report({"--format", "jsonl", "A.app"});
+  // The same records saved, and held for the control flow.
+  EXPECT_EQ(Report({"--format", "jsonl", "--output", "saved.jsonl", "A.app"}).status, 1);
+  EXPECT_EQ(TempDir::Read(dir / "saved.jsonl"), run.out);
+  const Result held = Report({"--format", "jsonl", "--flow", "A.app"});
+  EXPECT_EQ(held.status, 1) << held.err;
+  EXPECT_EQ(held.out, run.out);
   std::map<std::string, nlohmann::json> byName;
   for (const nlohmann::json& record : RecordsOf(run.out)) {
     if (record["kind"] == "summary") byName[record["name"]] = record;

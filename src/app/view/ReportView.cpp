@@ -359,7 +359,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
     // check found after it.
     qreal markX = left + static_cast<qreal>(length + 2) * charWidth_;
     if (marks.references > 0) {
-      const QString count = QStringLiteral("\u2190 %1").arg(marks.references);
+      const QString count = QStringLiteral("\u2190 %1%2")
+                                .arg(marks.references)
+                                .arg(marks.referencesMaybe ? QStringLiteral("?") : QString());
       painter.setPen(quiet);
       painter.drawText(QPointF(markX, y + ascent_), count);
       markX += static_cast<qreal>(count.size() + 1) * charWidth_;

@@ -287,11 +287,12 @@ TEST_F(ReloadTest, KeyboardAloneOpensListsGoesAndReloadsInPlace) {
   EXPECT_EQ(Line(entry), "Entry: 200 FF          NOP  ");
   keys(Qt::Key_F12, Qt::ShiftModifier);
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("ReferencesTitle"))->text(),
-            "References to Entry: 4");
+            "References to Entry: 1");
   keys(Qt::Key_Return);
   const std::size_t jump = memo_->Caret().line;
   EXPECT_EQ(Line(jump), " 201 F1 FE       JRS  Entry");
-  EXPECT_LT(jump, entry);  // STATE 0's, the first row
+  // STATE 3's own: each state's jump names its own Entry, and go to lands in the latest listing.
+  EXPECT_GT(jump, entry);
   keys(Qt::Key_Left, Qt::AltModifier);
   EXPECT_EQ(memo_->Caret().line, entry);
 
