@@ -1292,5 +1292,26 @@ TEST_F(CliTest, ManualPageDescribesEveryOption) {
   }
 }
 
+// A build's control characters reach standard output escaped as on standard error, C1 ones in
+// UTF-8 too; a JSON Lines record keeps them as they are.
+TEST_F(CliTest, CompareEscapesControlCharactersOfTextLines) {
+  dir.Write("labels.cfg", "");
+  dir.Write("A.app",
+            "[WristApp]\nName=a\x1B[2Jb\tc\xC2\x85"
+            "d\n");
+  dir.Write("B.app",
+            "[WristApp]\nName=e\x7F"
+            "f\n");
+  const Result text = Report({"--compare", "A.app", "B.app"});
+  EXPECT_NE(text.out.find("\nB.app: Name: a\\x1B[2Jb\\tc\\xC2\\x85d \u2192 e\\x7Ff\n"),
+            std::string::npos)
+      << text.out;
+  const Result json = Report({"--format", "jsonl", "--compare", "A.app", "B.app"});
+  EXPECT_NE(json.out.find(R"("text":"B.app: Name: a\u001b[2Jb\tc)"
+                          "\xC2\x85"),
+            std::string::npos)
+      << json.out;
+}
+
 }  // namespace
 }  // namespace quillon
