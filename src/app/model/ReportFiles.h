@@ -25,6 +25,8 @@ class ReportFiles : public QObject {
   void Clear();
   // The first file that differs from its stamp, or the empty text.
   QString FirstChanged() const;
+  // The files watched, in the order added.
+  const QStringList& Paths() const { return paths_; }
 
  signals:
   // A watched file differs from its stamp; told once until the files are cleared.

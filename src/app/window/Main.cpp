@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,6 +140,8 @@ template <class Command>
 std::optional<std::string> FailureOf(Command&& command) {
   try {
     command();
+  } catch (const std::bad_alloc&) {
+    return std::string("Out of memory");
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
@@ -309,10 +313,27 @@ void TFrmMain::BtSaveClick() {
 
 void TFrmMain::SaveFile(const QString& path) {
   // The core writes the report straight from where it is kept, and replaces a file only once
-  // everything is written, so a failed save leaves an existing file as it was.
+  // everything is written, so a failed save leaves an existing file as it was. No file that the
+  // report was read from is written over.
+  SaveOptions options;
+  for (const QString& file : files_.Paths()) {
+    if (const std::optional<FileIdentity> identity = IdentityOf(CorePath(file)))
+      options.inputs.push_back(*identity);
+  }
+  options.inputReason = "it is a file of the report";
+  // While another program's lock holds the save up, the window repaints; the keys and clicks of
+  // that time wait for the save to end.
+  options.waiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   const auto failure = FailureOf([&] {
-    quillon::SaveFile(CorePath(path),
-                      [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); });
+    try {
+      quillon::SaveFile(
+          CorePath(path), [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); },
+          options);
+    } catch (const SaveError& e) {
+      // A file refused as it is tells why.
+      if (e.Reason() != options.inputReason && e.Reason() != kLockedFile) throw;
+      throw Error(std::string(e.what()) + ": " + e.Reason());
+    }
   });
   if (failure) ShowError(*failure);
 }
