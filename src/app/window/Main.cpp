@@ -192,8 +192,10 @@ TFrmMain::TFrmMain(QWidget* parent)
 
   connect(ui_->Memo->Commands().Command(ReportCommand::Reload), &QAction::triggered, this,
           &TFrmMain::Reload);
-  notice_ = new ChangeNotice(ui_->Memo);
+  notice_ = new ChangeNotice;
+  ui_->Memo->AddToFoot(notice_);
   connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
+  connect(ui_->Memo, &ReportView::Escaped, notice_, &QWidget::hide);
   connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);
 
   connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
