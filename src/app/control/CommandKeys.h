@@ -18,8 +18,7 @@ class ReportView;
 // view's context menu offers it, in this order.
 //
 // Keys kept for what the report view will show: Ctrl+Shift+M the memory map; Ctrl+Shift+E the
-// findings, F8 and Shift+F8 the next and previous finding; Ctrl+B from a listing line to its bytes
-// in the dump and back.
+// findings, F8 and Shift+F8 the next and previous finding.
 enum class ReportCommand {
   Copy,
   SelectAll,
@@ -34,6 +33,7 @@ enum class ReportCommand {
   Forward,
   NextSection,
   PreviousSection,
+  Bytes,
   Changes,
   NextChange,
   PreviousChange,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/Session.h"
+#include "app/model/LineBytes.h"
 #include "app/model/ReportChanges.h"
 #include "app/model/ReportFiles.h"
 #include "app/model/ReportLoads.h"
@@ -122,6 +123,8 @@ class TFrmMain : public QWidget {
   // The structure of each load, and what changed since the loads that the last reload replaced.
   ReportLoads loads_;
   ReportChanges changes_;
+  // Where each line's bytes are, for the tint, the status and Ctrl+B.
+  LineBytes bytes_;
   Records records_;
   // The descriptors of the report, in the order loaded since it was last emptied.
   QStringList descriptors_;
