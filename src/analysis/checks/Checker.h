@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/AddressSpace.h"
@@ -94,6 +95,8 @@ class Checker final : public RecordListener, public LabelLineListener {
   void OnRecord(const Record& record) override;
 
   const std::vector<Finding>& Findings() const { return findings_; }
+  // The findings so far, which the checker then forgets.
+  std::vector<Finding> TakeFindings() { return std::exchange(findings_, {}); }
   const CheckedLoad& Load() const { return load_; }
   const RuleSettings& Settings() const { return settings_; }
   // Report lines told so far.
