@@ -45,6 +45,7 @@ void ReadCodeBlock(Session& session, TFByte& file, std::string_view block, std::
   const BlockScope scope(session.structure, BlockKind::Code, block, number, load);
   ReportWriter writer = session.Writer();
   const std::uint16_t size = writer.ReadWordField(file, sizeName);
+  session.structure.SetBlockSize(size);
   writer.ReadByteField(file, "Reserved");
   if (size < 3) throw Error("Invalid code block size " + std::to_string(size));
   const auto count = static_cast<std::uint16_t>(size - 3);

@@ -41,8 +41,10 @@ class IniFile {
 // or where it cannot be read.
 std::optional<IniFile> DescriptorForNames(const FileSystem& files, const std::string& path);
 
-// The descriptor's path up to and including its last "\", "/" or ":"; empty if it has none.
+// A path's folder and file name, split after its last "\", "/" or ":": the folder with that
+// separator (empty if it has none), and the rest.
 std::string DirectoryOf(const std::string& path);
+std::string_view FileNameOf(std::string_view path);
 // The text from the last "." to the end, provided no "\", "/" or ":" follows it; else empty.
 std::string ExtensionOf(const std::string& path);
 // The path without its extension: where a settings file's extension goes instead.

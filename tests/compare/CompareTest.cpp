@@ -18,6 +18,7 @@
 #include "analysis/Session.h"
 #include "compare/Compare.h"
 #include "compare/Diff.h"
+#include "compare/DifferenceFormat.h"
 #include "io/Error.h"
 
 namespace quillon {
@@ -168,9 +169,10 @@ struct Comparison {
     Session sessions[2] = {Session(*files), Session(*files)};
     std::vector<std::unique_ptr<BuildRecords>> records;
     for (int i = 0; i < 2; ++i) {
-      sessions[i].options = options;
+      sessions[i].options = ComparedOptions(options);
       sessions[i].LoadLabels(i == 0 ? oldLabels : newLabels);
       records.push_back(std::make_unique<BuildRecords>(sessions[i]));
+      sessions[i].SetRecordListener(records.back().get());
       try {
         sessions[i].Load(i == 0 ? oldApp : newApp);
       } catch (const Error&) {
@@ -189,7 +191,7 @@ struct Comparison {
 
 std::vector<std::string> Texts(const std::vector<Difference>& differences) {
   std::vector<std::string> texts;
-  for (const Difference& d : differences) texts.push_back(d.text);
+  for (const Difference& d : differences) texts.push_back(DifferenceText(d));
   return texts;
 }
 
@@ -198,7 +200,8 @@ std::vector<std::string> InstructionTexts(const std::vector<Difference>& differe
                                           const std::string& block) {
   std::vector<std::string> texts;
   for (const Difference& d : differences)
-    if (d.item == Difference::Item::Instruction && d.block == block) texts.push_back(d.text);
+    if (d.item == Difference::Item::Instruction && d.block == block)
+      texts.push_back(DifferenceText(d));
   return texts;
 }
 
@@ -446,8 +449,8 @@ TEST(CompareTest, StatesOverlayEachOther) {
         InstructionTexts(differences, "STATE 00"),
         std::vector<std::string>{"WATCH.COD: STATE 00: inserted: 1400 \u2192 StateEntry:1400 NOP"});
     for (const Difference& d : differences) {
-      EXPECT_NE(d.block, "STATE 01") << d.text;
-      EXPECT_NE(d.block, "STATE 02") << d.text;
+      EXPECT_NE(d.block, "STATE 01") << DifferenceText(d);
+      EXPECT_NE(d.block, "STATE 02") << DifferenceText(d);
     }
     EXPECT_EQ(InstructionTexts(differences, "COMMON"), c.told);
   }
@@ -488,7 +491,7 @@ TEST(CompareTest, EachBlockHasAWorkBudgetOfItsOwn) {
   std::vector<std::string> states;
   for (const Difference& d : differences)
     if (d.block == "STATE 00" && d.item != Difference::Item::Field)
-      states.push_back(d.text.substr(d.text.find(": ") + 2));
+      states.push_back(DifferenceText(d).substr(DifferenceText(d).find(": ") + 2));
   EXPECT_EQ(states, (std::vector<std::string>{
                         "STATE 00: inserted: F004 \u2192 F004 NOP",
                         "STATE 00: removed: F020 LD A, #10H \u2192 F021",
@@ -629,7 +632,7 @@ TEST(CompareTest, AWristappAgainstAPeriodicTaskPairsFilesByRole) {
                      testing::TextOf(kExamples / "task/TICK.tsk"));
   std::vector<std::string> files;
   for (const Difference& d : differences)
-    if (d.item == Difference::Item::Section) files.push_back(d.text);
+    if (d.item == Difference::Item::Section) files.push_back(DifferenceText(d));
   EXPECT_EQ(files, (std::vector<std::string>{
                        "TICK.tsk: file: WATCH.app \u2192 TICK.tsk",
                        "WATCH.scr: file: WATCH.scr \u2192 none",
@@ -642,7 +645,7 @@ TEST(CompareTest, AWristappAgainstAPeriodicTaskPairsFilesByRole) {
   for (const Difference& d : differences)
     EXPECT_EQ(d.section == "TICK.tsk",
               d.item != Difference::Item::Section || d.change == Difference::Change::Changed)
-        << d.text;
+        << DifferenceText(d);
 }
 
 TEST(CompareTest, ADatabaseOfAnyStructureIsCompared) {

@@ -2,6 +2,8 @@
 #include "analysis/wristapp/Database.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "analysis/Companion.h"
 #include "analysis/wristapp/WristApp.h"
@@ -70,6 +72,25 @@ constexpr DatabaseStructure kStructures[] = {
     {4, "linked", "Link-List database structure", nullptr},
 };
 
+// The bytes of a database whose structure is not read, for a listener that needs them: read
+// after its lines, from the file they report. A read that fails leaves the report as it is.
+void TellContent(Session& session, TFByte& file) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    std::uint8_t part[4096];
+    for (std::uint64_t left = file.Size(); left > 0;) {
+      const std::size_t got = file.ReadSome(part, std::min<std::uint64_t>(left, sizeof part));
+      bytes.insert(bytes.end(), part, part + got);
+      left -= got;
+    }
+  } catch (const Error&) {
+    return;  // changed since its size was read: what it holds is unknown
+  } catch (const std::bad_alloc&) {
+    return;  // too large to hold
+  }
+  session.structure.TellContent(bytes);
+}
+
 }  // namespace
 
 std::span<const DatabaseStructure> DatabaseStructures() {
@@ -90,7 +111,11 @@ void ReportDatabaseFile(Session& session, const std::string& directory, const st
   const std::string opened = CompanionBeside(directory, dbName);
   const SectionScope scope(session.structure, SectionRole::Database, path, false, opened);
   ReadCompanion<TFByte>(session, path, opened, [&](TFByte& file) {
-    if (structure != nullptr && structure->read != nullptr) structure->read(session, file);
+    if (structure != nullptr && structure->read != nullptr) {
+      structure->read(session, file);
+    } else if (session.structure.WantsContent()) {
+      TellContent(session, file);
+    }
   });
 }
 

@@ -42,7 +42,7 @@ void ChangeControl::OpenList() {
     });
     QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
   }
-  view_.Jumps().CloseLists();
+  view_.Jumps().HideLists();
   rows_->Reset();
   list_->Place(view_.viewport()->geometry());
   list_->Open(ReportView::tr("Changes since the last load: %1").arg(rows_->rowCount()));
@@ -58,7 +58,7 @@ void ChangeControl::Step(bool backwards) {
   const std::optional<std::size_t> index =
       backwards ? changes_->Previous(line) : changes_->Next(line);
   if (!index) {
-    view_.Find().Tell(ReportView::tr("No change since the last load"));
+    view_.ShowNote(ReportView::tr("No change since the last load"));
     return;
   }
   view_.Jumps().JumpTo(changes_->Changes()[*index].line);

@@ -37,7 +37,7 @@ void JumpControl::Place(const QRect& area) {
     if (list != nullptr) list->Place(area);
 }
 
-void JumpControl::CloseLists() {
+void JumpControl::HideLists() {
   for (ReportList* list : {references_, outline_})
     if (list != nullptr) list->hide();
 }

@@ -69,7 +69,7 @@ class JumpControl : public InputController {
   // A jump to the start of `line`: Back returns to where the caret was.
   void JumpTo(std::size_t line);
   // Hides the references and the outline, for another list to open.
-  void CloseLists();
+  void HideLists();
 
   // The view's lines changed: from `first` on they were appended; or they all went.
   void Appended(std::size_t first);

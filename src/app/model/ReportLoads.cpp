@@ -40,8 +40,7 @@ const LoadLines::FileBytes* LoadLines::BytesOfLine(std::size_t line) const {
 }
 
 void ReportLoads::StartLoad() {
-  loads_.push_back(ReportLoad{
-      std::make_unique<BuildRecords>(session_.table, session_.labels, session_.Files()), {}});
+  loads_.push_back(ReportLoad{std::make_unique<BuildRecords>(session_), {}});
   loadLines_.push_back(static_cast<std::uint32_t>(session_.report.LineCount()));
   section_ = nullptr;
   block_ = nullptr;
@@ -123,6 +122,10 @@ void ReportLoads::OnBlockEnd(const Block& block) {
   }
   load.build->OnBlockEnd(block);
   block_ = nullptr;
+}
+
+void ReportLoads::OnContent(const Section& section, std::span<const std::uint8_t> bytes) {
+  if (!loads_.empty()) loads_.back().build->OnContent(section, bytes);
 }
 
 void ReportLoads::OnRecord(const Record& record) {

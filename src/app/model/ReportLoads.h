@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -97,6 +98,9 @@ class ReportLoads : public RecordListener {
   void OnBlockStart(const Block& block) override;
   void OnBlockEnd(const Block& block) override;
   void OnRecord(const Record& record) override;
+  // The bytes of a database whose layout is not read, for the comparison.
+  bool WantsContent() const override { return true; }
+  void OnContent(const Section& section, std::span<const std::uint8_t> bytes) override;
   void Clear() { loads_.clear(); }
 
   const std::vector<ReportLoad>& Loads() const { return loads_; }
