@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "app/control/ChangeControl.h"
-#include "app/control/FindFlow.h"
 #include "app/control/JumpControl.h"
 #include "app/model/ReportFindings.h"
 #include "app/view/ReportView.h"
@@ -57,7 +56,7 @@ void FindingControl::OpenList() {
       list_->ResetCurrent();
     });
   }
-  view_.Jumps().CloseLists();
+  view_.Jumps().HideLists();
   view_.Changes().HideList();
   rows_->SetFilter(0, QString());
   list_->Place(view_.viewport()->geometry());
@@ -71,9 +70,10 @@ void FindingControl::Filter() {
 }
 
 void FindingControl::UpdateTitle() {
-  const QString rules = findings_->RulesRead()
-                            ? ReportView::tr("rules from %1").arg(ReportFindings::kRulesFile)
-                            : ReportView::tr("default rules, no %1").arg(ReportFindings::kRulesFile);
+  const QString rules =
+      findings_->RulesRead()
+          ? ReportView::tr("rules from %1").arg(ReportFindings::kRulesFile)
+          : ReportView::tr("default rules, no %1").arg(ReportFindings::kRulesFile);
   const int shown = rows_->rowCount();
   const auto total = static_cast<int>(rows_->Total());
   list_->SetTitle(shown == total
@@ -91,7 +91,7 @@ void FindingControl::Step(bool backwards) {
   const std::optional<std::size_t> index =
       backwards ? findings_->Previous(line) : findings_->Next(line);
   if (!index) {
-    view_.Find().Tell(ReportView::tr("No finding in the report"));
+    view_.ShowNote(ReportView::tr("No finding in the report"));
     return;
   }
   const Finding& finding = findings_->Findings()[*index];

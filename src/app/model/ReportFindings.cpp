@@ -71,9 +71,10 @@ void ReportFindings::Gather(bool ofFiles) {
   // A load's findings in the order of their lines; those of no line first.
   std::stable_sort(found.begin(), found.end(),
                    [](const Finding& a, const Finding& b) { return a.reportLine < b.reportLine; });
-  const auto at = ofFiles ? findings_.begin() + static_cast<std::ptrdiff_t>(fileFindings_)
-                          : findings_.end();
-  findings_.insert(at, std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  const auto at =
+      ofFiles ? findings_.begin() + static_cast<std::ptrdiff_t>(fileFindings_) : findings_.end();
+  findings_.insert(at, std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
   if (ofFiles) fileFindings_ += found.size();
   onLines_.clear();
   for (std::size_t i = 0; i < findings_.size(); ++i)

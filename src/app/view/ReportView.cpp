@@ -18,6 +18,7 @@
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MouseSelection.h"
 #include "app/control/ReportClipboard.h"
@@ -56,7 +57,8 @@ ReportView::ReportView(QWidget* parent)
       commands_(std::make_unique<CommandKeys>(*this)),
       find_(std::make_unique<FindFlow>(*this)),
       keys_(std::make_unique<CaretKeys>(*this)),
-      changes_(std::make_unique<ChangeControl>(*this)) {
+      changes_(std::make_unique<ChangeControl>(*this)),
+      findings_(std::make_unique<FindingControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -123,6 +125,7 @@ void ReportView::ReportCleared() {
   mouse_->Cleared();
   jumps_->Cleared();
   changes_->Cleared();
+  findings_->Cleared();
   landingMark_.stop();
   underline_.reset();
   if (note_ != nullptr) note_->hide();
@@ -411,6 +414,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
+  findings_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {

@@ -22,6 +22,7 @@ namespace quillon {
 
 class CaretKeys;
 class ChangeControl;
+class FindingControl;
 class CommandKeys;
 class FindFlow;
 class InputController;
@@ -75,6 +76,7 @@ class ReportView : public QAbstractScrollArea {
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
   ChangeControl& Changes() const { return *changes_; }
+  FindingControl& Findings() const { return *findings_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
   // Paints `source`'s marks on every line from now on; it must outlive the view.
@@ -193,6 +195,7 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
   std::unique_ptr<ChangeControl> changes_;
+  std::unique_ptr<FindingControl> findings_;
   // The first link of the chain.
   InputController* input_ = nullptr;
 };
