@@ -116,6 +116,23 @@ void AddressSpace::UpdateAreas(SpaceLoad& load) const {
   }
 }
 
+std::optional<Located> AddressSpace::AtLine(std::size_t line) const {
+  for (std::size_t load = 0; load < loads_.size(); ++load) {
+    const std::vector<SpaceBlock>& blocks = loads_[load].blocks;
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+      const std::vector<SpaceInstruction>& listing = blocks[block].instructions;
+      if (listing.empty() || line < listing.front().line || line > listing.back().line) continue;
+      const auto at = std::lower_bound(
+          listing.begin(), listing.end(), line,
+          [](const SpaceInstruction& instruction, std::size_t l) { return instruction.line < l; });
+      if (at == listing.end() || at->line != line) return std::nullopt;
+      return Located{BlockPlace{load, block}, static_cast<std::size_t>(at - listing.begin()),
+                     false};
+    }
+  }
+  return std::nullopt;
+}
+
 Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) const {
   Resolution answer;
   const SpaceLoad& load = loads_[from.load];

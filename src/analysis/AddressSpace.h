@@ -135,6 +135,9 @@ class AddressSpace : public RecordListener {
     return BlockAt(located.place).instructions[located.instruction];
   }
 
+  // The instruction listed on report line `line`, if one is.
+  std::optional<Located> AtLine(std::size_t line) const;
+
   // From the block at `from`, which instruction lies at `address`? Loads never mix.
   Resolution Resolve(const BlockPlace& from, std::uint32_t address) const;
 

@@ -990,6 +990,12 @@ TEST_F(CliTest, JsonLinesOfLongTextsAfterShortOnes) {
   dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
   const Result text = Report({"A.app"});
   const Result run = Report({"--format", "jsonl", "A.app"});
+  // The same records saved, and held for the control flow.
+  EXPECT_EQ(Report({"--format", "jsonl", "--output", "saved.jsonl", "A.app"}).status, 1);
+  EXPECT_EQ(TempDir::Read(dir / "saved.jsonl"), run.out);
+  const Result held = Report({"--format", "jsonl", "--flow", "A.app"});
+  EXPECT_EQ(held.status, 1) << held.err;
+  EXPECT_EQ(held.out, run.out);
   std::map<std::string, nlohmann::json> byName;
   for (const nlohmann::json& record : RecordsOf(run.out)) {
     if (record["kind"] == "summary") byName[record["name"]] = record;
@@ -1284,6 +1290,27 @@ TEST_F(CliTest, ManualPageDescribesEveryOption) {
     const std::regex paragraph("\n\\.TP\n\\.B[IR]? (\"?-h\"? \", \" )?" + option + "[ \n]");
     EXPECT_TRUE(std::regex_search(page, paragraph)) << option;
   }
+}
+
+// A build's control characters reach standard output escaped as on standard error, C1 ones in
+// UTF-8 too; a JSON Lines record keeps them as they are.
+TEST_F(CliTest, CompareEscapesControlCharactersOfTextLines) {
+  dir.Write("labels.cfg", "");
+  dir.Write("A.app",
+            "[WristApp]\nName=a\x1B[2Jb\tc\xC2\x85"
+            "d\n");
+  dir.Write("B.app",
+            "[WristApp]\nName=e\x7F"
+            "f\n");
+  const Result text = Report({"--compare", "A.app", "B.app"});
+  EXPECT_NE(text.out.find("\nB.app: Name: a\\x1B[2Jb\\tc\\xC2\\x85d \u2192 e\\x7Ff\n"),
+            std::string::npos)
+      << text.out;
+  const Result json = Report({"--format", "jsonl", "--compare", "A.app", "B.app"});
+  EXPECT_NE(json.out.find(R"("text":"B.app: Name: a\u001b[2Jb\tc)"
+                          "\xC2\x85"),
+            std::string::npos)
+      << json.out;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
        nullptr},
       {ReportCommand::Follow, QT_TRANSLATE_NOOP("quillon::ReportView", "F&ollow"), key(Qt::Key_F12),
        view, true, [](ReportView& v) { v.Jumps().FollowOrList(); },
-       [](const ReportView& v) { return v.Jumps().TargetAt(v.Caret()).has_value(); }},
+       [](const ReportView& v) { return v.Jumps().Leads(v.Caret()); }},
       {ReportCommand::References, QT_TRANSLATE_NOOP("quillon::ReportView", "&References"),
        key(Qt::SHIFT | Qt::Key_F12), view, false,
        [](ReportView& v) { v.Jumps().ReferencesAtCaret(); },

@@ -58,8 +58,8 @@ void FindFlow::Close() {
 }
 
 bool FindFlow::KeyPress(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Escape) return InputController::KeyPress(event);
-  if (Shown()) Close();
+  if (event->key() != Qt::Key_Escape || !Shown()) return InputController::KeyPress(event);
+  Close();
   return true;
 }
 

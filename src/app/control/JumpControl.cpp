@@ -14,11 +14,13 @@ namespace quillon {
 
 JumpControl::JumpControl(ReportView& view) : view_(view) {
   view_.AddMarks(&referenceMarks_);
+  view_.AddMarks(&flowMarks_);
 }
 
 void JumpControl::SetMap(const ReportMap* map, const LabelTable* labels) {
   navigator_.SetMap(map, labels);
-  referenceMarks_.SetListing(map != nullptr ? &map->Listing() : nullptr);
+  referenceMarks_.SetMap(map);
+  flowMarks_.SetMap(map);
 }
 
 void JumpControl::Appended(std::size_t) {
@@ -90,16 +92,29 @@ bool JumpControl::GoTo(const QString& text) {
   return true;
 }
 
-std::optional<std::size_t> JumpControl::TargetAt(Position place) const {
+std::optional<Navigator::Follow> JumpControl::FollowOf(Position place) const {
   if (place.line >= view_.LineCount()) return std::nullopt;
   const auto [first, last] = view_.Selection().WordAt(place);
-  return navigator_.LineOfTarget(place.line, view_.LineTextAt(place.line), first, last);
+  return navigator_.FollowOf(place.line, view_.LineTextAt(place.line), first, last);
+}
+
+bool JumpControl::Leads(Position place) const {
+  const std::optional<Navigator::Follow> follow = FollowOf(place);
+  return follow && follow->Leads();
 }
 
 bool JumpControl::FollowAt(Position place) {
-  const std::optional<std::size_t> line = TargetAt(place);
-  if (!line) return false;
-  JumpTo(*line);
+  const std::optional<Navigator::Follow> follow = FollowOf(place);
+  if (!follow || !follow->Leads()) return false;
+  if (follow->line) {
+    JumpTo(*follow->line);
+  } else {
+    // Whichever state is loaded: its lines to choose from.
+    OpenReferences(ReportView::tr("States with code at %1: %2")
+                       .arg(navigator_.NameOf(*AddressAt(place)))
+                       .arg(follow->candidates.size()),
+                   follow->candidates);
+  }
   return true;
 }
 
@@ -111,13 +126,13 @@ std::optional<std::uint16_t> JumpControl::AddressAt(Position place) const {
 
 void JumpControl::FollowOrList() {
   const Position place = view_.Caret();
-  if (FollowAt(place)) return;
-  if (place.line < view_.LineCount()) {
-    const auto [first, last] = view_.Selection().WordAt(place);
-    if (navigator_.TargetNamed(place.line, view_.LineTextAt(place.line), first, last) &&
-        ShowReferences(place))
-      return;
+  const std::optional<Navigator::Follow> follow = FollowOf(place);
+  if (follow && FollowAt(place)) return;
+  if (follow && !follow->reason.isEmpty()) {
+    view_.ShowNote(follow->reason);
+    return;
   }
+  if (follow && ShowReferences(place)) return;
   view_.ShowNote(ReportView::tr("Nothing to follow here"));
 }
 
@@ -126,10 +141,20 @@ void JumpControl::ReferencesAtCaret() {
 }
 
 bool JumpControl::ShowReferences(Position place) {
-  const ReportMap* map = navigator_.Map();
   const std::optional<std::uint16_t> address = AddressAt(place);
+  if (navigator_.Map() == nullptr || !address) return false;
+  const auto [first, last] = view_.Selection().WordAt(place);
+  const std::vector<std::uint32_t> lines =
+      navigator_.ReferencesAt(place.line, view_.LineTextAt(place.line), first, last);
+  return OpenReferences(
+      ReportView::tr("References to %1: %2").arg(navigator_.NameOf(*address)).arg(lines.size()),
+      lines);
+}
+
+bool JumpControl::OpenReferences(const QString& title, const std::vector<std::uint32_t>& lines) {
+  const ReportMap* map = navigator_.Map();
   const Report* report = view_.ShownReport();
-  if (map == nullptr || report == nullptr || !address) return false;
+  if (map == nullptr || report == nullptr) return false;
   if (references_ == nullptr) {
     referenceRows_ = new ReferencesModel(*report, *map, &view_);
     references_ = new ReportList(&view_, QStringLiteral("References"), referenceRows_, false);
@@ -140,11 +165,9 @@ bool JumpControl::ShowReferences(Position place) {
   if (outline_ != nullptr) outline_->hide();
   view_.Changes().HideList();
   view_.Findings().HideList();
-  referenceRows_->SetLines(map->Listing().ReferencesTo(*address));
+  referenceRows_->SetLines(lines);
   references_->Place(view_.viewport()->geometry());
-  references_->Open(ReportView::tr("References to %1: %2")
-                        .arg(navigator_.NameOf(*address))
-                        .arg(referenceRows_->rowCount()));
+  references_->Open(title);
   return true;
 }
 
@@ -199,7 +222,7 @@ void JumpControl::UpdateHover(bool control) {
   std::optional<ReportView::Underline> hover;
   if (control && view_.viewport()->rect().contains(hoverPoint_) && view_.LineCount() > 0) {
     const Position place = view_.PositionAt(hoverPoint_);
-    if (TargetAt(place)) {
+    if (Leads(place)) {
       const auto [first, last] = view_.Selection().WordAt(place);
       hover = ReportView::Underline{place.line, first, last};
     }

@@ -9,8 +9,10 @@
 #include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/control/InputController.h"
+#include "app/model/FlowMarks.h"
 #include "app/model/Navigator.h"
 #include "app/model/ReferenceMarks.h"
 
@@ -44,10 +46,13 @@ class JumpControl : public InputController {
 
   // Goes to what `text` names, as the Go to bar does; false, moving nothing, when it names no line.
   bool GoTo(const QString& text);
-  // Follows the jump target or address under `place` in a listing line; false when none is there.
+  // Follows the jump target under `place` in a listing line, resolved from the line's block: to
+  // its line, or, from COMMON into the STATE area, to the list of the states' lines there; false
+  // when it leads to no line.
   bool FollowAt(Position place);
-  // F12: follows the jump target at the caret; an operand naming an address where no
-  // instruction is listed lists its references instead; a note says when there is neither.
+  // F12: follows the jump target at the caret; a jump that leads where no code is loaded tells
+  // why in a note; an operand naming an address where no instruction is listed lists its
+  // references instead; a note says when there is none of these.
   void FollowOrList();
   // Lists the lines that name the address at `place` (see Navigator::AddressAt); false, showing
   // nothing, when there is none there.
@@ -63,8 +68,10 @@ class JumpControl : public InputController {
   bool PreviousSection();
   // The address whose references Shift+F12 at `place` lists, if one is there.
   std::optional<std::uint16_t> AddressAt(Position place) const;
-  // The line that the jump target under `place` leads to, if one is there.
-  std::optional<std::size_t> TargetAt(Position place) const;
+  // Where following the jump target under `place` leads, if one is there.
+  std::optional<Navigator::Follow> FollowOf(Position place) const;
+  // Whether it leads to a line or to lines to choose from.
+  bool Leads(Position place) const;
 
   // A jump to the start of `line`: Back returns to where the caret was.
   void JumpTo(std::size_t line);
@@ -89,6 +96,8 @@ class JumpControl : public InputController {
   // The followable word under the mouse (as its last move left it) while Ctrl is held, for the
   // underline and the pointer.
   void UpdateHover(bool control);
+  // Opens the references list on `lines`, titled `title`.
+  bool OpenReferences(const QString& title, const std::vector<std::uint32_t>& lines);
   // The list's row was chosen: its line, as a jump.
   void ListChosen(ReportList* list, std::size_t line);
   void CloseList(ReportList* list);
@@ -98,6 +107,7 @@ class JumpControl : public InputController {
   ReportView& view_;
   Navigator navigator_;
   ReferenceMarks referenceMarks_;
+  FlowMarks flowMarks_;
   // Made when first asked for, so that start-up does not pay for them.
   ReportList* references_ = nullptr;
   ReferencesModel* referenceRows_ = nullptr;

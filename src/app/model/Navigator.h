@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/model/ReportMap.h"
 #include "app/model/ReportSelection.h"
@@ -35,13 +36,28 @@ class Navigator {
   // names as the line's jump target: the target's label or its four hexadecimal digits and "H".
   std::optional<std::uint16_t> TargetNamed(std::size_t line, const QString& text, std::size_t first,
                                            std::size_t last) const;
-  // The line that the word goes to as its jump target, when an instruction is listed there.
-  std::optional<std::size_t> LineOfTarget(std::size_t line, const QString& text, std::size_t first,
-                                          std::size_t last) const;
+  // Where following the word as its jump target leads, resolved from the line's own block: the
+  // line of the instruction there; from COMMON into the STATE area, the lines of the states that
+  // have an instruction there (whichever is loaded), to choose from; or no line, with the reason
+  // when a jump's target lies beyond its block or outside the code unnamed.
+  struct Follow {
+    std::optional<std::size_t> line;
+    std::vector<std::uint32_t> candidates;
+    QString reason;
+
+    bool Leads() const { return line.has_value() || !candidates.empty(); }
+  };
+  // None when the word names no jump target.
+  std::optional<Follow> FollowOf(std::size_t line, const QString& text, std::size_t first,
+                                 std::size_t last) const;
   // The address whose references the word asks for: the jump target it names, else the listing
   // line's own address, else the address of the label it is.
   std::optional<std::uint16_t> AddressAt(std::size_t line, const QString& text, std::size_t first,
                                          std::size_t last) const;
+  // The lines of the line's load that name what the word asks for (see AddressAt), each resolved
+  // from its own block: the instruction the target or the line is, else the address.
+  std::vector<std::uint32_t> ReferencesAt(std::size_t line, const QString& text, std::size_t first,
+                                          std::size_t last) const;
   // An address as the listing names it: its label, else four hexadecimal digits and "H".
   QString NameOf(std::uint16_t address) const;
   // The start of the next or previous section from `line`.

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -362,7 +363,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
     // check found after it.
     qreal markX = left + static_cast<qreal>(length + 2) * charWidth_;
     if (marks.references > 0) {
-      const QString count = QStringLiteral("\u2190 %1").arg(marks.references);
+      const QString count = QStringLiteral("\u2190 %1%2")
+                                .arg(marks.references)
+                                .arg(marks.referencesMaybe ? QStringLiteral("?") : QString());
       painter.setPen(quiet);
       painter.drawText(QPointF(markX, y + ascent_), count);
       markX += static_cast<qreal>(count.size() + 1) * charWidth_;
@@ -408,9 +411,59 @@ void ReportView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void ReportView::AddToFoot(QWidget* widget) {
+  if (foot_ == nullptr) {
+    foot_ = new QWidget(this);
+    foot_->setObjectName(QStringLiteral("ReportFoot"));
+    auto* layout = new QVBoxLayout(foot_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    foot_->installEventFilter(this);
+    foot_->hide();
+  }
+  foot_->layout()->addWidget(widget);
+  widget->installEventFilter(this);
+  UpdateFoot();
+}
+
+bool ReportView::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (foot_ != nullptr && (watched == foot_ || watched->parent() == foot_) &&
+      (type == QEvent::ShowToParent || type == QEvent::HideToParent ||
+       type == QEvent::LayoutRequest))
+    UpdateFoot();
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void ReportView::UpdateFoot() {
+  const QList<QWidget*> shown = foot_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  const bool any =
+      std::any_of(shown.begin(), shown.end(), [](QWidget* w) { return !w->isHidden(); });
+  const int height = any ? foot_->layout()->sizeHint().height() : 0;
+  if (height != footHeight_) {
+    // The caret in sight stays in sight as the lines make room.
+    const auto top = static_cast<long long>(verticalScrollBar()->value());
+    const auto line = static_cast<long long>(Caret().line);
+    const bool caretShown = line >= top && line < top + VisibleRows();
+    footHeight_ = height;
+    setViewportMargins(0, 0, 0, height);
+    UpdateScrollBars();
+    if (caretShown) EnsureVisible(Caret());
+  }
+  PlaceFoot();
+}
+
+void ReportView::PlaceFoot() {
+  if (foot_ == nullptr) return;
+  const QRect area = viewport()->geometry();
+  foot_->setGeometry(area.left(), area.bottom() + 1, area.width(), footHeight_);
+  foot_->setVisible(footHeight_ > 0);
+}
+
 void ReportView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
+  PlaceFoot();
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
@@ -489,7 +542,12 @@ QVariant ReportView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (note_ != nullptr) note_->hide();
-  if (!input_->KeyPress(event)) QAbstractScrollArea::keyPressEvent(event);
+  if (input_->KeyPress(event)) return;
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit Escaped();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 void ReportView::keyReleaseEvent(QKeyEvent* event) {

@@ -148,10 +148,20 @@ class ReportView : public QAbstractScrollArea {
   // The note while it shows, else the empty text.
   QString NoteShown() const;
 
+  // Shows `widget` in a strip under the lines, inside the view, for notices: while one of the
+  // strip's widgets shows, the lines make room for it, so it covers none of them and the last
+  // stays in reach. The view takes `widget`.
+  void AddToFoot(QWidget* widget);
+
   // Where the caret is, for an input method and for the menu key's menu.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+ signals:
+  // Escape in the report, with no list or bar open for it to close.
+  void Escaped();
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -169,6 +179,9 @@ class ReportView : public QAbstractScrollArea {
  private:
   void UpdateMetrics();
   void UpdateScrollBars();
+  // The foot's room follows what it shows; it lies under the viewport.
+  void UpdateFoot();
+  void PlaceFoot();
   // Tells a screen reader that the lines from `first` to the end were appended, or are about to
   // go.
   void NotifyTextChange(std::size_t first, bool inserted);
@@ -184,6 +197,9 @@ class ReportView : public QAbstractScrollArea {
   QTimer landingMark_;
   std::optional<Underline> underline_;
   std::vector<const LineMarkSource*> markSources_;
+  // Made when first asked for.
+  QWidget* foot_ = nullptr;
+  int footHeight_ = 0;
   // Made when first shown.
   QLabel* note_ = nullptr;
   QTimer noteTimer_;

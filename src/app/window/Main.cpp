@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +141,8 @@ template <class Command>
 std::optional<std::string> FailureOf(Command&& command) {
   try {
     command();
+  } catch (const std::bad_alloc&) {
+    return std::string("Out of memory");
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
@@ -170,6 +174,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
   session_.SetRecordListener(&records_);
+  map_.SetLabels(&session_.labels);
   ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->Changes().SetChanges(&changes_);
   ui_->Memo->Findings().SetFindings(&findings_);
@@ -189,8 +194,10 @@ TFrmMain::TFrmMain(QWidget* parent)
 
   connect(ui_->Memo->Commands().Command(ReportCommand::Reload), &QAction::triggered, this,
           &TFrmMain::Reload);
-  notice_ = new ChangeNotice(ui_->Memo);
+  notice_ = new ChangeNotice;
+  ui_->Memo->AddToFoot(notice_);
   connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
+  connect(ui_->Memo, &ReportView::Escaped, notice_, &QWidget::hide);
   connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);
 
   connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
@@ -328,10 +335,27 @@ void TFrmMain::BtSaveClick() {
 
 void TFrmMain::SaveFile(const QString& path) {
   // The core writes the report straight from where it is kept, and replaces a file only once
-  // everything is written, so a failed save leaves an existing file as it was.
+  // everything is written, so a failed save leaves an existing file as it was. No file that the
+  // report was read from is written over.
+  SaveOptions options;
+  for (const QString& file : files_.Paths()) {
+    if (const std::optional<FileIdentity> identity = IdentityOf(CorePath(file)))
+      options.inputs.push_back(*identity);
+  }
+  options.inputReason = "it is a file of the report";
+  // While another program's lock holds the save up, the window repaints; the keys and clicks of
+  // that time wait for the save to end.
+  options.waiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   const auto failure = FailureOf([&] {
-    quillon::SaveFile(CorePath(path),
-                      [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); });
+    try {
+      quillon::SaveFile(
+          CorePath(path), [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); },
+          options);
+    } catch (const SaveError& e) {
+      // A file refused as it is tells why.
+      if (e.Reason() != options.inputReason && e.Reason() != kLockedFile) throw;
+      throw Error(std::string(e.what()) + ": " + e.Reason());
+    }
   });
   if (failure) ShowError(*failure);
 }

@@ -120,7 +120,7 @@ class TFrmMain : public QWidget {
   // Both dialogs are made when first used, so that start-up does not pay for them.
   QFileDialog* OpenDialog;
   QFileDialog* SaveDialog;
-  // Over the report view's foot when a file of the report has changed on disk.
+  // In the report view's foot when a file of the report has changed on disk.
   ChangeNotice* notice_ = nullptr;
   Session session_;
   // The structure of the report, for go to, following a jump, references and the outline.
