@@ -13,7 +13,6 @@ void ReportFindings::Restart(const FileSystem& files, const std::string& rulesPa
   findings_.clear();
   onLines_.clear();
   fileFindings_ = 0;
-  space_.Clear();
   rulesRead_ = false;
   std::vector<Finding> mistakes;
   const auto mistake = [&](std::int64_t line, std::string message) {
@@ -55,15 +54,19 @@ void ReportFindings::StartLoad(const std::string& path) {
   checker_.StartLoad(path);
 }
 
-void ReportFindings::FinishLoad(const LabelTable& labels) {
-  checker_.FinishLoad(space_, space_.Loads().empty() ? 0 : space_.Loads().size() - 1, labels);
+void ReportFindings::FinishLoad(const ReportMap& map, const LabelTable& labels) {
+  const std::size_t loads = map.Space().Loads().size();
+  if (loads == 0) {
+    checker_.FinishLoad(map.Space(), 0, labels);
+  } else {
+    checker_.FinishLoad(map.Space(), loads - 1, labels, &map.Flow(loads - 1));
+  }
   Gather(false);
 }
 
 void ReportFindings::Clear() {
   findings_.resize(fileFindings_);
   onLines_.clear();
-  space_.Clear();
 }
 
 void ReportFindings::Gather(bool ofFiles) {
@@ -87,27 +90,22 @@ void ReportFindings::Gather(bool ofFiles) {
 
 void ReportFindings::OnSectionStart(const Section& section) {
   checker_.OnSectionStart(section);
-  space_.OnSectionStart(section);
 }
 
 void ReportFindings::OnSectionEnd(const Section& section) {
   checker_.OnSectionEnd(section);
-  space_.OnSectionEnd(section);
 }
 
 void ReportFindings::OnBlockStart(const Block& block) {
   checker_.OnBlockStart(block);
-  space_.OnBlockStart(block);
 }
 
 void ReportFindings::OnBlockEnd(const Block& block) {
   checker_.OnBlockEnd(block);
-  space_.OnBlockEnd(block);
 }
 
 void ReportFindings::OnRecord(const Record& record) {
   checker_.OnRecord(record);
-  space_.OnRecord(record);
 }
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/AddressSpace.h"
 #include "analysis/checks/Checker.h"
 #include "app/model/LineMarks.h"
+#include "app/model/ReportMap.h"
 #include "io/FileAccess.h"
 
 namespace quillon {
@@ -32,9 +32,10 @@ class ReportFindings : public RecordListener, public LineMarkSource {
   LabelLineListener& StartLabels(const std::string& path);
   // The label file has been read.
   void LabelsRead();
-  // A load of the descriptor at `path` begins; it ends, read to its end or not, with its labels.
+  // A load of the descriptor at `path` begins; it ends, read to its end or not, its memory and
+  // control flow as the map's last load tells them, with its labels.
   void StartLoad(const std::string& path);
-  void FinishLoad(const LabelTable& labels);
+  void FinishLoad(const ReportMap& map, const LabelTable& labels);
   // The report was emptied: the loads' findings go, those of the label and rules files stay.
   void Clear();
 
@@ -58,7 +59,6 @@ class ReportFindings : public RecordListener, public LineMarkSource {
   void Gather(bool ofFiles);
 
   Checker checker_;
-  AddressSpace space_;
   bool rulesRead_ = false;
   std::vector<Finding> findings_;
   std::size_t fileFindings_ = 0;  // how many of them are the rules and label files'

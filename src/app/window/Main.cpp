@@ -317,7 +317,7 @@ void TFrmMain::LoadDescriptor(const QString& path) {
   const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
   if (failure) loads_.LoadFailed();
   // What the load read is checked, to its end or to its error.
-  findings_.FinishLoad(session_.labels);
+  findings_.FinishLoad(map_, session_.labels);
   ui_->Memo->Findings().FindingsFound();
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
