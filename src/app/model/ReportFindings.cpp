@@ -144,7 +144,8 @@ void ReportFindings::AddMarks(std::size_t line, LineMarks& marks) const {
     if (first == nullptr) first = &findings_[*at];
     ++count;
   }
-  if (first == nullptr) return;
+  // The control flow's own mark may tell a suspicious target already, in words.
+  if (first == nullptr || !marks.finding.empty()) return;
   marks.finding = "\u25A0 " + std::string(first->rule);
   if (count > 1) marks.finding += " +" + std::to_string(count - 1);
 }

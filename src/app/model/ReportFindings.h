@@ -52,7 +52,8 @@ class ReportFindings : public RecordListener, public LineMarkSource {
   std::optional<std::size_t> Next(std::size_t line) const;
   std::optional<std::size_t> Previous(std::size_t line) const;
 
-  // "■ rule" after the references, and "+N" for more on the line.
+  // "■ rule" after the references, and "+N" for more on the line, unless the line has a finding
+  // mark already.
   void AddMarks(std::size_t line, LineMarks& marks) const override;
 
  private:

@@ -123,7 +123,8 @@ TEST_F(FindingsTest, TheListFiltersAndGoesToTheLineMarksAndF8Follow) {
   // The marks, painted only.
   const auto marked = Marked();
   ASSERT_EQ(marked.size(), 3u);
-  EXPECT_EQ(marked[0].second, "\u25A0 bad-opcode +1");
+  // The control flow's mark tells the BAD opcode on a path in words; the checks' marks the rest.
+  EXPECT_EQ(marked[0].second, "\u26A0 BAD");
   EXPECT_EQ(Line(marked[0].first).substr(0, 4), "1408");
   EXPECT_EQ(marked[1].second, "\u25A0 unreached");
   EXPECT_EQ(marked[2].first, parameters);
