@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <utility>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
@@ -71,6 +72,9 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
        [](const ReportView& v) {
          return v.Jumps().Places().PreviousSection(v.Caret().line).has_value();
        }},
+      {ReportCommand::Bytes, QT_TRANSLATE_NOOP("quillon::ReportView", "&Dump or Listing"),
+       key(Qt::CTRL | Qt::Key_B), view, false, [](ReportView& v) { v.Bytes().Jump(); },
+       [](const ReportView& v) { return v.Bytes().CanJump(); }},
       {ReportCommand::Changes, QT_TRANSLATE_NOOP("quillon::ReportView", "C&hanges..."),
        key(Qt::CTRL | Qt::SHIFT | Qt::Key_D), window, true,
        [](ReportView& v) { v.Changes().OpenList(); }, nullptr},

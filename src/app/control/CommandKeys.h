@@ -17,8 +17,7 @@ class ReportView;
 // The commands of the report view, each one QAction with its keys: the keys run it and the
 // view's context menu offers it, in this order.
 //
-// Keys kept for what the report view will show: Ctrl+Shift+M the memory map; Ctrl+B from a
-// listing line to its bytes in the dump and back.
+// Keys kept for what the report view will show: Ctrl+Shift+M the memory map.
 enum class ReportCommand {
   Copy,
   SelectAll,
@@ -33,6 +32,7 @@ enum class ReportCommand {
   Forward,
   NextSection,
   PreviousSection,
+  Bytes,
   Changes,
   NextChange,
   PreviousChange,

@@ -45,9 +45,9 @@ void JumpControl::HideLists() {
     if (list != nullptr) list->hide();
 }
 
-void JumpControl::JumpTo(std::size_t line) {
+void JumpControl::JumpTo(Position place) {
   navigator_.Leave(view_.Caret());
-  Land(Position{line, 0});
+  Land(place);
 }
 
 void JumpControl::Land(Position place) {

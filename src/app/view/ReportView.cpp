@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
@@ -59,7 +60,8 @@ ReportView::ReportView(QWidget* parent)
       find_(std::make_unique<FindFlow>(*this)),
       keys_(std::make_unique<CaretKeys>(*this)),
       changes_(std::make_unique<ChangeControl>(*this)),
-      findings_(std::make_unique<FindingControl>(*this)) {
+      findings_(std::make_unique<FindingControl>(*this)),
+      bytes_(std::make_unique<ByteControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -108,6 +110,7 @@ void ReportView::LinesAppended() {
     horizontalScrollBar()->setValue(0);
     selection_.Select(Position{first, 0}, Position{first, 0});
     NotifyCaret();
+    bytes_->CaretMoved();
   }
   find_->Appended(first);
   jumps_->Appended(first);
@@ -127,6 +130,7 @@ void ReportView::ReportCleared() {
   jumps_->Cleared();
   changes_->Cleared();
   findings_->Cleared();
+  bytes_->Cleared();
   landingMark_.stop();
   underline_.reset();
   if (note_ != nullptr) note_->hide();
@@ -199,6 +203,7 @@ void ReportView::Select(Position from, Position to) {
 void ReportView::CaretMoved() {
   EnsureVisible(selection_.Caret());
   NotifyCaret();
+  bytes_->CaretMoved();
   viewport()->update();
 }
 
@@ -523,6 +528,23 @@ void ReportView::ShowNote(const QString& text) {
   note_->show();
   note_->raise();
   noteTimer_.start();
+}
+
+void ReportView::ShowStatus(const QString& text) {
+  if (status_ == nullptr) {
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ReportStatus"));
+    status_->setForegroundRole(QPalette::PlaceholderText);
+    status_->setIndent(kTextMargin);
+    status_->setTextFormat(Qt::PlainText);
+    AddToFoot(status_);
+  }
+  status_->setText(text);
+  status_->setAccessibleName(text);
+}
+
+QString ReportView::StatusShown() const {
+  return status_ != nullptr ? status_->text() : QString();
 }
 
 QString ReportView::NoteShown() const {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "analysis/wristapp/Database.h"
+#include "app/control/ByteControl.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindingControl.h"
@@ -159,6 +160,7 @@ TFrmMain::TFrmMain(QWidget* parent)
       session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
       map_([this] { return session_.report.LineCount(); }),
       loads_(session_),
+      bytes_(loads_, map_.Listing()),
       records_(map_, loads_, findings_, files_) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
@@ -196,6 +198,8 @@ TFrmMain::TFrmMain(QWidget* parent)
           &TFrmMain::Reload);
   notice_ = new ChangeNotice;
   ui_->Memo->AddToFoot(notice_);
+  // The status under the notice, at the very foot.
+  ui_->Memo->Bytes().SetBytes(&bytes_);
   connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
   connect(ui_->Memo, &ReportView::Escaped, notice_, &QWidget::hide);
   connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);

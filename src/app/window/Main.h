@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/Session.h"
+#include "app/model/LineBytes.h"
 #include "app/model/ReportChanges.h"
 #include "app/model/ReportFiles.h"
 #include "app/model/ReportFindings.h"
@@ -132,6 +133,8 @@ class TFrmMain : public QWidget {
   ReportChanges changes_;
   // What the checks find in the loads, under the rules of quillon-rules.ini beside labels.cfg.
   ReportFindings findings_;
+  // Where each line's bytes are, for the tint, the status and Ctrl+B.
+  LineBytes bytes_;
   Records records_;
   // The descriptors of the report, in the order loaded since it was last emptied.
   QStringList descriptors_;
