@@ -103,17 +103,30 @@ QString CleanPath(const QString& path) {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// A dropped local file's path as the core takes it. On POSIX the URL's bytes are the path, as
+// quillon-report takes it from the command line: a name that is not UTF-8 (a folder named in
+// Latin-1) comes through unchanged, where a decoded text would have replaced its bytes. Only the
+// "." and ".." parts and doubled separators are taken out.
+std::string DroppedPath(const QUrl& url) {
+#ifdef _WIN32
+  return CorePath(CleanPath(url.toLocalFile()));
+#else
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  // Latin-1 keeps each byte as one character, so the separators and dots are cleaned alone.
+  return QDir::cleanPath(QString::fromLatin1(bytes)).toLatin1().toStdString();
+#endif
+}
+
 // The local files among dropped URLs whose extension names a descriptor, in the order dropped.
-QStringList DroppedDescriptors(const QMimeData* data) {
-  QStringList paths;
+std::vector<std::string> DroppedDescriptors(const QMimeData* data) {
+  std::vector<std::string> paths;
   if (data == nullptr || !data->hasUrls()) return paths;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
-    const QString extension = QFileInfo(path).suffix();
-    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
-        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
-      paths << path;
+    std::string path = DroppedPath(url);
+    std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".app" || extension == ".tsk") paths.push_back(std::move(path));
   }
   return paths;
 }
@@ -262,20 +275,20 @@ void TFrmMain::BtLoadClick() {
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
-  const QStringList paths = DroppedDescriptors(event->mimeData());
-  if (paths.isEmpty() || !AcceptAsCopy(event)) return;
+  std::vector<std::string> paths = DroppedDescriptors(event->mimeData());
+  if (paths.empty() || !AcceptAsCopy(event)) return;
   // The loads run once the drop has ended, so that an error box does not keep the program the
   // files came from waiting.
   QTimer::singleShot(0, this, [this, paths] {
-    for (const QString& path : paths) LoadFile(path);
+    for (const std::string& path : paths) LoadPath(path);
     FocusReport();
   });
 }
@@ -287,17 +300,21 @@ void TFrmMain::FocusReport() {
 }
 
 void TFrmMain::LoadFile(const QString& path) {
-  descriptors_ << CleanPath(path);
-  LoadDescriptor(descriptors_.constLast());
+  LoadPath(CorePath(CleanPath(path)));
 }
 
-void TFrmMain::LoadDescriptor(const QString& path) {
+void TFrmMain::LoadPath(const std::string& path) {
+  descriptors_.push_back(path);
+  LoadDescriptor(path);
+}
+
+void TFrmMain::LoadDescriptor(const std::string& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   loads_.StartLoad();
   // The core takes the path as the file system's bytes, as the report shows it.
-  const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
+  const auto failure = FailureOf([&] { session_.Load(path); });
   if (failure) loads_.LoadFailed();
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
@@ -384,7 +401,7 @@ void TFrmMain::Reload() {
   const std::vector<ReportLoad> before = loads_.Take();
   EmptyReport([this] { session_.Restart(); });
   if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
-  for (const QString& path : descriptors_) LoadDescriptor(path);
+  for (const std::string& path : descriptors_) LoadDescriptor(path);
   changes_.Compare(before, loads_.Loads(), map_.Listing());
   view->Changes().ChangesFound();
   const std::size_t count = changes_.Changes().size();
