@@ -1078,7 +1078,7 @@ TEST_F(CliTest, BashCompletion) {
   }
   EXPECT_EQ(complete("--db-structure ''"), structures);
   EXPECT_EQ(complete("--db-structure = f"), startingWithF);
-  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl", "github"}));
+  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl", "github", "svg"}));
 
   fs::create_directory(dir.Path("sub"));
   for (const char* name : {"A.app", "b.TSK", "c.txt", "sub/x.app"}) dir.Write(name, "");
