@@ -101,7 +101,10 @@ class ReportLoads : public RecordListener {
   // The bytes of a database whose layout is not read, for the comparison.
   bool WantsContent() const override { return true; }
   void OnContent(const Section& section, std::span<const std::uint8_t> bytes) override;
-  void Clear() { loads_.clear(); }
+  void Clear() {
+    loads_.clear();
+    loadLines_.clear();
+  }
 
   const std::vector<ReportLoad>& Loads() const { return loads_; }
   // The loads, taken out for comparing them with the next ones; none are left.

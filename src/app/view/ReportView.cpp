@@ -15,10 +15,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MouseSelection.h"
 #include "app/control/ReportClipboard.h"
@@ -57,7 +59,9 @@ ReportView::ReportView(QWidget* parent)
       commands_(std::make_unique<CommandKeys>(*this)),
       find_(std::make_unique<FindFlow>(*this)),
       keys_(std::make_unique<CaretKeys>(*this)),
-      changes_(std::make_unique<ChangeControl>(*this)) {
+      changes_(std::make_unique<ChangeControl>(*this)),
+      findings_(std::make_unique<FindingControl>(*this)),
+      bytes_(std::make_unique<ByteControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -106,6 +110,7 @@ void ReportView::LinesAppended() {
     horizontalScrollBar()->setValue(0);
     selection_.Select(Position{first, 0}, Position{first, 0});
     NotifyCaret();
+    bytes_->CaretMoved();
   }
   find_->Appended(first);
   jumps_->Appended(first);
@@ -124,6 +129,8 @@ void ReportView::ReportCleared() {
   mouse_->Cleared();
   jumps_->Cleared();
   changes_->Cleared();
+  findings_->Cleared();
+  bytes_->Cleared();
   landingMark_.stop();
   underline_.reset();
   if (note_ != nullptr) note_->hide();
@@ -196,6 +203,7 @@ void ReportView::Select(Position from, Position to) {
 void ReportView::CaretMoved() {
   EnsureVisible(selection_.Caret());
   NotifyCaret();
+  bytes_->CaretMoved();
   viewport()->update();
 }
 
@@ -464,6 +472,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
+  findings_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {
@@ -519,6 +528,23 @@ void ReportView::ShowNote(const QString& text) {
   note_->show();
   note_->raise();
   noteTimer_.start();
+}
+
+void ReportView::ShowStatus(const QString& text) {
+  if (status_ == nullptr) {
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ReportStatus"));
+    status_->setForegroundRole(QPalette::PlaceholderText);
+    status_->setIndent(kTextMargin);
+    status_->setTextFormat(Qt::PlainText);
+    AddToFoot(status_);
+  }
+  status_->setText(text);
+  status_->setAccessibleName(text);
+}
+
+QString ReportView::StatusShown() const {
+  return status_ != nullptr ? status_->text() : QString();
 }
 
 QString ReportView::NoteShown() const {

@@ -181,5 +181,73 @@ TEST_F(ChangesTest, TheNoticeCountsTheChangesWhateverTheListingShows) {
   }
 }
 
+using LineBytesTest = ChangesTest;
+
+// The caret on STATE 00's "1402 E7 0E JRS NZ, 1411H" tints its two bytes in the block's dump and
+// the status tells where they are in WATCH.COD; Ctrl+B goes to the first of them and back, each a
+// jump that Alt+Left returns from.
+TEST_F(LineBytesTest, AListingLinesBytesAreTintedToldAndReachedByCtrlB) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  const std::size_t jump = LineOf("1402 E7 0E       JRS  NZ, 1411H");
+  const std::size_t dump =
+      LineOf("0x0056 (00086) : 32 01 E7 0E CE D0 11 02 22 FE CE D4 11 02 F3 0A ");
+  memo_->setFocus();
+  memo_->SetCaret(ReportView::Position{jump, 3}, false);
+  EXPECT_EQ(memo_->StatusShown(), QStringLiteral("WATCH.COD 0x0058 (00088), 2 bytes"));
+  LineMarks marks;
+  for (std::size_t line = 0; line < window_->session().report.LineCount(); ++line) {
+    memo_->MarksOf(line, marks);
+    if (line != dump) {
+      EXPECT_TRUE(marks.tinted.empty()) << Line(line);
+      continue;
+    }
+    ASSERT_EQ(marks.tinted.size(), 1u);
+    // "E7 0E" from column 23 on.
+    EXPECT_EQ(marks.tinted[0].first, 23u);
+    EXPECT_EQ(marks.tinted[0].last, 28u);
+  }
+
+  Keys(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{dump, 23}));
+  EXPECT_EQ(memo_->StatusShown(), QStringLiteral("WATCH.COD 0x0056 (00086), 16 bytes"));
+  // From any digit of a dump byte to the instruction that covers it: 0x0059 is 1402's second.
+  memo_->SetCaret(ReportView::Position{dump, 27}, false);
+  Keys(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{jump, 0}));
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{dump, 27}));
+
+  // The status takes room of its own: the view's lines end above it.
+  auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportStatus"));
+  ASSERT_NE(status, nullptr);
+  const QRect shown(status->mapTo(memo_, QPoint(0, 0)), status->size());
+  EXPECT_GT(shown.top(), memo_->viewport()->geometry().bottom());
+  EXPECT_TRUE(memo_->rect().contains(shown)) << testing::PrintToString(shown);
+}
+
+// What the status tells of each kind of line.
+TEST_F(LineBytesTest, TheStatusTellsTheFileAndOffsetOrLineOfEachKindOfLine) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  struct Case {
+    const char* line;
+    const char* status;
+  };
+  for (const Case& test : {
+           Case{"0x0016 (00022) :                      StateManagerAddress =  5120 (0x1400)",
+                "WATCH.PAR 0x0016 (00022), 2 bytes"},
+           Case{"0x0007 (00007) : 02 00                                   ",
+                "WATCH.COD 0x0007 (00007), 2 bytes"},
+           Case{"0x0011 (00017) :                                 Reserved =     0 (0x00)",
+                "WATCH.COD 0x0011 (00017), 1 byte"},
+           Case{"05                            Banner Line 2 = START/STOP", "WATCH.scr line 5"},
+           Case{"100D 32 64       CP   A, #64H", "WATCH.COD 0x001F (00031), 2 bytes"},
+           Case{"-- STATE 00 code block -----------------------------------------", ""},
+           Case{"** Wristapp analysis **", ""},
+       }) {
+    memo_->SetCaret(ReportView::Position{LineOf(test.line), 0}, false);
+    EXPECT_EQ(memo_->StatusShown().toStdString(), test.status) << test.line;
+  }
+}
+
 }  // namespace
 }  // namespace quillon
