@@ -10,11 +10,11 @@
 
 namespace quillon::cli {
 
-void JsonOutput::Add(const nlohmann::ordered_json& object) {
+void JsonLinesSink::Add(const nlohmann::ordered_json& object) {
   Write(object.dump() + '\n');
 }
 
-void JsonOutput::Write(std::string_view text) {
+void JsonLinesSink::Write(std::string_view text) {
   if (stream_ != nullptr) {
     stream_->Write(text);
   } else {
@@ -22,7 +22,7 @@ void JsonOutput::Write(std::string_view text) {
   }
 }
 
-void JsonOutput::Begin(JsonLine& line) {
+void JsonLinesSink::Begin(JsonObjectWriter& line) {
   if (stream_ != nullptr) {
     line.Begin(stream_->Room(kRoom), kRoom);
   } else {
@@ -30,7 +30,7 @@ void JsonOutput::Begin(JsonLine& line) {
   }
 }
 
-void JsonOutput::End(JsonLine& line) {
+void JsonLinesSink::End(JsonObjectWriter& line) {
   const std::string_view text = line.End();
   if (stream_ == nullptr) {
     text_ += text;
@@ -41,7 +41,7 @@ void JsonOutput::End(JsonLine& line) {
   }
 }
 
-void JsonLine::Grow(std::size_t more) {
+void JsonObjectWriter::Grow(std::size_t more) {
   if (own_.size() < size_ + more) {
     std::vector<char> bigger(2 * (size_ + more));
     std::memcpy(bigger.data(), line_, size_);
@@ -69,7 +69,7 @@ std::uint64_t NotPlain(std::uint64_t word) {
 }  // namespace
 
 // Eight bytes at a time; the last few bytes are looked at in a word padded with spaces.
-bool JsonLine::IsPlain(std::string_view text) {
+bool JsonObjectWriter::IsPlain(std::string_view text) {
   std::size_t i = 0;
   std::uint64_t word;
   std::uint64_t notPlain = 0;
@@ -85,7 +85,7 @@ bool JsonLine::IsPlain(std::string_view text) {
   return notPlain == 0;
 }
 
-void JsonLine::Escaped(std::string utf8) {
+void JsonObjectWriter::Escaped(std::string utf8) {
   text_.get_ref<std::string&>() = std::move(utf8);
   Raw(text_.dump());
 }
@@ -110,14 +110,14 @@ const std::string& SectionJson(SectionRole role) {
 
 }  // namespace
 
-void JsonLines::StartFile(const std::string& file) {
+void ReportJsonWriter::StartFile(const std::string& file) {
   file_ = file;
   fileHead_ = R"({"file":)" + TextJson(file) + R"(,"line":)";
   place_.clear();
   ++placeCount_;
 }
 
-void JsonLines::CountLine() {
+void ReportJsonWriter::CountLine() {
   auto digit = lineDigits_.rbegin();
   for (; digit != lineDigits_.rend() && *digit == '9'; ++digit) *digit = '0';
   if (digit == lineDigits_.rend()) {
@@ -127,28 +127,28 @@ void JsonLines::CountLine() {
   }
 }
 
-void JsonLines::OnSectionStart(const Section& section) {
+void ReportJsonWriter::OnSectionStart(const Section& section) {
   section_ = SectionJson(section.role);
   place_ = section_;
   ++placeCount_;
 }
 
-void JsonLines::OnSectionEnd(const Section&) {
+void ReportJsonWriter::OnSectionEnd(const Section&) {
   place_.clear();
   ++placeCount_;
 }
 
-void JsonLines::OnBlockStart(const Block& block) {
+void ReportJsonWriter::OnBlockStart(const Block& block) {
   place_ = section_ + R"(,"block":)" + TextJson(block.name);
   ++placeCount_;
 }
 
-void JsonLines::OnBlockEnd(const Block&) {
+void ReportJsonWriter::OnBlockEnd(const Block&) {
   place_ = section_;
   ++placeCount_;
 }
 
-const std::string& JsonLines::Head(RecordKind kind) {
+const std::string& ReportJsonWriter::Head(RecordKind kind) {
   const auto index = static_cast<std::size_t>(kind);
   std::string& head = heads_[index];
   if (headPlaces_[index] != placeCount_) {
@@ -158,7 +158,7 @@ const std::string& JsonLines::Head(RecordKind kind) {
   return head;
 }
 
-void JsonLines::OnRecord(const Record& record) {
+void ReportJsonWriter::OnRecord(const Record& record) {
   CountLine();
   if (holding_ && record.kind == RecordKind::Listing) {
     HoldListing(record);
@@ -167,7 +167,7 @@ void JsonLines::OnRecord(const Record& record) {
   Write(holding_ ? held_ : out_, record, Head(record.kind), nullptr);
 }
 
-void JsonLines::HoldListing(const Record& record) {
+void ReportJsonWriter::HoldListing(const Record& record) {
   // A run of listing records in one place is one part of what is held.
   if (parts_.empty() || parts_.back().textEnd != heldText_.size() ||
       parts_.back().place != placeCount_) {
@@ -183,9 +183,9 @@ void JsonLines::HoldListing(const Record& record) {
   ++parts_.back().listings;
 }
 
-void JsonLines::Write(JsonOutput& out, const Record& record, const std::string& head,
-                      const ListingFlow* flow) {
-  JsonLine& o = json_;
+void ReportJsonWriter::Write(JsonLinesSink& out, const Record& record, const std::string& head,
+                             const ListingFlow* flow) {
+  JsonObjectWriter& o = json_;
   out.Begin(o);
   o.Raw(fileHead_);
   o.Raw(lineDigits_);
@@ -252,8 +252,8 @@ void JsonLines::Write(JsonOutput& out, const Record& record, const std::string& 
   out.End(o);
 }
 
-void JsonLines::ReleaseHeld(const std::vector<ListingFlow>& flow, const InstructionTable& table,
-                            const LabelTable& labels) {
+void ReportJsonWriter::ReleaseHeld(const std::vector<ListingFlow>& flow,
+                                   const InstructionTable& table, const LabelTable& labels) {
   const std::string lastLine = lineDigits_;
   std::size_t from = 0;
   std::size_t n = 0;
@@ -294,7 +294,7 @@ void JsonLines::ReleaseHeld(const std::vector<ListingFlow>& flow, const Instruct
   parts_.clear();
 }
 
-void JsonLines::AddError(const Outcome& outcome) {
+void ReportJsonWriter::AddError(const Outcome& outcome) {
   out_.Add(ErrorJson(file_, outcome));
 }
 

@@ -32,7 +32,7 @@ nlohmann::ordered_json ErrorJson(const std::string& file, const Outcome& outcome
 // such as `{"file":...,"line":`. Every text value that is not plain is escaped by the JSON
 // library. The line is built in the room it is given, the output's own buffer, and moves into a
 // buffer of its own only when it outgrows that room.
-class JsonLine {
+class JsonObjectWriter {
  public:
   // Starts a line in `room` of `capacity` bytes, or in the line's own buffer when it is null.
   void Begin(char* room, std::size_t capacity) {
@@ -118,17 +118,17 @@ class JsonLine {
 };
 
 // Where JSON Lines go: a stream, or else a text that gathers them.
-class JsonOutput {
+class JsonLinesSink {
  public:
-  JsonOutput(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
+  JsonLinesSink(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
   // Writes `text`, lines already made.
   void Write(std::string_view text);
   // Writes `object` and a line feed.
   void Add(const nlohmann::ordered_json& object);
   // Starts `line` where it is to be written.
-  void Begin(JsonLine& line);
+  void Begin(JsonObjectWriter& line);
   // Writes the line begun with Begin.
-  void End(JsonLine& line);
+  void End(JsonObjectWriter& line);
 
  private:
   static constexpr std::size_t kRoom = 4096;  // for a line in the stream's buffer
@@ -144,9 +144,9 @@ struct ListingFlow {
 };
 
 // The report as JSON Lines: one object per line, written as the writer tells it.
-class JsonLines final : public RecordListener {
+class ReportJsonWriter final : public RecordListener {
  public:
-  JsonLines(OutputStream* stream, std::string& text) : out_(stream, text) {}
+  ReportJsonWriter(OutputStream* stream, std::string& text) : out_(stream, text) {}
 
   // From now on each FILE's records are held until ReleaseHeld, so that its listing records can
   // tell what its control flow reached. A listing record is held as its instruction's bytes alone.
@@ -171,7 +171,7 @@ class JsonLines final : public RecordListener {
   // Counts one more line.
   void CountLine();
   // Writes `record` into `out`, after `head`, with what `flow` tells when it is a listing record.
-  void Write(JsonOutput& out, const Record& record, const std::string& head,
+  void Write(JsonLinesSink& out, const Record& record, const std::string& head,
              const ListingFlow* flow);
   // Holds a listing record as its instruction's bytes.
   void HoldListing(const Record& record);
@@ -181,7 +181,7 @@ class JsonLines final : public RecordListener {
 
   static constexpr std::size_t kKinds = static_cast<std::size_t>(RecordKind::Text) + 1;
 
-  JsonOutput out_;
+  JsonLinesSink out_;
   // While records are held: the text of the records that are no listing records, and the
   // listing records, in parts that each follow some of that text.
   struct HeldListing {
@@ -199,7 +199,7 @@ class JsonLines final : public RecordListener {
   };
   bool holding_ = false;
   std::string heldText_;
-  JsonOutput held_{nullptr, heldText_};
+  JsonLinesSink held_{nullptr, heldText_};
   std::vector<HeldListing> heldListings_;
   std::vector<HeldPart> parts_;
   std::string file_;
@@ -211,7 +211,7 @@ class JsonLines final : public RecordListener {
   std::array<std::uint64_t, kKinds> headPlaces_{};  // the place count each head was made for
   // The number of the run's last report line, in decimal digits, counted up as text.
   std::string lineDigits_ = "0";
-  JsonLine json_;
+  JsonObjectWriter json_;
 };
 
 }  // namespace quillon::cli

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/DescriptorKinds.h"
 #include "analysis/wristapp/Database.h"
 #include "app/control/ByteControl.h"
 #include "app/control/ChangeControl.h"
@@ -112,10 +113,7 @@ QStringList DroppedDescriptors(const QMimeData* data) {
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const QString path = url.toLocalFile();
-    const QString extension = QFileInfo(path).suffix();
-    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
-        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
-      paths << path;
+    if (AnalysisFor(path.toStdString()) != nullptr) paths << path;
   }
   return paths;
 }
