@@ -11,6 +11,7 @@
 #include "app/control/CaretKeys.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/ReportClipboard.h"
 #include "app/view/ReportView.h"
@@ -83,6 +84,16 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
       {ReportCommand::PreviousChange, QT_TRANSLATE_NOOP("quillon::ReportView", "Pre&vious Change"),
        key(Qt::SHIFT | Qt::Key_F7), view, false, [](ReportView& v) { v.Changes().Step(true); },
        [](const ReportView& v) { return v.Changes().Any(); }},
+      {ReportCommand::Findings, QT_TRANSLATE_NOOP("quillon::ReportView", "F&indings..."),
+       key(Qt::CTRL | Qt::SHIFT | Qt::Key_E), window, true,
+       [](ReportView& v) { v.Findings().OpenList(); }, nullptr},
+      {ReportCommand::NextFinding, QT_TRANSLATE_NOOP("quillon::ReportView", "Next Fi&nding"),
+       key(Qt::Key_F8), view, false, [](ReportView& v) { v.Findings().Step(false); },
+       [](const ReportView& v) { return v.Findings().Any(); }},
+      {ReportCommand::PreviousFinding,
+       QT_TRANSLATE_NOOP("quillon::ReportView", "Previous Findin&g"), key(Qt::SHIFT | Qt::Key_F8),
+       view, false, [](ReportView& v) { v.Findings().Step(true); },
+       [](const ReportView& v) { return v.Findings().Any(); }},
       // The window makes the report anew: it answers the action's trigger.
       {ReportCommand::Reload, QT_TRANSLATE_NOOP("quillon::ReportView", "&Reload"), key(Qt::Key_F5),
        window, true, [](ReportView&) {}, nullptr},

@@ -17,8 +17,7 @@ class ReportView;
 // The commands of the report view, each one QAction with its keys: the keys run it and the
 // view's context menu offers it, in this order.
 //
-// Keys kept for what the report view will show: Ctrl+Shift+M the memory map; Ctrl+Shift+E the
-// findings, F8 and Shift+F8 the next and previous finding.
+// Keys kept for what the report view will show: Ctrl+Shift+M the memory map.
 enum class ReportCommand {
   Copy,
   SelectAll,
@@ -37,6 +36,9 @@ enum class ReportCommand {
   Changes,
   NextChange,
   PreviousChange,
+  Findings,
+  NextFinding,
+  PreviousFinding,
   Reload,
 };
 

@@ -20,6 +20,7 @@
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MouseSelection.h"
 #include "app/control/ReportClipboard.h"
@@ -59,6 +60,7 @@ ReportView::ReportView(QWidget* parent)
       find_(std::make_unique<FindFlow>(*this)),
       keys_(std::make_unique<CaretKeys>(*this)),
       changes_(std::make_unique<ChangeControl>(*this)),
+      findings_(std::make_unique<FindingControl>(*this)),
       bytes_(std::make_unique<ByteControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -127,6 +129,7 @@ void ReportView::ReportCleared() {
   mouse_->Cleared();
   jumps_->Cleared();
   changes_->Cleared();
+  findings_->Cleared();
   bytes_->Cleared();
   landingMark_.stop();
   underline_.reset();
@@ -469,6 +472,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
+  findings_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {

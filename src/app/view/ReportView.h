@@ -23,6 +23,7 @@ namespace quillon {
 class ByteControl;
 class CaretKeys;
 class ChangeControl;
+class FindingControl;
 class CommandKeys;
 class FindFlow;
 class InputController;
@@ -76,6 +77,7 @@ class ReportView : public QAbstractScrollArea {
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
   ChangeControl& Changes() const { return *changes_; }
+  FindingControl& Findings() const { return *findings_; }
   ByteControl& Bytes() const { return *bytes_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
@@ -217,6 +219,7 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
   std::unique_ptr<ChangeControl> changes_;
+  std::unique_ptr<FindingControl> findings_;
   std::unique_ptr<ByteControl> bytes_;
   // The first link of the chain.
   InputController* input_ = nullptr;

@@ -29,10 +29,12 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/DescriptorKinds.h"
 #include "analysis/wristapp/Database.h"
 #include "app/control/ByteControl.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/window/ChangeNotice.h"
 #include "io/Error.h"
@@ -111,10 +113,7 @@ QStringList DroppedDescriptors(const QMimeData* data) {
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const QString path = url.toLocalFile();
-    const QString extension = QFileInfo(path).suffix();
-    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
-        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
-      paths << path;
+    if (AnalysisFor(path.toStdString()) != nullptr) paths << path;
   }
   return paths;
 }
@@ -160,7 +159,7 @@ TFrmMain::TFrmMain(QWidget* parent)
       map_([this] { return session_.report.LineCount(); }),
       loads_(session_),
       bytes_(loads_, map_.Listing()),
-      records_(map_, loads_, files_) {
+      records_(map_, loads_, findings_, files_) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
   move(361, 189);
@@ -178,6 +177,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   map_.SetLabels(&session_.labels);
   ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->Changes().SetChanges(&changes_);
+  ui_->Memo->Findings().SetFindings(&findings_);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
@@ -212,15 +212,29 @@ TFrmMain::TFrmMain(QWidget* parent)
 TFrmMain::~TFrmMain() = default;
 
 // The session's construction has cleared the code image, prepared the instruction table (its
-// messages shown by ShowMessage) and set both load addresses to 0; the labels come last.
+// messages shown by ShowMessage) and set both load addresses to 0; the labels come last, each of
+// their lines checked, under the rules of the rules file beside them.
 void TFrmMain::FormCreate() {
   files_.Add(QStringLiteral("labels.cfg"));
-  session_.LoadLabels("labels.cfg");
+  files_.Add(QString::fromLatin1(ReportFindings::kRulesFile));
+  findings_.Restart(session_.Files());
+  const auto told = [this] {
+    findings_.LabelsRead();
+    ui_->Memo->Findings().FindingsFound();
+  };
+  try {
+    session_.LoadLabels("labels.cfg", Opening::RegularOnly, &findings_.StartLabels("labels.cfg"));
+  } catch (...) {
+    told();
+    throw;
+  }
+  told();
 }
 
 void TFrmMain::Records::OnSectionStart(const Section& section) {
   map_.OnSectionStart(section);
   loads_.OnSectionStart(section);
+  findings_.OnSectionStart(section);
   // Watched whether it could be read or not: a missing file that comes is a change too.
   files_.Add(FromCorePath(section.opened));
 }
@@ -300,9 +314,13 @@ void TFrmMain::LoadDescriptor(const QString& path) {
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   loads_.StartLoad();
+  findings_.StartLoad(CorePath(path));
   // The core takes the path as the file system's bytes, as the report shows it.
   const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
   if (failure) loads_.LoadFailed();
+  // What the load read is checked, to its end or to its error.
+  findings_.FinishLoad(map_, session_.labels);
+  ui_->Memo->Findings().FindingsFound();
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
@@ -350,6 +368,7 @@ void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
   map_.Clear();
   loads_.Clear();
   changes_.Clear();
+  findings_.Clear();
   files_.Clear();
   notice_->hide();
   ui_->Memo->ReportCleared();
@@ -357,7 +376,9 @@ void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
 
 void TFrmMain::BtClearClick() {
   EmptyReport([this] { session_.report.Clear(); });
+  ui_->Memo->Findings().FindingsFound();
   files_.Add(QStringLiteral("labels.cfg"));
+  files_.Add(QString::fromLatin1(ReportFindings::kRulesFile));
   descriptors_.clear();
   FocusReport();
 }
