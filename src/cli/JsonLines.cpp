@@ -5,11 +5,11 @@
 
 namespace quillon::cli {
 
-void JsonOutput::Add(const nlohmann::ordered_json& object) {
+void JsonLinesSink::Add(const nlohmann::ordered_json& object) {
   Write(object.dump() + '\n');
 }
 
-void JsonOutput::Write(std::string_view text) {
+void JsonLinesSink::Write(std::string_view text) {
   if (stream_ != nullptr) {
     stream_->Write(text);
   } else {
@@ -17,7 +17,7 @@ void JsonOutput::Write(std::string_view text) {
   }
 }
 
-void JsonOutput::Begin(JsonLine& line) {
+void JsonLinesSink::Begin(JsonObjectWriter& line) {
   if (stream_ != nullptr) {
     line.Begin(stream_->Room(kRoom), kRoom);
   } else {
@@ -25,7 +25,7 @@ void JsonOutput::Begin(JsonLine& line) {
   }
 }
 
-void JsonOutput::End(JsonLine& line) {
+void JsonLinesSink::End(JsonObjectWriter& line) {
   const std::string_view text = line.End();
   if (stream_ == nullptr) {
     text_ += text;
@@ -36,7 +36,7 @@ void JsonOutput::End(JsonLine& line) {
   }
 }
 
-void JsonLine::Grow(std::size_t more) {
+void JsonObjectWriter::Grow(std::size_t more) {
   if (own_.size() < size_ + more) {
     std::vector<char> bigger(2 * (size_ + more));
     std::memcpy(bigger.data(), line_, size_);
@@ -64,7 +64,7 @@ std::uint64_t NotPlain(std::uint64_t word) {
 }  // namespace
 
 // Eight bytes at a time; the last few bytes are looked at in a word padded with spaces.
-bool JsonLine::IsPlain(std::string_view text) {
+bool JsonObjectWriter::IsPlain(std::string_view text) {
   std::size_t i = 0;
   std::uint64_t word;
   std::uint64_t notPlain = 0;
@@ -80,7 +80,7 @@ bool JsonLine::IsPlain(std::string_view text) {
   return notPlain == 0;
 }
 
-void JsonLine::Escaped(std::string utf8) {
+void JsonObjectWriter::Escaped(std::string utf8) {
   text_.get_ref<std::string&>() = std::move(utf8);
   Raw(text_.dump());
 }
@@ -105,14 +105,14 @@ const std::string& SectionJson(SectionRole role) {
 
 }  // namespace
 
-void JsonLines::StartFile(const std::string& file) {
+void ReportJsonWriter::StartFile(const std::string& file) {
   file_ = file;
   fileHead_ = R"({"file":)" + TextJson(file) + R"(,"line":)";
   place_.clear();
   ++placeCount_;
 }
 
-void JsonLines::CountLine() {
+void ReportJsonWriter::CountLine() {
   auto digit = lineDigits_.rbegin();
   for (; digit != lineDigits_.rend() && *digit == '9'; ++digit) *digit = '0';
   if (digit == lineDigits_.rend()) {
@@ -122,28 +122,28 @@ void JsonLines::CountLine() {
   }
 }
 
-void JsonLines::OnSectionStart(const Section& section) {
+void ReportJsonWriter::OnSectionStart(const Section& section) {
   section_ = SectionJson(section.role);
   place_ = section_;
   ++placeCount_;
 }
 
-void JsonLines::OnSectionEnd(const Section&) {
+void ReportJsonWriter::OnSectionEnd(const Section&) {
   place_.clear();
   ++placeCount_;
 }
 
-void JsonLines::OnBlockStart(const Block& block) {
+void ReportJsonWriter::OnBlockStart(const Block& block) {
   place_ = section_ + R"(,"block":)" + TextJson(block.name);
   ++placeCount_;
 }
 
-void JsonLines::OnBlockEnd(const Block&) {
+void ReportJsonWriter::OnBlockEnd(const Block&) {
   place_ = section_;
   ++placeCount_;
 }
 
-const std::string& JsonLines::Head(RecordKind kind) {
+const std::string& ReportJsonWriter::Head(RecordKind kind) {
   const auto index = static_cast<std::size_t>(kind);
   std::string& head = heads_[index];
   if (headPlaces_[index] != placeCount_) {
@@ -153,9 +153,9 @@ const std::string& JsonLines::Head(RecordKind kind) {
   return head;
 }
 
-void JsonLines::OnRecord(const Record& record) {
-  JsonLine& o = json_;
-  JsonOutput& out = *current_;
+void ReportJsonWriter::OnRecord(const Record& record) {
+  JsonObjectWriter& o = json_;
+  JsonLinesSink& out = *current_;
   out.Begin(o);
   CountLine();
   o.Raw(fileHead_);
@@ -219,7 +219,7 @@ void JsonLines::OnRecord(const Record& record) {
     listingEnds_.push_back(held_.size() - 2);
 }
 
-void JsonLines::ReleaseHeld(const std::vector<ListingFlow>& flow) {
+void ReportJsonWriter::ReleaseHeld(const std::vector<ListingFlow>& flow) {
   std::size_t from = 0;
   std::string members;
   for (std::size_t n = 0; n < listingEnds_.size() && n < flow.size(); ++n) {
@@ -236,7 +236,7 @@ void JsonLines::ReleaseHeld(const std::vector<ListingFlow>& flow) {
   listingEnds_.clear();
 }
 
-void JsonLines::AddError(const Outcome& outcome) {
+void ReportJsonWriter::AddError(const Outcome& outcome) {
   out_.Add(ErrorJson(file_, outcome));
 }
 

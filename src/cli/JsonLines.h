@@ -30,7 +30,7 @@ nlohmann::ordered_json ErrorJson(const std::string& file, const Outcome& outcome
 // such as `{"file":...,"line":`. Every text value that is not plain is escaped by the JSON
 // library. The line is built in the room it is given, the output's own buffer, and moves into a
 // buffer of its own only when it outgrows that room.
-class JsonLine {
+class JsonObjectWriter {
  public:
   // Starts a line in `room` of `capacity` bytes, or in the line's own buffer when it is null.
   void Begin(char* room, std::size_t capacity) {
@@ -116,17 +116,17 @@ class JsonLine {
 };
 
 // Where JSON Lines go: a stream, or else a text that gathers them.
-class JsonOutput {
+class JsonLinesSink {
  public:
-  JsonOutput(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
+  JsonLinesSink(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
   // Writes `text`, lines already made.
   void Write(std::string_view text);
   // Writes `object` and a line feed.
   void Add(const nlohmann::ordered_json& object);
   // Starts `line` where it is to be written.
-  void Begin(JsonLine& line);
+  void Begin(JsonObjectWriter& line);
   // Writes the line begun with Begin.
-  void End(JsonLine& line);
+  void End(JsonObjectWriter& line);
 
  private:
   static constexpr std::size_t kRoom = 4096;  // for a line in the stream's buffer
@@ -142,9 +142,9 @@ struct ListingFlow {
 };
 
 // The report as JSON Lines: one object per line, written as the writer tells it.
-class JsonLines final : public RecordListener {
+class ReportJsonWriter final : public RecordListener {
  public:
-  JsonLines(OutputStream* stream, std::string& text) : out_(stream, text) {}
+  ReportJsonWriter(OutputStream* stream, std::string& text) : out_(stream, text) {}
 
   // From now on each FILE's records are held until ReleaseHeld, so that its listing records can
   // tell what its control flow reached.
@@ -172,10 +172,10 @@ class JsonLines final : public RecordListener {
 
   static constexpr std::size_t kKinds = static_cast<std::size_t>(RecordKind::Text) + 1;
 
-  JsonOutput out_;
+  JsonLinesSink out_;
   std::string held_;  // the records of the FILE being read, while they are held
-  JsonOutput holding_{nullptr, held_};
-  JsonOutput* current_ = &out_;
+  JsonLinesSink holding_{nullptr, held_};
+  JsonLinesSink* current_ = &out_;
   std::vector<std::size_t> listingEnds_;  // where each held listing record's closing brace lies
   std::string file_;
   std::string fileHead_;          // the record's start up to its line number: {"file":...,"line":
@@ -186,7 +186,7 @@ class JsonLines final : public RecordListener {
   std::array<std::uint64_t, kKinds> headPlaces_{};  // the place count each head was made for
   // The number of the run's last report line, in decimal digits, counted up as text.
   std::string lineDigits_ = "0";
-  JsonLine json_;
+  JsonObjectWriter json_;
 };
 
 }  // namespace quillon::cli

@@ -35,6 +35,7 @@
 #include "Checks.h"
 #include "Child.h"
 #include "TempDir.h"
+#include "analysis/DescriptorKinds.h"
 #include "io/Error.h"
 #include "io/Output.h"
 #include "report/Report.h"

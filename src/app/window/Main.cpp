@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/DescriptorKinds.h"
 #include "analysis/wristapp/Database.h"
 #include "app/control/ByteControl.h"
 #include "app/control/ChangeControl.h"
@@ -105,17 +106,28 @@ QString CleanPath(const QString& path) {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// A dropped local file's path as the core takes it. On POSIX the URL's bytes are the path, as
+// quillon-report takes it from the command line: a name that is not UTF-8 (a folder named in
+// Latin-1) comes through unchanged, where a decoded text would have replaced its bytes. Only the
+// "." and ".." parts and doubled separators are taken out.
+std::string DroppedPath(const QUrl& url) {
+#ifdef _WIN32
+  return CorePath(CleanPath(url.toLocalFile()));
+#else
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  // Latin-1 keeps each byte as one character, so the separators and dots are cleaned alone.
+  return QDir::cleanPath(QString::fromLatin1(bytes)).toLatin1().toStdString();
+#endif
+}
+
 // The local files among dropped URLs whose extension names a descriptor, in the order dropped.
-QStringList DroppedDescriptors(const QMimeData* data) {
-  QStringList paths;
+std::vector<std::string> DroppedDescriptors(const QMimeData* data) {
+  std::vector<std::string> paths;
   if (data == nullptr || !data->hasUrls()) return paths;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
-    const QString extension = QFileInfo(path).suffix();
-    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
-        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
-      paths << path;
+    std::string path = DroppedPath(url);
+    if (AnalysisFor(path) != nullptr) paths.push_back(std::move(path));
   }
   return paths;
 }
@@ -282,20 +294,20 @@ void TFrmMain::BtLoadClick() {
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
-  const QStringList paths = DroppedDescriptors(event->mimeData());
-  if (paths.isEmpty() || !AcceptAsCopy(event)) return;
+  std::vector<std::string> paths = DroppedDescriptors(event->mimeData());
+  if (paths.empty() || !AcceptAsCopy(event)) return;
   // The loads run once the drop has ended, so that an error box does not keep the program the
   // files came from waiting.
   QTimer::singleShot(0, this, [this, paths] {
-    for (const QString& path : paths) LoadFile(path);
+    for (const std::string& path : paths) LoadPath(path);
     FocusReport();
   });
 }
@@ -307,18 +319,22 @@ void TFrmMain::FocusReport() {
 }
 
 void TFrmMain::LoadFile(const QString& path) {
-  descriptors_ << CleanPath(path);
-  LoadDescriptor(descriptors_.constLast());
+  LoadPath(CorePath(CleanPath(path)));
 }
 
-void TFrmMain::LoadDescriptor(const QString& path) {
+void TFrmMain::LoadPath(const std::string& path) {
+  descriptors_.push_back(path);
+  LoadDescriptor(path);
+}
+
+void TFrmMain::LoadDescriptor(const std::string& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   loads_.StartLoad();
-  findings_.StartLoad(CorePath(path));
+  findings_.StartLoad(path);
   // The core takes the path as the file system's bytes, as the report shows it.
-  const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
+  const auto failure = FailureOf([&] { session_.Load(path); });
   if (failure) loads_.LoadFailed();
   // What the load read is checked, to its end or to its error.
   findings_.FinishLoad(map_, session_.labels);
@@ -411,7 +427,7 @@ void TFrmMain::Reload() {
   const std::vector<ReportLoad> before = loads_.Take();
   EmptyReport([this] { session_.Restart(); });
   if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
-  for (const QString& path : descriptors_) LoadDescriptor(path);
+  for (const std::string& path : descriptors_) LoadDescriptor(path);
   changes_.Compare(before, loads_.Loads(), map_.Listing());
   view->Changes().ChangesFound();
   const std::size_t count = changes_.Changes().size();

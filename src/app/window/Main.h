@@ -2,11 +2,11 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/Session.h"
 #include "app/model/LineBytes.h"
@@ -100,7 +100,9 @@ class TFrmMain : public QWidget {
   void FormCreate();
   // Loads one descriptor with the options of the controls; the view shows the lines appended and
   // an error box any error.
-  void LoadDescriptor(const QString& path);
+  void LoadDescriptor(const std::string& path);
+  // Loads the descriptor at `path`, as the core takes it (see CorePath), clean and absolute.
+  void LoadPath(const std::string& path);
   void PrepareOpenDialog();
   void PrepareSaveDialog();
   void BtLoadClick();
@@ -137,7 +139,7 @@ class TFrmMain : public QWidget {
   LineBytes bytes_;
   Records records_;
   // The descriptors of the report, in the order loaded since it was last emptied.
-  QStringList descriptors_;
+  std::vector<std::string> descriptors_;
 };
 
 }  // namespace quillon
