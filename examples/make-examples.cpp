@@ -5,16 +5,19 @@
 //
 // writes OUTDIR/labels.cfg, the wristapp OUTDIR/wristapp/WATCH.*, the periodic task
 // OUTDIR/task/TICK.* and OUTDIR/wristapp-nop/WATCH.*, the wristapp built again with one NOP more
-// in its COMMON block: the example of two builds for quillon-report --compare, and under
-// OUTDIR/broken/ one small build per rule of quillon-report --check that breaks it. This file is
-// their source: the code blocks below are written one instruction per line, its bytes followed by
-// its assembly text, and jump targets are labels whose displacements are worked out from the label
+// in its COMMON block: the example of two builds for quillon-report --compare; the wristapp
+// OUTDIR/wristapp-laps/LAPS.* and the periodic task OUTDIR/task-chime/CHIME.*, whose memory map
+// and control flow show faults; and under OUTDIR/broken/ one small build per rule of
+// quillon-report --check that breaks it. This file is their source: the code blocks below are
+// written one instruction per line, its bytes followed by its assembly text, and jump targets are
+// labels whose displacements are worked out from the label
 // positions when the blocks are assembled. Text files get CR LF line ends, as the watch's build
 // environment writes them.
 //
 // The wristapp WATCH is a counter of seconds from 0 to 99: its background handler counts while the
 // running flag is set, STATE 0 (stopped) resets the count and starts it, STATE 1 (running) stops
-// it. The periodic task TICK keeps uptime counters and four countdown timers.
+// it. The periodic task TICK keeps uptime counters and four countdown timers. LAPS counts laps;
+// CHIME sounds a chime every hour.
 
 #include <algorithm>
 #include <cstdint>
@@ -48,6 +51,7 @@ struct Line {
   Line(std::initializer_list<std::uint8_t> instruction) : bytes(instruction) {}
   Line(Kind k, Bytes opcode, std::string symbol)
       : kind(k), bytes(std::move(opcode)), name(std::move(symbol)) {}
+  Line(Kind k, Bytes opcode, int address) : kind(k), bytes(std::move(opcode)), fixed(address) {}
 
   int Size() const {
     switch (kind) {
@@ -67,7 +71,8 @@ struct Line {
 
   Kind kind = Kind::Plain;
   Bytes bytes;
-  std::string name;
+  std::string name;  // the symbol, or empty for a target given by its address
+  int fixed = -1;
 };
 
 // A label that labels.cfg names.
@@ -83,6 +88,10 @@ Line Local(std::string name) {
 // the prefix CE reaches one byte further than the same displacement without it.
 Line Rel8(Bytes opcode, std::string target) {
   return {Line::Kind::Relative8, std::move(opcode), std::move(target)};
+}
+// The same, to an address that no label of the block's own names.
+Line Rel8(Bytes opcode, int target) {
+  return {Line::Kind::Relative8, std::move(opcode), target};
 }
 // The opcode, then a 16-bit displacement, low byte first, counted from its high byte.
 Line Rel16(Bytes opcode, std::string target) {
@@ -297,9 +306,146 @@ const Block kDay{"DAY", kTaskCodeLoadAddress, {
     {0xF8},                               // RET
 }};
 
+// ---- Examples for the memory map and control flow --------------------------------------------
+//
+// Two small builds with faults of the kind the memory map and the control flow show, each in a
+// folder of its own. Their code and variables lie clear of the addresses the examples above name.
+
+constexpr int kLapsBackgroundAddress = 0x2000;
+constexpr int kLapsStateManagerAddress = 0x2030;
+
+const std::vector<Symbol> kLapsRam = {
+    {"LapsFlags", 0x0300},  // bit 0: timing
+    {"LapsTicks", 0x0301},  // seconds of the running lap
+    {"LapsCount", 0x0302},  // laps taken
+};
+
+const std::vector<Symbol> kChimeRam = {
+    {"ChimeFlags", 0x0310},  // bit 0: chime on
+    {"ChimeCount", 0x0311},  // minutes since the last chime
+};
+
+// Wristapp LAPS, a lap counter. Its COMMON block has grown past the state manager address: its
+// last routine, LapsReset, runs into the STATE area, where each state's code overwrites it.
+const Block kLapsCommon{"COMMON", kLapsBackgroundAddress, {
+    Label("LapsBackground"),
+    Addr16({0xCE, 0xD0}, "LapsFlags"),   // LD A, [LapsFlags]
+    {0x96, 0x01},                        // BIT A, #01H
+    Rel8({0xE6}, "LapsIdle"),            // JRS Z, LapsIdle
+    Addr16({0xCE, 0xD0}, "LapsTicks"),   // LD A, [LapsTicks]
+    {0x80},                              // INC A
+    Addr16({0xCE, 0xD4}, "LapsTicks"),   // LD [LapsTicks], A
+    Rel16({0xF2}, "LapsShow"),           // CARL LapsShow
+    Label("LapsIdle"),
+    {0xF8},                              // RET
+
+    Label("LapsShow"),                   // the lap count in the units digit
+    Addr16({0xCE, 0xD0}, "LapsCount"),   // LD A, [LapsCount]
+    Addr16({0xCE, 0xD4}, "DigitUnits"),  // LD [DigitUnits], A
+    Addr16({0xFB}, "SysRefresh"),        // CALL [SysRefresh]
+    {0xF8},                              // RET
+
+    Label("LapsReset"),                  // no laps, no ticks, not timing
+    {0x38},                              // XOR A, A
+    Addr16({0xCE, 0xD4}, "LapsCount"),   // LD [LapsCount], A
+    Addr16({0xCE, 0xD4}, "LapsTicks"),   // LD [LapsTicks], A
+    Addr16({0xCE, 0xD4}, "LapsFlags"),   // LD [LapsFlags], A
+    Addr16({0xCE, 0xD4}, "DigitUnits"),  // LD [DigitUnits], A
+    Addr16({0xFB}, "SysRefresh"),        // CALL [SysRefresh]
+    Addr16({0xFB}, "SysBeep"),           // CALL [SysBeep]
+    {0xF8},                              // RET
+}};
+
+// STATE 0, stopped: the start/stop key starts timing, the reset key clears the laps.
+const Block kLapsStopped{"STATE 0", kLapsStateManagerAddress, {
+    Label("LapsEntry"),
+    {0x32, 0x01},                        // CP A, #01H
+    Rel8({0xE7}, "stopped_key"),         // JRS NZ, stopped_key
+    Rel16({0xF3}, "LapsShow"),           // JRL LapsShow
+    Local("stopped_key"),
+    {0x32, 0x02},                        // CP A, #02H
+    Rel8({0xE7}, "stopped_reset"),       // JRS NZ, stopped_reset
+    Addr16({0xCE, 0xD0}, "LapsFlags"),   // LD A, [LapsFlags]
+    {0x2A, 0x01},                        // OR A, #01H
+    Addr16({0xCE, 0xD4}, "LapsFlags"),   // LD [LapsFlags], A
+    {0xB0, 0x01},                        // LD A, #01H
+    Addr16({0xFB}, "SysSetState"),       // CALL [SysSetState]
+    {0xF8},                              // RET
+    Local("stopped_reset"),
+    {0x32, 0x03},                        // CP A, #03H
+    Rel8({0xE7}, "stopped_done"),        // JRS NZ, stopped_done
+    Rel16({0xF2}, "LapsReset"),          // CARL LapsReset
+    Local("stopped_done"),
+    {0xF8},                              // RET
+    Local("stopped_lap"),                // a lap taken: counted and shown
+    Addr16({0xCE, 0xD0}, "LapsCount"),   // LD A, [LapsCount]
+    {0x80},                              // INC A
+    Addr16({0xCE, 0xD4}, "LapsCount"),   // LD [LapsCount], A
+    Rel16({0xF3}, "LapsShow"),           // JRL LapsShow
+}};
+
+// STATE 1, timing: the start/stop key stops, the lap key takes a lap, with a jump to the lap
+// routine that only STATE 0 holds: beyond STATE 1's own end.
+const Block kLapsTiming{"STATE 1", kLapsStateManagerAddress, {
+    Label("LapsEntry"),
+    {0x32, 0x02},                        // CP A, #02H
+    Rel8({0xE7}, "timing_lap"),          // JRS NZ, timing_lap
+    {0xB0, 0x00},                        // LD A, #00H
+    Addr16({0xFB}, "SysSetState"),       // CALL [SysSetState]
+    {0xF8},                              // RET
+    Local("timing_lap"),
+    {0x32, 0x04},                        // CP A, #04H
+    Rel8({0xE6}, 0x2053),                // JRS Z, 2053H
+    {0xF8},                              // RET
+}};
+
+// Periodic task CHIME, a chime every hour that can be turned off.
+const Block kChimeSecond{"SECOND", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    Addr16({0xCE, 0xD0}, "ChimeFlags"),  // LD A, [ChimeFlags]
+    {0x96, 0x01},                        // BIT A, #01H
+    Rel8({0xE7}, 0xF31C),                // JRS NZ, F31CH: into the LD above, past its opcode
+    {0xF8},                              // RET
+}};
+
+const Block kChimeMinute{"MINUTE", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    Addr16({0xCE, 0xD0}, "ChimeCount"),  // LD A, [ChimeCount]
+    {0x80},                              // INC A
+    Addr16({0xCE, 0xD4}, "ChimeCount"),  // LD [ChimeCount], A
+    {0xF8},                              // RET
+    {0xB0, 0x00},                        // LD A, #00H: left over, no path reaches it
+    Addr16({0xCE, 0xD4}, "ChimeCount"),  // LD [ChimeCount], A
+    {0xF8},                              // RET
+}};
+
+const Block kChimeHour{"HOUR", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    Addr16({0xCE, 0xD0}, "ChimeFlags"),  // LD A, [ChimeFlags]
+    {0x96, 0x01},                        // BIT A, #01H
+    Rel8({0xE6}, "chime_done"),          // JRS Z, chime_done
+    {0xB0, 0x00},                        // LD A, #00H
+    Addr16({0xCE, 0xD4}, "ChimeCount"),  // LD [ChimeCount], A
+    Addr16({0xFB}, "SysBeep"),           // CALL [SysBeep]
+    Local("chime_done"),
+    {0xF8},                              // RET
+}};
+
+const Block kChimeDay{"DAY", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    {0xF8},                              // RET
+}};
+
 // clang-format on
 
 // ---- Assembly --------------------------------------------------------------------------------
+
+std::string Hex4(int value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
 
 struct Assembled {
   Bytes code;
@@ -355,11 +501,14 @@ std::vector<Assembled> Assemble(const std::vector<const Block*>& blocks,
       const int last = address + line.Size() - 1;
       code.insert(code.end(), line.bytes.begin(), line.bytes.end());
       if (line.kind == Line::Kind::Plain) continue;
-      const int target = Lookup(locals[b], globals, line.name, block);
+      const int target =
+          line.name.empty() ? line.fixed : Lookup(locals[b], globals, line.name, block);
       if (line.kind == Line::Kind::Relative8) {
         const int displacement = target - last;
         if (displacement < -128 || displacement > 127)
-          throw std::runtime_error(block.name + ": " + line.name + " out of reach of a short jump");
+          throw std::runtime_error(block.name + ": " +
+                                   (line.name.empty() ? Hex4(target) : line.name) +
+                                   " out of reach of a short jump");
         code.push_back(static_cast<std::uint8_t>(displacement & 0xFF));
       } else {
         const int value = line.kind == Line::Kind::Relative16 ? target - last : target;
@@ -413,35 +562,28 @@ std::string TextFile(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string Hex4(int value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
-  return text;
-}
-
-Bytes ParameterBlock(int codeHeap) {
+Bytes ParameterBlock(int codeHeap, int stateManagerAddress, int backgroundAddress) {
   Bytes par;
-  PutByte(par, 0x10);                  // CoreAppSystemDataOffset
-  PutByte(par, 1);                     // NbResTOD
-  PutByte(par, 0);                     // NbResBackup
-  PutByte(par, 0);                     // NbResTimeZoneCheck
-  PutByte(par, 0);                     // NbResTimer
-  PutByte(par, 1);                     // NbResStopwatch
-  PutByte(par, 0);                     // NbResSynchroTimer
-  PutByte(par, 0x03);                  // LcdFlags1
-  PutByte(par, 0x00);                  // LcdFlags2
-  PutWord(par, codeHeap);              // HeapRequireCode
-  PutWord(par, 0x0010);                // HeapRequireASD
-  PutWord(par, 0x0020);                // HeapRequireADD
-  PutByte(par, 0x01);                  // CoreACDEepromApp
-  PutByte(par, 0x02);                  // AppType
-  PutByte(par, 0x00);                  // AppInstance
-  PutWord(par, 0x0000);                // ASDaddressOffset
-  PutWord(par, 0x0010);                // ADDaddressOffset
-  PutWord(par, kStateManagerAddress);  // StateManagerAddress
-  PutWord(par, kBackgroundAddress);    // BackgroundAddress
-  PutWord(par, 0x0001);                // BannerMsg
+  PutByte(par, 0x10);                 // CoreAppSystemDataOffset
+  PutByte(par, 1);                    // NbResTOD
+  PutByte(par, 0);                    // NbResBackup
+  PutByte(par, 0);                    // NbResTimeZoneCheck
+  PutByte(par, 0);                    // NbResTimer
+  PutByte(par, 1);                    // NbResStopwatch
+  PutByte(par, 0);                    // NbResSynchroTimer
+  PutByte(par, 0x03);                 // LcdFlags1
+  PutByte(par, 0x00);                 // LcdFlags2
+  PutWord(par, codeHeap);             // HeapRequireCode
+  PutWord(par, 0x0010);               // HeapRequireASD
+  PutWord(par, 0x0020);               // HeapRequireADD
+  PutByte(par, 0x01);                 // CoreACDEepromApp
+  PutByte(par, 0x02);                 // AppType
+  PutByte(par, 0x00);                 // AppInstance
+  PutWord(par, 0x0000);               // ASDaddressOffset
+  PutWord(par, 0x0010);               // ADDaddressOffset
+  PutWord(par, stateManagerAddress);  // StateManagerAddress
+  PutWord(par, backgroundAddress);    // BackgroundAddress
+  PutWord(par, 0x0001);               // BannerMsg
   return par;
 }
 
@@ -470,7 +612,8 @@ Bytes Database() {
 
 // Header, the eeprom addresses of the blocks (their file offsets less 7), then the records.
 Bytes WristAppCode(const Bytes& common, const std::vector<Bytes>& states, int databaseSize) {
-  const Bytes specificHeader = {0x02, 0x00};  // number of states, first state
+  const Bytes specificHeader = {static_cast<std::uint8_t>(states.size()),
+                                0x00};  // number of states, first state
   const int records = 1 + static_cast<int>(states.size());
   std::vector<Bytes> blocks = {CodeRecord(common)};
   for (const Bytes& state : states) blocks.push_back(CodeRecord(state));
@@ -586,16 +729,88 @@ const std::vector<std::string> kTickSettings = {
     "1", "Day.asm",                           // day task files
 };
 
+const std::vector<std::string> kLapsDescriptor = {
+    "; Lap counter wristapp, bundled with Quillon as an example for the memory map",
+    "[WristApp]",
+    "Name=Laps",
+    "Description = \"Counts laps\"",
+    "Line1=LAPS",
+    "Line2=START/STOP",
+    "Version Required=2.0",
+    "PAR=LAPS.PAR",
+    "CODE=LAPS.COD",
+    "DB=LAPS.DB",
+    "Password Support=No",
+    "App Interface=No",
+};
+
+std::vector<std::string> LapsSettings() {
+  std::vector<std::string> lines = {
+      "Laps",                         // Application name
+      "LAPS",                         // Folder name
+      "Counts laps",                  // Description
+      "LAPS",                         // Banner Line 1
+      "START/STOP",                   // Banner Line 2
+      "2.0",                          // Version required
+      "No",                           // Password Support
+      "Yes",                          // Database Support
+      "No",                           // PC interface
+      "C:\\WristApps\\LAPS\\Header",  // Header directory
+      "C:\\WristApps\\LAPS\\Source",  // Source directory
+      "C:\\WristApps\\LAPS\\Build",   // Build directory
+      "C:\\WristApps\\Include",       // Include directory
+      "C:\\S1C88\\Bin",               // Assembler directory
+      "5",                            // Numbers of type of source file
+      "1", "LapsPar.asm",             // parameter files
+      "1", "LapsRam.inc",             // header files
+      "1", "Background.asm",          // background handler files
+      "1", "Common.asm",              // common files
+      "1", "Stopped.asm",             // state 0 files
+      "1", "Timing.asm",              // state 1 files
+  };
+  for (int state = 2; state <= 20; ++state) lines.push_back("0");
+  return lines;
+}
+
+const std::vector<std::string> kChimeDescriptor = {
+    "[Periodic Task]",
+    "Name=Chime",
+    "Description=A chime every hour",
+    "Version Required=2.0",
+    "CODE=CHIME.COD",
+    "App Interface=No",
+};
+
+const std::vector<std::string> kChimeSettings = {
+    "Chime",                                  // Application name
+    "CHIME",                                  // Folder name
+    "A chime every hour",                     // Description
+    "2.0",                                    // Version required
+    "No",                                     // PC interface
+    "Yes",                                    // Allow minute task execution
+    "Yes",                                    // Allow hour task execution
+    "Yes",                                    // Allow daily task execution
+    "C:\\Tasks\\CHIME\\Header",               // Header directory
+    "C:\\Tasks\\CHIME\\Source",               // Source directory
+    "C:\\Tasks\\CHIME\\Build",                // Build directory
+    "C:\\WristApps\\Include",                 // Include directory
+    "C:\\S1C88\\Bin",                         // Assembler directory
+    "4",                                      // Numbers of type of source file
+    "1", "Minute.asm",                        // minute task files
+    "1", "Hour.asm",                          // hour task files
+    "1", "Day.asm",                           // day task files
+};
+
 // clang-format on
 
 // labels.cfg: a line without "=" is not an entry, so the headings below are skipped.
 std::vector<std::string> LabelFile(
     const std::vector<std::pair<std::string, std::vector<Symbol>>>& groups) {
   std::vector<std::string> lines;
+  std::map<std::string, int> written;
   for (const auto& [heading, symbols] : groups) {
     if (!lines.empty()) lines.push_back("");
     lines.push_back("; " + heading);
-    std::map<std::string, int> written;
     for (const Symbol& symbol : symbols)
       if (written.emplace(symbol.name, symbol.address).second)
         lines.push_back(symbol.name + "=" + Hex4(symbol.address));
@@ -634,26 +849,57 @@ struct Build {
   std::map<std::string, std::vector<std::string>> text;
 };
 
-Build WatchBuild(const Assembled& common, const Assembled& stopped, const Assembled& running) {
+// A wristapp named `stem`: its descriptor, build settings, parameter block with its two load
+// addresses, the code file of its COMMON block and states, and the database.
+Build WristAppBuild(const std::string& stem, const std::vector<std::string>& descriptor,
+                    const std::vector<std::string>& settings, int stateManagerAddress,
+                    int backgroundAddress, const Assembled& common,
+                    const std::vector<const Assembled*>& states) {
   const Bytes db = Database();
-  const int codeHeap =
-      static_cast<int>(common.code.size() + std::max(stopped.code.size(), running.code.size()));
+  std::size_t longest = 0;
+  std::vector<Bytes> stateCode;
+  for (const Assembled* state : states) {
+    longest = std::max(longest, state->code.size());
+    stateCode.push_back(state->code);
+  }
+  const int codeHeap = static_cast<int>(common.code.size() + longest);
   Build build;
-  build.text["WATCH.app"] = kWatchDescriptor;
-  build.text["WATCH.scr"] = WatchSettings();
-  build.binary["WATCH.PAR"] = ParameterBlock(codeHeap);
-  build.binary["WATCH.COD"] =
-      WristAppCode(common.code, {stopped.code, running.code}, static_cast<int>(db.size()));
-  build.binary["WATCH.DB"] = db;
+  build.text[stem + ".app"] = descriptor;
+  build.text[stem + ".scr"] = settings;
+  build.binary[stem + ".PAR"] = ParameterBlock(codeHeap, stateManagerAddress, backgroundAddress);
+  build.binary[stem + ".COD"] = WristAppCode(common.code, stateCode, static_cast<int>(db.size()));
+  build.binary[stem + ".DB"] = db;
+  return build;
+}
+
+Build WatchBuild(const Assembled& common, const Assembled& stopped, const Assembled& running) {
+  return WristAppBuild("WATCH", kWatchDescriptor, WatchSettings(), kStateManagerAddress,
+                       kBackgroundAddress, common, {&stopped, &running});
+}
+
+Build LapsBuild(const Assembled& common, const Assembled& stopped, const Assembled& timing) {
+  return WristAppBuild("LAPS", kLapsDescriptor, LapsSettings(), kLapsStateManagerAddress,
+                       kLapsBackgroundAddress, common, {&stopped, &timing});
+}
+
+// A periodic task named `stem`: its descriptor, settings and the code file of its SECOND,
+// MINUTE, HOUR and DAY blocks.
+Build TaskBuild(const std::string& stem, const std::vector<std::string>& descriptor,
+                const std::vector<std::string>& settings, const std::vector<Assembled>& tasks) {
+  Build build;
+  build.text[stem + ".tsk"] = descriptor;
+  build.text[stem + ".psc"] = settings;
+  build.binary[stem + ".COD"] =
+      TaskCode({tasks[0].code, tasks[1].code, tasks[2].code, tasks[3].code});
   return build;
 }
 
 Build TickBuild(const std::vector<Assembled>& tasks) {
-  Build build;
-  build.text["TICK.tsk"] = kTickDescriptor;
-  build.text["TICK.psc"] = kTickSettings;
-  build.binary["TICK.COD"] = TaskCode({tasks[0].code, tasks[1].code, tasks[2].code, tasks[3].code});
-  return build;
+  return TaskBuild("TICK", kTickDescriptor, kTickSettings, tasks);
+}
+
+Build ChimeBuild(const std::vector<Assembled>& tasks) {
+  return TaskBuild("CHIME", kChimeDescriptor, kChimeSettings, tasks);
 }
 
 void WriteBuild(const std::filesystem::path& folder, const Build& build) {
@@ -802,10 +1048,13 @@ void WriteBrokenBuilds(const std::filesystem::path& dir, const std::vector<Symbo
 
 void WriteExamples(const std::filesystem::path& dir) {
   std::vector<Symbol> data = kSystemVectors;
-  data.insert(data.end(), kWatchRam.begin(), kWatchRam.end());
-  data.insert(data.end(), kTickRam.begin(), kTickRam.end());
+  for (const std::vector<Symbol>* ram : {&kWatchRam, &kTickRam, &kLapsRam, &kChimeRam})
+    data.insert(data.end(), ram->begin(), ram->end());
+  // Assembled together, so that no label of one example names a line of another.
   const std::vector<Assembled> code =
-      Assemble({&kCommon, &kStopped, &kRunning, &kSecond, &kMinute, &kHour, &kDay}, data);
+      Assemble({&kCommon, &kStopped, &kRunning, &kSecond, &kMinute, &kHour, &kDay, &kLapsCommon,
+                &kLapsStopped, &kLapsTiming, &kChimeSecond, &kChimeMinute, &kChimeHour, &kChimeDay},
+               data);
   const Assembled& common = code[0];
   const Assembled& stopped = code[1];
   const Assembled& running = code[2];
@@ -816,7 +1065,10 @@ void WriteExamples(const std::filesystem::path& dir) {
   const Block commonWithNop = WithNop(kCommon, 6);
   const std::vector<Assembled> withNop = Assemble({&commonWithNop, &kStopped, &kRunning}, data);
   WriteBuild(dir / "wristapp-nop", WatchBuild(withNop[0], withNop[1], withNop[2]));
-  WriteBuild(dir / "task", TickBuild({code.begin() + 3, code.end()}));
+  WriteBuild(dir / "task", TickBuild({code.begin() + 3, code.begin() + 7}));
+
+  WriteBuild(dir / "wristapp-laps", LapsBuild(code[7], code[8], code[9]));
+  WriteBuild(dir / "task-chime", ChimeBuild({code.begin() + 10, code.end()}));
 
   const std::vector<std::string> labels = LabelFile({
       {"Watch system vectors", kSystemVectors},
@@ -826,6 +1078,10 @@ void WriteExamples(const std::filesystem::path& dir) {
       {"Periodic task TICK: variables", kTickRam},
       {"Periodic task TICK: code blocks, all loaded at F31A",
        Labels({&code[3], &code[4], &code[5], &code[6]})},
+      {"Wristapp LAPS: variables", kLapsRam},
+      {"Wristapp LAPS: COMMON block at the background address", Labels({&code[7]})},
+      {"Wristapp LAPS: STATE blocks at the state manager address", Labels({&code[8], &code[9]})},
+      {"Periodic task CHIME: variables", kChimeRam},
   });
   WriteFile(dir / "labels.cfg", TextFile(labels));
   WriteBrokenBuilds(dir / "broken", data, labels);

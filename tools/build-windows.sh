@@ -33,7 +33,8 @@ build() {
   cp "$dir/src/quillon-report.exe" "$stage/quillon-report.exe"
   cp README.md "$stage/README.md"
   cp LICENSE "$stage/LICENSE.txt"
-  cp -R examples/wristapp examples/wristapp-nop examples/task examples/labels.cfg "$stage/examples/"
+  cp -R examples/wristapp examples/wristapp-nop examples/task examples/wristapp-laps \
+    examples/task-chime examples/labels.cfg "$stage/examples/"
   find "$dir/zip" -type d -exec chmod 755 {} +
   find "$dir/zip" -type f -exec chmod 644 {} +
   find "$dir/zip" -exec touch -h -d "@$epoch" {} +

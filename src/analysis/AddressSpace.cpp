@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "cpu/Instruction.h"
+
 namespace quillon {
 
 namespace {
@@ -70,11 +72,42 @@ void AddressSpace::OnBlockStart(const Block& block) {
 }
 
 void AddressSpace::OnBlockEnd(const Block&) {
-  if (block_ != nullptr) block_->complete = true;
+  if (block_ == nullptr) return;
+  block_->complete = true;
+  if (decodeImage_ != nullptr && block_->instructions.empty()) Decode(*block_);
   block_ = nullptr;
 }
 
+void AddressSpace::Decode(SpaceBlock& block) const {
+  const CodeImage& image = *decodeImage_;
+  constexpr auto kEnd = static_cast<std::uint32_t>(CodeImage::kSize);
+  const std::uint32_t end = std::min(block.End(), kEnd);
+  for (std::uint32_t address = block.first; address < end;) {
+    const auto at = static_cast<std::int32_t>(address);
+    const std::uint8_t first = image.ByteAt(at);
+    // An instruction that would need a byte past FFFFH: its length is all that is known of it.
+    if ((first == 0xCE || first == 0xCF) && address + 1 == kEnd) {
+      block.instructions.push_back(SpaceInstruction{address, line_, -1, coBAD, cotNone, 2, false});
+      break;
+    }
+    const TCPUMicroCode& entry = (*decodeTable_)[image.OpcodeIndex(at)];
+    const auto size = static_cast<std::uint32_t>(entry.Size);
+    if (address + size > kEnd) {
+      block.instructions.push_back(SpaceInstruction{address, line_, -1, entry.Operation,
+                                                    entry.Operand1, static_cast<std::uint8_t>(size),
+                                                    false});
+      break;
+    }
+    const Instruction decoded = quillon::Decode(image, *decodeTable_, at);
+    block.instructions.push_back(SpaceInstruction{
+        address, line_, decoded.target, decoded.operation, decoded.operands[0].kind,
+        static_cast<std::uint8_t>(std::max(1, decoded.size)), decoded.relative});
+    address += size;
+  }
+}
+
 void AddressSpace::OnRecord(const Record& record) {
+  line_ = static_cast<std::uint32_t>(record.line);
   if (block_ == nullptr) return;
   if (record.kind == RecordKind::Field && !sizeSeen_) {
     // A code block record opens with its size word and a reserved byte; its code follows.
@@ -177,6 +210,32 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
       return answer;
   }
   return answer;
+}
+
+Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t address) const {
+  const SpaceLoad& load = loads_[from.load];
+  const SpaceBlock& own = load.blocks[from.block];
+  const auto within = [&](const SpaceBlock& block) {
+    return Within(address, block.first, std::max(block.End(), block.ListedEnd()));
+  };
+  if (within(own)) return Resolution::Kind::Own;
+  const SpaceArea* area = load.Area(own.area);
+  if (own.area == AreaKind::Common) {
+    const SpaceArea* states = load.Area(AreaKind::State);
+    if (states == nullptr) return Resolution::Kind::Outside;
+    if (Within(address, states->first, states->last + 1)) return Resolution::Kind::Candidates;
+    // A state's last instruction may run past the area's end.
+    for (const std::size_t block : states->blocks)
+      if (load.blocks[block].Covering(address) != nullptr) return Resolution::Kind::Candidates;
+    return Resolution::Kind::Outside;
+  }
+  if (own.area == AreaKind::State) {
+    for (const SpaceBlock& block : load.blocks)
+      if (block.area == AreaKind::Common && within(block)) return Resolution::Kind::Common;
+  }
+  if (area != nullptr && Within(address, area->first, area->last + 1))
+    return Resolution::Kind::Beyond;
+  return Resolution::Kind::Outside;
 }
 
 }  // namespace quillon

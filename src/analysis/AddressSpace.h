@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/CodeImage.h"
 #include "cpu/InstructionTable.h"
 #include "report/Record.h"
 
@@ -127,6 +128,16 @@ class AddressSpace : public RecordListener {
   void OnRecord(const Record& record) override;
   void Clear();
 
+  // From now on a code block that is not listed gets its instructions decoded from `image` as the
+  // block ends, when its bytes are there: from its first address up to its end, as a listing
+  // would decode them (the last one may run past the end; one that would run past FFFFH is the
+  // last). For the memory map, which needs no listing lines and must not end where a listing
+  // would. `image` and `table` must outlive the model.
+  void DecodeUnlisted(const CodeImage& image, const InstructionTable& table) {
+    decodeImage_ = &image;
+    decodeTable_ = &table;
+  }
+
   const std::vector<SpaceLoad>& Loads() const { return loads_; }
   const SpaceBlock& BlockAt(const BlockPlace& place) const {
     return loads_[place.load].blocks[place.block];
@@ -140,15 +151,22 @@ class AddressSpace : public RecordListener {
 
   // From the block at `from`, which instruction lies at `address`? Loads never mix.
   Resolution Resolve(const BlockPlace& from, std::uint32_t address) const;
+  // The kind of Resolve's answer alone, without looking for instructions where the kind does not
+  // depend on them: for the many questions of the memory map.
+  Resolution::Kind KindAt(const BlockPlace& from, std::uint32_t address) const;
 
  private:
   void UpdateAreas(SpaceLoad& load) const;
+  void Decode(SpaceBlock& block) const;
 
   std::vector<SpaceLoad> loads_;
   std::string file_;  // the path of the section being read
   SectionRole role_ = SectionRole::Descriptor;
   SpaceBlock* block_ = nullptr;  // the code block being read
   bool sizeSeen_ = false;        // its size field has come
+  std::uint32_t line_ = 0;       // the line of the last record told: of a decoded instruction
+  const CodeImage* decodeImage_ = nullptr;  // see DecodeUnlisted
+  const InstructionTable* decodeTable_ = nullptr;
 };
 
 }  // namespace quillon

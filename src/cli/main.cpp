@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quillon-report: the report of one or more watch program descriptors on the command line, made by
 // the same core as the window's, as successive loads of one session; or, with --compare, what
-// differs between two of them.
+// differs between two of them; or, with --map, how their code sits in the watch's memory.
 #include <memory>
 #include <new>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "cli/Check.h"
 #include "cli/Compare.h"
 #include "cli/ExitStatus.h"
+#include "cli/Map.h"
 #include "cli/Messages.h"
 #include "cli/Run.h"
 #include "io/ProgramStart.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     if (arguments.check) return RunCheck(arguments, *saving);
     std::unique_ptr<quillon::Session> session = NewSession(arguments);
     if (!LoadLabels(*session, arguments.labelsPath, arguments.labelsGiven)) return kExitUsage;
+    if (arguments.map) return RunMap(arguments, std::move(session), *saving);
     return RunReport(arguments, std::move(session), *saving);
   } catch (const std::bad_alloc&) {
     // A save under way has removed its temporary by now, and kept the old file.

@@ -195,10 +195,15 @@ TEST_F(CheckTest, GithubCommandsEscapeDataAndProperties) {
   std::istringstream lines(result.out);
   std::string line;
   std::getline(lines, line);
+  // The line of the label file that breaks the rule, after the shared labels.
+  std::istringstream labels(TempDir::Read(dir / "odd,labels.cfg"));
+  int number = 1;
+  for (std::string text; std::getline(labels, text) && !text.starts_with("MAIN = F31A");) ++number;
   EXPECT_EQ(line,
-            "::warning file=odd%2Clabels.cfg,line=44,title=label-syntax::\"MAIN = F31A\" gives no "
-            "label: the address is read from the five characters right after \"=\", \" F31A\"; "
-            "write MAIN=F31A");
+            "::warning file=odd%2Clabels.cfg,line=" + std::to_string(number) +
+                ",title=label-syntax::\"MAIN = F31A\" gives no "
+                "label: the address is read from the five characters right after \"=\", \" F31A\"; "
+                "write MAIN=F31A");
   for (int i = 0; i < 3; ++i) std::getline(lines, line);
   EXPECT_EQ(line,
             "::error file=a%2Cb%3Ac%25d/WATCH.COD,title=table-record::0x000D: STATE 1 code block "

@@ -1078,7 +1078,7 @@ TEST_F(CliTest, BashCompletion) {
   }
   EXPECT_EQ(complete("--db-structure ''"), structures);
   EXPECT_EQ(complete("--db-structure = f"), startingWithF);
-  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl", "github"}));
+  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl", "github", "svg"}));
 
   fs::create_directory(dir.Path("sub"));
   for (const char* name : {"A.app", "b.TSK", "c.txt", "sub/x.app"}) dir.Write(name, "");
@@ -1290,6 +1290,27 @@ TEST_F(CliTest, ManualPageDescribesEveryOption) {
     const std::regex paragraph("\n\\.TP\n\\.B[IR]? (\"?-h\"? \", \" )?" + option + "[ \n]");
     EXPECT_TRUE(std::regex_search(page, paragraph)) << option;
   }
+}
+
+// A build's control characters reach standard output escaped as on standard error, C1 ones in
+// UTF-8 too; a JSON Lines record keeps them as they are.
+TEST_F(CliTest, CompareEscapesControlCharactersOfTextLines) {
+  dir.Write("labels.cfg", "");
+  dir.Write("A.app",
+            "[WristApp]\nName=a\x1B[2Jb\tc\xC2\x85"
+            "d\n");
+  dir.Write("B.app",
+            "[WristApp]\nName=e\x7F"
+            "f\n");
+  const Result text = Report({"--compare", "A.app", "B.app"});
+  EXPECT_NE(text.out.find("\nB.app: Name: a\\x1B[2Jb\\tc\\xC2\\x85d \u2192 e\\x7Ff\n"),
+            std::string::npos)
+      << text.out;
+  const Result json = Report({"--format", "jsonl", "--compare", "A.app", "B.app"});
+  EXPECT_NE(json.out.find(R"("text":"B.app: Name: a\u001b[2Jb\tc)"
+                          "\xC2\x85"),
+            std::string::npos)
+      << json.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // wristapp against spoilt copies of it tells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -780,6 +781,80 @@ TEST(CompareTest, GeneratedBuildsAreTheSameAsThemselvesAndDifferWhereTheirReport
   }
   // Most changes leave a build that can be read to its end.
   EXPECT_GT(read, changes / 2);
+}
+
+// The descriptors `oldText` as w/NAME and `newText` as n/NAME, compared in memory.
+std::vector<std::string> CompareDescriptors(const std::string& name, const std::string& oldText,
+                                            const std::string& newText) {
+  testing::MemoryFiles files;
+  files.Add("labels.cfg", "");
+  files.AddDirectory("w/");
+  files.AddDirectory("n/");
+  files.Add("w/" + name, oldText);
+  files.Add("n/" + name, newText);
+  Comparison comparison;
+  comparison.files = &files;
+  comparison.oldLabels = comparison.newLabels = "labels.cfg";
+  return Texts(comparison.Run("w/" + name, "n/" + name));
+}
+
+TEST(CompareTest, EachTextIsDecodedOnItsOwnAndTextsShownAlikeAreToldByTheirBytes) {
+  // A Latin-1 file name beside UTF-8 values; a Latin-1 value beside its UTF-8 spelling.
+  EXPECT_EQ(CompareDescriptors("D\xE9mo.app", "[WristApp]\nName=Montre \xC3\xA9t\xC3\xA9\n",
+                               "[WristApp]\nName=Montre \xC3\xA9t\xC3\xA8\n"),
+            std::vector<std::string>{
+                "D\u00E9mo.app: Name: Montre \u00E9t\u00E9 \u2192 Montre \u00E9t\u00E8"});
+  EXPECT_EQ(
+      CompareDescriptors("C.app", "[WristApp]\nName=Caf\xE9\n", "[WristApp]\nName=Caf\xC3\xA9\n"),
+      std::vector<std::string>{"C.app: Name: Caf\u00E9 \u2192 Caf\u00E9 (bytes 43 61 66 E9 "
+                               "\u2192 43 61 66 C3 A9)"});
+  // Texts the same in bytes are the same.
+  EXPECT_EQ(CompareDescriptors("C.app", "[WristApp]\nName=Caf\xE9\n", "[WristApp]\nName=Caf\xE9\n"),
+            std::vector<std::string>{});
+}
+
+TEST(CompareTest, ABlockOneByteShorterWithTheSameListingTellsItsSize) {
+  // The last instruction's bytes run past the block's end, which only its size tells.
+  TempDir old, now;
+  WriteWristApp(old, "W", std::string("\x00\x00\x00\xB0\x00", 5), {});
+  WriteWristApp(now, "W", std::string("\x00\x00\x00\xB0", 4), {});
+  Comparison comparison;
+  const std::vector<std::string> texts = Texts(comparison.Run(old / "W.app", now / "W.app"));
+  const std::string line =
+      "W.COD: COMMON code block: 0 inserted, 0 removed, 0 changed; size: 8 \u2192 7";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end());
+  for (const std::string& text : texts)
+    EXPECT_EQ(text.find(": changed: "), std::string::npos) << text;
+}
+
+// A NOP inserted before a labelled NOP that a branch names: of the equally short scripts, the
+// one in which the re-assembled branch still names the labelled NOP; likewise for INC A beside
+// INC A and a removal.
+TEST(CompareTest, AnInsertionBetweenEqualInstructionsGoesWhereTheBranchesAgree) {
+  const struct {
+    std::string old, now;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // JRS 0002H; NOP; RET against JRS 0003H; NOP; NOP; RET.
+      {"\xF1\x01\xFF\xF8",
+       "\xF1\x02\xFF\xFF\xF8",
+       {"W.COD: COMMON: inserted: 0002 \u2192 0002 NOP"}},
+      // CARS 0003H; RET; INC A; INC A; RET against CARS 0004H; RET; INC A; INC A; INC A; RET.
+      {std::string("\xF0\x02\xF8\x80\x80\xF8"),
+       std::string("\xF0\x03\xF8\x80\x80\x80\xF8"),
+       {"W.COD: COMMON: inserted: 0003 \u2192 0003 INC A"}},
+      // The other way: a NOP removed before the one the branch names.
+      {"\xF1\x02\xFF\xFF\xF8",
+       "\xF1\x01\xFF\xF8",
+       {"W.COD: COMMON: removed: 0002 NOP \u2192 0002"}},
+  };
+  for (const auto& c : cases) {
+    TempDir old, now;
+    WriteWristApp(old, "W", c.old, {});
+    WriteWristApp(now, "W", c.now, {});
+    Comparison comparison;
+    EXPECT_EQ(InstructionTexts(comparison.Run(old / "W.app", now / "W.app"), "COMMON"), c.expected);
+  }
 }
 
 }  // namespace

@@ -30,10 +30,12 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "Checks.h"
 #include "Child.h"
 #include "TempDir.h"
+#include "analysis/DescriptorKinds.h"
 #include "io/Error.h"
 #include "io/Output.h"
 #include "report/Report.h"
@@ -708,11 +710,15 @@ TEST(SaveFileTest, SignalThatEndsTheProgramMidSaveLeavesNoTemporary) {
   TempDir dir;
   const std::string report = dir.Write("report.txt", "earlier report");
   // Every signal whose default action ends the program; a fault, too, where the handler only
-  // removes the temporary and the fault then ends the program.
-  for (const int signal :
-       {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,      SIGUSR1,  SIGUSR2, SIGALRM, SIGVTALRM,
-        SIGPROF, SIGXCPU, SIGABRT, SIGBUS,       SIGSEGV,  SIGFPE,  SIGILL,  SIGTRAP,
-        SIGSYS,  SIGIO,   SIGPWR,  SIGRTMIN + 2, SIGRTMAX, 0}) {
+  // removes the temporary and the fault then ends the program. AddressSanitizer takes the faults
+  // for its own report, so a sanitized build tries only the others.
+  std::vector<int> signals{SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT,      SIGUSR1, SIGUSR2,
+                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,      SIGABRT, SIGTRAP,
+                           SIGSYS,  SIGIO,     SIGPWR,  SIGRTMIN + 2, SIGRTMAX};
+#if !defined(__SANITIZE_ADDRESS__)
+  signals.insert(signals.end(), {SIGBUS, SIGSEGV, SIGFPE, SIGILL, 0});
+#endif
+  for (const int signal : signals) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const rlimit noCore{0, 0};

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/model/ReportChanges.h"
 #include "app/view/ReportView.h"
@@ -43,6 +44,7 @@ void ChangeControl::OpenList() {
     QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
   }
   view_.Jumps().HideLists();
+  view_.Findings().HideList();
   rows_->Reset();
   list_->Place(view_.viewport()->geometry());
   list_->Open(ReportView::tr("Changes since the last load: %1").arg(rows_->rowCount()));

@@ -9,15 +9,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string_view>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MouseSelection.h"
 #include "app/control/ReportClipboard.h"
@@ -56,7 +59,9 @@ ReportView::ReportView(QWidget* parent)
       commands_(std::make_unique<CommandKeys>(*this)),
       find_(std::make_unique<FindFlow>(*this)),
       keys_(std::make_unique<CaretKeys>(*this)),
-      changes_(std::make_unique<ChangeControl>(*this)) {
+      changes_(std::make_unique<ChangeControl>(*this)),
+      findings_(std::make_unique<FindingControl>(*this)),
+      bytes_(std::make_unique<ByteControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -105,6 +110,7 @@ void ReportView::LinesAppended() {
     horizontalScrollBar()->setValue(0);
     selection_.Select(Position{first, 0}, Position{first, 0});
     NotifyCaret();
+    bytes_->CaretMoved();
   }
   find_->Appended(first);
   jumps_->Appended(first);
@@ -123,6 +129,8 @@ void ReportView::ReportCleared() {
   mouse_->Cleared();
   jumps_->Cleared();
   changes_->Cleared();
+  findings_->Cleared();
+  bytes_->Cleared();
   landingMark_.stop();
   underline_.reset();
   if (note_ != nullptr) note_->hide();
@@ -195,6 +203,7 @@ void ReportView::Select(Position from, Position to) {
 void ReportView::CaretMoved() {
   EnsureVisible(selection_.Caret());
   NotifyCaret();
+  bytes_->CaretMoved();
   viewport()->update();
 }
 
@@ -407,12 +416,63 @@ void ReportView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void ReportView::AddToFoot(QWidget* widget) {
+  if (foot_ == nullptr) {
+    foot_ = new QWidget(this);
+    foot_->setObjectName(QStringLiteral("ReportFoot"));
+    auto* layout = new QVBoxLayout(foot_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    foot_->installEventFilter(this);
+    foot_->hide();
+  }
+  foot_->layout()->addWidget(widget);
+  widget->installEventFilter(this);
+  UpdateFoot();
+}
+
+bool ReportView::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (foot_ != nullptr && (watched == foot_ || watched->parent() == foot_) &&
+      (type == QEvent::ShowToParent || type == QEvent::HideToParent ||
+       type == QEvent::LayoutRequest))
+    UpdateFoot();
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void ReportView::UpdateFoot() {
+  const QList<QWidget*> shown = foot_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  const bool any =
+      std::any_of(shown.begin(), shown.end(), [](QWidget* w) { return !w->isHidden(); });
+  const int height = any ? foot_->layout()->sizeHint().height() : 0;
+  if (height != footHeight_) {
+    // The caret in sight stays in sight as the lines make room.
+    const auto top = static_cast<long long>(verticalScrollBar()->value());
+    const auto line = static_cast<long long>(Caret().line);
+    const bool caretShown = line >= top && line < top + VisibleRows();
+    footHeight_ = height;
+    setViewportMargins(0, 0, 0, height);
+    UpdateScrollBars();
+    if (caretShown) EnsureVisible(Caret());
+  }
+  PlaceFoot();
+}
+
+void ReportView::PlaceFoot() {
+  if (foot_ == nullptr) return;
+  const QRect area = viewport()->geometry();
+  foot_->setGeometry(area.left(), area.bottom() + 1, area.width(), footHeight_);
+  foot_->setVisible(footHeight_ > 0);
+}
+
 void ReportView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
+  PlaceFoot();
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
+  findings_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {
@@ -470,6 +530,23 @@ void ReportView::ShowNote(const QString& text) {
   noteTimer_.start();
 }
 
+void ReportView::ShowStatus(const QString& text) {
+  if (status_ == nullptr) {
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ReportStatus"));
+    status_->setForegroundRole(QPalette::PlaceholderText);
+    status_->setIndent(kTextMargin);
+    status_->setTextFormat(Qt::PlainText);
+    AddToFoot(status_);
+  }
+  status_->setText(text);
+  status_->setAccessibleName(text);
+}
+
+QString ReportView::StatusShown() const {
+  return status_ != nullptr ? status_->text() : QString();
+}
+
 QString ReportView::NoteShown() const {
   return note_ != nullptr && note_->isVisible() ? note_->text() : QString();
 }
@@ -487,7 +564,12 @@ QVariant ReportView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (note_ != nullptr) note_->hide();
-  if (!input_->KeyPress(event)) QAbstractScrollArea::keyPressEvent(event);
+  if (input_->KeyPress(event)) return;
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit Escaped();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 void ReportView::keyReleaseEvent(QKeyEvent* event) {

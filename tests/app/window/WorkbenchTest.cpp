@@ -224,19 +224,23 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
                                       {"Forward", "Alt+Right", false},
                                       {"Next Section", "Alt+Down", true},
                                       {"Previous Section", "Alt+Up", true},
+                                      {"Dump or Listing", "Ctrl+B", true},
                                       {"Changes...", "Ctrl+Shift+D", true},
                                       {"Next Change", "F7", false},
                                       {"Previous Change", "Shift+F7", false},
+                                      {"Findings...", "Ctrl+Shift+E", true},
+                                      {"Next Finding", "F8", false},
+                                      {"Previous Finding", "Shift+F8", false},
                                       {"Reload", "F5", true},
                                   }));
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 18}));
   // On the operand, Follow follows it; then Back is offered and comes back.
   const std::vector<MenuItem> onTarget = menuAt(carl, 24, QStringLiteral("Follow"));
-  ASSERT_EQ(onTarget.size(), 17u);
+  ASSERT_EQ(onTarget.size(), 21u);
   EXPECT_TRUE(onTarget[6].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
   const std::vector<MenuItem> back = menuAt(showCounter, 40, QStringLiteral("Back"));
-  ASSERT_EQ(back.size(), 17u);
+  ASSERT_EQ(back.size(), 21u);
   EXPECT_TRUE(back[9].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
 
