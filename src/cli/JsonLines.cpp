@@ -2,6 +2,11 @@
 #include "cli/JsonLines.h"
 
 #include <array>
+#include <span>
+
+#include "cpu/Hex.h"
+#include "cpu/Instruction.h"
+#include "cpu/Listing.h"
 
 namespace quillon::cli {
 
@@ -154,13 +159,37 @@ const std::string& ReportJsonWriter::Head(RecordKind kind) {
 }
 
 void ReportJsonWriter::OnRecord(const Record& record) {
-  JsonObjectWriter& o = json_;
-  JsonLinesSink& out = *current_;
-  out.Begin(o);
   CountLine();
+  if (holding_ && record.kind == RecordKind::Listing) {
+    HoldListing(record);
+    return;
+  }
+  Write(holding_ ? held_ : out_, record, Head(record.kind), nullptr);
+}
+
+void ReportJsonWriter::HoldListing(const Record& record) {
+  // A run of listing records in one place is one part of what is held.
+  if (parts_.empty() || parts_.back().textEnd != heldText_.size() ||
+      parts_.back().place != placeCount_) {
+    parts_.push_back(HeldPart{heldText_.size(), heldListings_.size(), 0, placeCount_,
+                              Head(RecordKind::Listing), lineDigits_});
+  }
+  const Instruction& instruction = *record.instruction;
+  std::uint32_t code = 0;
+  for (std::size_t i = 0; i < instruction.code.size(); ++i)
+    code |= std::uint32_t{instruction.code[i]} << (8 * i);
+  heldListings_.push_back(HeldListing{static_cast<std::uint16_t>(instruction.address),
+                                      static_cast<std::uint8_t>(instruction.size), code});
+  ++parts_.back().listings;
+}
+
+void ReportJsonWriter::Write(JsonLinesSink& out, const Record& record, const std::string& head,
+                             const ListingFlow* flow) {
+  JsonObjectWriter& o = json_;
+  out.Begin(o);
   o.Raw(fileHead_);
   o.Raw(lineDigits_);
-  o.Raw(Head(record.kind));
+  o.Raw(head);
   // The members that are parts of the line: plain when the line is.
   const bool plain = o.Line(record.text);
   switch (record.kind) {
@@ -184,6 +213,12 @@ void ReportJsonWriter::OnRecord(const Record& record) {
       if (record.instruction->target >= 0) {
         o.Number(R"(,"target":)", record.instruction->target);
         o.Json(R"(,"relative":)", record.instruction->relative ? "true" : "false");
+      }
+      if (flow != nullptr) {
+        o.Json(R"(,"reached":)", flow->reached ? "true" : "false");
+        if (flow->finding != FlowFinding::None) {
+          o.Text(R"(,"finding":)", FindingName(flow->finding), true);
+        }
       }
       break;
     case RecordKind::Address:
@@ -215,25 +250,48 @@ void ReportJsonWriter::OnRecord(const Record& record) {
       break;
   }
   out.End(o);
-  if (current_ == &holding_ && record.kind == RecordKind::Listing)
-    listingEnds_.push_back(held_.size() - 2);
 }
 
-void ReportJsonWriter::ReleaseHeld(const std::vector<ListingFlow>& flow) {
+void ReportJsonWriter::ReleaseHeld(const std::vector<ListingFlow>& flow,
+                                   const InstructionTable& table, const LabelTable& labels) {
+  const std::string lastLine = lineDigits_;
   std::size_t from = 0;
-  std::string members;
-  for (std::size_t n = 0; n < listingEnds_.size() && n < flow.size(); ++n) {
-    const std::size_t end = listingEnds_[n];
-    out_.Write(std::string_view(held_).substr(from, end - from));
-    members = flow[n].reached ? R"(,"reached":true)" : R"(,"reached":false)";
-    if (flow[n].finding != FlowFinding::None)
-      members += R"(,"finding":")" + std::string(FindingName(flow[n].finding)) + '"';
-    out_.Write(members);
-    from = end;
+  std::size_t n = 0;
+  ListingLine line;
+  Record record;
+  record.kind = RecordKind::Listing;
+  char digits[8];
+  for (const HeldPart& part : parts_) {
+    out_.Write(std::string_view(heldText_).substr(from, part.textEnd - from));
+    from = part.textEnd;
+    lineDigits_ = part.firstLine;
+    for (std::size_t i = 0; i < part.listings; ++i, ++n) {
+      if (i > 0) CountLine();
+      // Each listing line made again from its bytes, as the listing made it.
+      const HeldListing& held = heldListings_[part.firstListing + i];
+      std::array<std::uint8_t, 4> code{};
+      for (std::size_t b = 0; b < code.size(); ++b)
+        code[b] = static_cast<std::uint8_t>(held.code >> (8 * b));
+      const Instruction instruction =
+          Decode(table, held.address, std::span(code.data(), held.size));
+      line.Clear();
+      ListingFormat(instruction, labels, line);
+      for (std::size_t b = 0; b < held.size; ++b) {
+        digits[2 * b] = kHexDigits[code[b] >> 4];
+        digits[2 * b + 1] = kHexDigits[code[b] & 15];
+      }
+      record.text = line.Text();
+      record.instruction = &instruction;
+      record.spans = line.spans;
+      record.bytes = std::string_view(digits, 2 * std::size_t{held.size});
+      Write(out_, record, part.head, n < flow.size() ? &flow[n] : nullptr);
+    }
   }
-  out_.Write(std::string_view(held_).substr(from));
-  held_.clear();
-  listingEnds_.clear();
+  out_.Write(std::string_view(heldText_).substr(from));
+  lineDigits_ = lastLine;
+  heldText_.clear();
+  heldListings_.clear();
+  parts_.clear();
 }
 
 void ReportJsonWriter::AddError(const Outcome& outcome) {

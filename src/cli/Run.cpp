@@ -137,7 +137,7 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
       json.StartFile(descriptor);
       const Outcome outcome = AnalyseFile(*session, descriptor);
       if (arguments.flow) {
-        json.ReleaseHeld(FlowOfListings(space, *session));
+        json.ReleaseHeld(FlowOfListings(space, *session), session->table, session->labels);
         space.Clear();
       }
       if (arguments.jsonLines && !outcome.done) json.AddError(outcome);

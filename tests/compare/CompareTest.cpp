@@ -827,5 +827,35 @@ TEST(CompareTest, ABlockOneByteShorterWithTheSameListingTellsItsSize) {
     EXPECT_EQ(text.find(": changed: "), std::string::npos) << text;
 }
 
+// A NOP inserted before a labelled NOP that a branch names: of the equally short scripts, the
+// one in which the re-assembled branch still names the labelled NOP; likewise for INC A beside
+// INC A and a removal.
+TEST(CompareTest, AnInsertionBetweenEqualInstructionsGoesWhereTheBranchesAgree) {
+  const struct {
+    std::string old, now;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // JRS 0002H; NOP; RET against JRS 0003H; NOP; NOP; RET.
+      {"\xF1\x01\xFF\xF8",
+       "\xF1\x02\xFF\xFF\xF8",
+       {"W.COD: COMMON: inserted: 0002 \u2192 0002 NOP"}},
+      // CARS 0003H; RET; INC A; INC A; RET against CARS 0004H; RET; INC A; INC A; INC A; RET.
+      {std::string("\xF0\x02\xF8\x80\x80\xF8"),
+       std::string("\xF0\x03\xF8\x80\x80\x80\xF8"),
+       {"W.COD: COMMON: inserted: 0003 \u2192 0003 INC A"}},
+      // The other way: a NOP removed before the one the branch names.
+      {"\xF1\x02\xFF\xFF\xF8",
+       "\xF1\x01\xFF\xF8",
+       {"W.COD: COMMON: removed: 0002 NOP \u2192 0002"}},
+  };
+  for (const auto& c : cases) {
+    TempDir old, now;
+    WriteWristApp(old, "W", c.old, {});
+    WriteWristApp(now, "W", c.now, {});
+    Comparison comparison;
+    EXPECT_EQ(InstructionTexts(comparison.Run(old / "W.app", now / "W.app"), "COMMON"), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -16,6 +16,7 @@ class ByteControl {
 
   // Where the bytes are; they must outlive the view. The status takes its room at the view's foot.
   void SetBytes(LineBytes* bytes);
+  LineBytes* Lines() const { return bytes_; }
   // The caret moved: the tint and the status follow it.
   void CaretMoved();
   // Whether Ctrl+B has somewhere to go from the caret.

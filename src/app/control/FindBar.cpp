@@ -45,6 +45,10 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
   // Tab reaches "Match case" from the field; a click on it, or anywhere on the bar, leaves the
   // keyboard in the field, which stands for the bar.
   matchCase_->setFocusPolicy(Qt::TabFocus);
+  // Finds the field's hex digit pairs ("CE 67", "ce67") in the bytes of the report's dumps.
+  bytes_ = new QCheckBox(tr("Bytes"), this);
+  bytes_->setObjectName(QStringLiteral("ReportBarBytes"));
+  bytes_->setFocusPolicy(Qt::TabFocus);
   setFocusPolicy(Qt::ClickFocus);
   setFocusProxy(text_);
   status_ = new QLabel(this);
@@ -53,12 +57,15 @@ FindBar::FindBar(QWidget* parent) : QFrame(parent) {
   first_->addWidget(caption_);
   first_->addWidget(text_, 1);
   first_->addWidget(matchCase_);
+  first_->addWidget(bytes_);
   first_->addWidget(status_);
   hide();
   text_->installEventFilter(this);
   matchCase_->installEventFilter(this);
+  bytes_->installEventFilter(this);
   connect(text_, &QLineEdit::textEdited, this, &FindBar::Edited);
   connect(matchCase_, &QCheckBox::toggled, this, &FindBar::Edited);
+  connect(bytes_, &QCheckBox::toggled, this, &FindBar::Edited);
 }
 
 void FindBar::Open(Mode mode, const QString& text, bool matchCase) {
@@ -83,6 +90,7 @@ void FindBar::Open(Mode mode, const QString& text, bool matchCase) {
           ->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(inner, metrics.height()), text_)
           .width()));
   matchCase_->setVisible(find);
+  bytes_->setVisible(find);
   text_->setText(text);
   matchCase_->setChecked(matchCase);
   SetStatus(QString());
@@ -100,6 +108,10 @@ bool FindBar::MatchCase() const {
   return matchCase_->isChecked();
 }
 
+bool FindBar::Bytes() const {
+  return bytes_->isChecked();
+}
+
 void FindBar::SetStatus(const QString& text) {
   status_->setText(text);
   // The status is also the field's description, which a screen reader tells as it changes while
@@ -109,9 +121,13 @@ void FindBar::SetStatus(const QString& text) {
 }
 
 bool FindBar::focusNextPrevChild(bool next) {
-  // While finding, Tab goes between the field and "Match case" and stays in the bar.
+  // While finding, Tab goes from the field to "Match case" and "Bytes" and stays in the bar.
   if (mode_ != Mode::Find) return QFrame::focusNextPrevChild(next);
-  QWidget* to = text_->hasFocus() ? static_cast<QWidget*>(matchCase_) : text_;
+  QWidget* const order[] = {text_, matchCase_, bytes_};
+  int at = 0;
+  while (at < 2 && !order[at]->hasFocus()) ++at;
+  if (!order[at]->hasFocus()) at = 0;
+  QWidget* to = order[(at + (next ? 1 : 2)) % 3];
   to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }
@@ -134,7 +150,8 @@ void FindBar::Reposition() {
 
 void FindBar::Arrange(QHBoxLayout* row) {
   if (row->indexOf(status_) >= 0) return;
-  for (QWidget* widget : {static_cast<QWidget*>(matchCase_), static_cast<QWidget*>(status_)}) {
+  for (QWidget* widget : {static_cast<QWidget*>(matchCase_), static_cast<QWidget*>(bytes_),
+                          static_cast<QWidget*>(status_)}) {
     layout()->removeWidget(widget);
     first_->removeWidget(widget);
     second_->removeWidget(widget);
@@ -147,7 +164,8 @@ void FindBar::Arrange(QHBoxLayout* row) {
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched != text_ && watched != matchCase_) || event->type() != QEvent::KeyPress)
+  if ((watched != text_ && watched != matchCase_ && watched != bytes_) ||
+      event->type() != QEvent::KeyPress)
     return QFrame::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);

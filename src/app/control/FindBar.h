@@ -31,6 +31,8 @@ class FindBar : public QFrame {
   bool Finding() const { return isVisible() && mode_ == Mode::Find; }
   QString Text() const;
   bool MatchCase() const;
+  // Whether the field's text is a byte sequence to find.
+  bool Bytes() const;
   void SetStatus(const QString& text);
   // The bar lies at the top right of `area`, in its parent's coordinates, and keeps there as its
   // status changes.
@@ -56,6 +58,7 @@ class FindBar : public QFrame {
   QLabel* caption_;
   QLineEdit* text_;
   QCheckBox* matchCase_;
+  QCheckBox* bytes_;
   QLabel* status_;
   QHBoxLayout* first_;
   QHBoxLayout* second_;

@@ -74,6 +74,85 @@ std::optional<LineBytes::Position> LineBytes::Counterpart(Position place) const 
   return Position{*line, 0};
 }
 
+std::optional<std::string> LineBytes::ParseBytes(const QString& text) {
+  std::string bytes;
+  int pending = -1;  // the first digit of a pair
+  for (const QChar c : text) {
+    if (c == u' ' && pending < 0) continue;
+    const int digit = c.isDigit() ? c.unicode() - u'0'
+                      : c.toLower() >= u'a' && c.toLower() <= u'f'
+                          ? c.toLower().unicode() - u'a' + 10
+                          : -1;
+    if (digit < 0 || c.unicode() > 0x7F) return std::nullopt;
+    if (pending < 0) {
+      pending = digit;
+    } else {
+      bytes.push_back(static_cast<char>(pending * 16 + digit));
+      pending = -1;
+    }
+  }
+  if (pending >= 0 || bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
+void LineBytes::FindBytes(const std::string& bytes) {
+  regions_.clear();
+  matches_.clear();
+  for (const ReportLoad& load : loads_.Loads()) {
+    const std::size_t first = regions_.size();
+    for (const LoadLines::CodeBlock& block : load.lines.blocks)
+      regions_.push_back({&block, nullptr, block.firstLine});
+    for (const auto& [key, group] : load.lines.groups)
+      if (!group.dumps.empty()) regions_.push_back({nullptr, &group, group.dumps.front().line});
+    std::sort(regions_.begin() + static_cast<std::ptrdiff_t>(first), regions_.end(),
+              [](const Region& a, const Region& b) { return a.line < b.line; });
+  }
+  if (bytes.empty()) return;
+  for (std::size_t region = 0; region < regions_.size(); ++region) {
+    const std::string& in = regions_[region].block != nullptr ? regions_[region].block->bytes
+                                                              : regions_[region].group->bytes;
+    for (std::size_t at = in.find(bytes); at != std::string::npos; at = in.find(bytes, at + 1))
+      matches_.push_back({static_cast<std::uint32_t>(region), static_cast<std::uint32_t>(at)});
+  }
+}
+
+LineBytes::Position LineBytes::PlaceOfByteMatch(std::size_t index) const {
+  const ByteMatch& match = matches_[index];
+  const Region& region = regions_[match.region];
+  if (const LoadLines::CodeBlock* block = region.block) {
+    const std::uint32_t address = block->load + match.offset;
+    if (address <= 0xFFFF) {
+      if (const std::optional<std::size_t> line = listing_.LineOfAddressWithin(
+              block->firstLine, block->endLine, static_cast<std::uint16_t>(address)))
+        return Position{*line, 0};
+    }
+    for (const LoadLines::Dump& dump : block->dumps)
+      if (address >= dump.address && address < dump.address + dump.count)
+        return Position{dump.line, dump.column + 3 * std::size_t{address - dump.address}};
+    return Position{block->rule.value_or(block->firstLine), 0};
+  }
+  for (const LoadLines::GroupDump& dump : region.group->dumps)
+    if (match.offset < dump.byte + dump.count)
+      return Position{dump.line, dump.column + 3 * std::size_t{match.offset - dump.byte}};
+  return Position{region.line, 0};
+}
+
+std::size_t LineBytes::StepByteMatch(Position place, bool backwards) const {
+  // The places go with the matches' order, so a binary search finds the step.
+  std::size_t low = 0;
+  std::size_t high = matches_.size();
+  while (low < high) {
+    const std::size_t middle = (low + high) / 2;
+    if (backwards ? PlaceOfByteMatch(middle) < place : !(place < PlaceOfByteMatch(middle))) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (backwards) return low == 0 ? matches_.size() - 1 : low - 1;
+  return low == matches_.size() ? 0 : low;
+}
+
 bool LineBytes::CaretOn(std::size_t line) {
   std::optional<Tinted> tinted;
   if (const LoadLines::CodeBlock* block = loads_.BlockOfLine(line)) {

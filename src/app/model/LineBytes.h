@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/model/LineMarks.h"
 #include "app/model/ListingIndex.h"
@@ -32,6 +34,21 @@ class LineBytes : public LineMarkSource {
   // line of the instruction covering it, and from a listing line to its first byte in the dump.
   std::optional<Position> Counterpart(Position place) const;
 
+  // A byte sequence as the find bar takes it: pairs of hex digits, blanks anywhere between the
+  // pairs ("CE 67", "ce67"); none for any other text.
+  static std::optional<std::string> ParseBytes(const QString& text);
+  // Finds `bytes` in every dumped region of the report (each code block, each database record
+  // and header, each dump outside a block), whatever the dumps and listings show, never across
+  // two regions; the matches in report order.
+  void FindBytes(const std::string& bytes);
+  std::size_t ByteMatchCount() const { return matches_.size(); }
+  // Where the match `index` is gone to: the listing line that holds its first byte, else its dump
+  // line at the byte, else its block's rule line.
+  Position PlaceOfByteMatch(std::size_t index) const;
+  // The first match whose place is after `place`, or the last before it backwards, wrapping
+  // around; there must be a match.
+  std::size_t StepByteMatch(Position place, bool backwards) const;
+
   // The caret is on `line`: the bytes to tint are its instruction's, if it is a listing line of a
   // code block; whether they changed.
   bool CaretOn(std::size_t line);
@@ -49,9 +66,22 @@ class LineBytes : public LineMarkSource {
   // The dump line of `block` that is `line`, if it is one.
   static const LoadLines::Dump* DumpOfLine(const LoadLines::CodeBlock& block, std::size_t line);
 
+  // A run of bytes of the report, in report order: a code block's or a group's.
+  struct Region {
+    const LoadLines::CodeBlock* block;  // or
+    const LoadLines::Group* group;
+    std::uint32_t line;  // its first line
+  };
+  struct ByteMatch {
+    std::uint32_t region;
+    std::uint32_t offset;
+  };
+
   const ReportLoads& loads_;
   const ListingIndex& listing_;
   std::optional<Tinted> tinted_;
+  std::vector<Region> regions_;
+  std::vector<ByteMatch> matches_;
 };
 
 }  // namespace quillon

@@ -344,7 +344,8 @@ TEST_F(ReportViewTest, FindBarKeepsTheKeyboardAndTabReachesMatchCase) {
   auto* text = view_.findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
   auto* status = view_.findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
   auto* matchCase = view_.findChild<QCheckBox*>(QStringLiteral("ReportBarCase"));
-  ASSERT_TRUE(text && status && matchCase);
+  auto* bytes = view_.findChild<QCheckBox*>(QStringLiteral("ReportBarBytes"));
+  ASSERT_TRUE(text && status && matchCase && bytes);
   for (const char c : std::string("beta")) QTest::keyClick(window, c);
   EXPECT_EQ(text->text(), "beta");
   EXPECT_EQ(status->text(), "2 of 3");  // from the caret, on the last line
@@ -372,7 +373,9 @@ TEST_F(ReportViewTest, FindBarKeepsTheKeyboardAndTabReachesMatchCase) {
   };
   for (const Step& step : {
            Step{Qt::Key_Tab, Qt::NoModifier, matchCase},
+           Step{Qt::Key_Tab, Qt::NoModifier, bytes},
            Step{Qt::Key_Tab, Qt::NoModifier, text},
+           Step{Qt::Key_Backtab, Qt::ShiftModifier, bytes},
            Step{Qt::Key_Backtab, Qt::ShiftModifier, matchCase},
        }) {
     QTest::keyClick(window, static_cast<Qt::Key>(step.key), step.modifiers);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -247,6 +248,70 @@ TEST_F(LineBytesTest, TheStatusTellsTheFileAndOffsetOrLineOfEachKindOfLine) {
     memo_->SetCaret(ReportView::Position{LineOf(test.line), 0}, false);
     EXPECT_EQ(memo_->StatusShown().toStdString(), test.status) << test.line;
   }
+}
+
+// The find bar's Bytes mode finds a byte sequence in every dumped region, whatever the dumps and
+// listings show, never across two regions, and goes to the line that holds its first byte.
+TEST_F(LineBytesTest, FindBytesGoesToTheLineThatHoldsTheFirstByte) {
+  struct Case {
+    bool shown;  // the listing and the dumps
+    const char* typed;
+    const char* status;
+    const char* line;  // where the first match from the report's start goes
+    std::size_t column;
+  };
+  for (const Case& test : {
+           Case{true, "ce d0 11", "1 of 3", "Background:1000 CE D0 11 02 LD   A, [AppFlags]", 0},
+           Case{true, "CED011", "1 of 3", "Background:1000 CE D0 11 02 LD   A, [AppFlags]", 0},
+           Case{true, "0c00", "1 of 1", "0x000E (00014) : 63 0C 00 01                             ",
+                20},
+           // The end of one database record and the start of the next.
+           Case{true, "15 00 63", "Not found", nullptr, 0},
+           Case{true, "c", "Hex digit pairs, as CE 67", nullptr, 0},
+           Case{false, "ce d0 11", "1 of 3",
+                "0x000F (00015) :                   COMMON code block size =    68 (0x0044)", 0},
+       }) {
+    QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+    window_->findChild<QCheckBox*>(QStringLiteral("CBDispDis"))->setChecked(test.shown);
+    window_->findChild<QCheckBox*>(QStringLiteral("CBDispCodeBlock"))->setChecked(test.shown);
+    window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+    memo_->SetCaret(ReportView::Position{0, 0}, false);
+    Keys(Qt::Key_F, Qt::ControlModifier);
+    auto* bytes = memo_->findChild<QCheckBox*>(QStringLiteral("ReportBarBytes"));
+    auto* text = memo_->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+    auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+    ASSERT_TRUE(bytes && text && status);
+    bytes->setChecked(true);
+    text->selectAll();
+    QTest::keyClicks(text, QString::fromLatin1(test.typed));
+    EXPECT_EQ(status->text().toStdString(), test.status) << test.typed;
+    if (test.line != nullptr) {
+      EXPECT_EQ(memo_->Caret(), (ReportView::Position{LineOf(test.line), test.column}))
+          << test.typed;
+    }
+    Keys(Qt::Key_Escape);
+  }
+  // F3 goes on, wrapping around: from COMMON's to STATE 00's and STATE 01's, then COMMON's again.
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+  window_->findChild<QCheckBox*>(QStringLiteral("CBDispDis"))->setChecked(true);
+  window_->findChild<QCheckBox*>(QStringLiteral("CBDispCodeBlock"))->setChecked(true);
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  memo_->SetCaret(ReportView::Position{0, 0}, false);
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  auto* text = memo_->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  text->selectAll();
+  QTest::keyClicks(text, QStringLiteral("ced011"));
+  Keys(Qt::Key_Escape);
+  std::vector<std::size_t> lines;
+  for (int i = 0; i < 4; ++i) {
+    Keys(Qt::Key_F3);
+    lines.push_back(memo_->Caret().line);
+  }
+  const std::size_t common = LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]");
+  EXPECT_LT(common, lines[0]);
+  EXPECT_LT(lines[0], lines[1]);
+  EXPECT_EQ(lines[2], common);
+  EXPECT_EQ(lines[3], lines[0]);
 }
 
 }  // namespace
