@@ -5,15 +5,19 @@
 //
 // writes OUTDIR/labels.cfg, the wristapp OUTDIR/wristapp/WATCH.*, the periodic task
 // OUTDIR/task/TICK.* and OUTDIR/wristapp-nop/WATCH.*, the wristapp built again with one NOP more
-// in its COMMON block: the example of two builds for quillon-report --compare. This file is their
-// source: the code blocks below are written one instruction per line, its bytes followed by its
-// assembly text, and jump targets are labels whose displacements are worked out from the label
+// in its COMMON block: the example of two builds for quillon-report --compare; the wristapp
+// OUTDIR/wristapp-laps/LAPS.* and the periodic task OUTDIR/task-chime/CHIME.*, whose memory map
+// and control flow show faults; and under OUTDIR/broken/ one small build per rule of
+// quillon-report --check that breaks it. This file is their source: the code blocks below are
+// written one instruction per line, its bytes followed by its assembly text, and jump targets are
+// labels whose displacements are worked out from the label
 // positions when the blocks are assembled. Text files get CR LF line ends, as the watch's build
 // environment writes them.
 //
 // The wristapp WATCH is a counter of seconds from 0 to 99: its background handler counts while the
 // running flag is set, STATE 0 (stopped) resets the count and starts it, STATE 1 (running) stops
-// it. The periodic task TICK keeps uptime counters and four countdown timers.
+// it. The periodic task TICK keeps uptime counters and four countdown timers. LAPS counts laps;
+// CHIME sounds a chime every hour.
 
 #include <algorithm>
 #include <cstdint>
@@ -47,6 +51,7 @@ struct Line {
   Line(std::initializer_list<std::uint8_t> instruction) : bytes(instruction) {}
   Line(Kind k, Bytes opcode, std::string symbol)
       : kind(k), bytes(std::move(opcode)), name(std::move(symbol)) {}
+  Line(Kind k, Bytes opcode, int address) : kind(k), bytes(std::move(opcode)), fixed(address) {}
 
   int Size() const {
     switch (kind) {
@@ -66,7 +71,8 @@ struct Line {
 
   Kind kind = Kind::Plain;
   Bytes bytes;
-  std::string name;
+  std::string name;  // the symbol, or empty for a target given by its address
+  int fixed = -1;
 };
 
 // A label that labels.cfg names.
@@ -82,6 +88,10 @@ Line Local(std::string name) {
 // the prefix CE reaches one byte further than the same displacement without it.
 Line Rel8(Bytes opcode, std::string target) {
   return {Line::Kind::Relative8, std::move(opcode), std::move(target)};
+}
+// The same, to an address that no label of the block's own names.
+Line Rel8(Bytes opcode, int target) {
+  return {Line::Kind::Relative8, std::move(opcode), target};
 }
 // The opcode, then a 16-bit displacement, low byte first, counted from its high byte.
 Line Rel16(Bytes opcode, std::string target) {
@@ -296,9 +306,146 @@ const Block kDay{"DAY", kTaskCodeLoadAddress, {
     {0xF8},                               // RET
 }};
 
+// ---- Examples for the memory map and control flow --------------------------------------------
+//
+// Two small builds with faults of the kind the memory map and the control flow show, each in a
+// folder of its own. Their code and variables lie clear of the addresses the examples above name.
+
+constexpr int kLapsBackgroundAddress = 0x2000;
+constexpr int kLapsStateManagerAddress = 0x2030;
+
+const std::vector<Symbol> kLapsRam = {
+    {"LapsFlags", 0x0300},  // bit 0: timing
+    {"LapsTicks", 0x0301},  // seconds of the running lap
+    {"LapsCount", 0x0302},  // laps taken
+};
+
+const std::vector<Symbol> kChimeRam = {
+    {"ChimeFlags", 0x0310},  // bit 0: chime on
+    {"ChimeCount", 0x0311},  // minutes since the last chime
+};
+
+// Wristapp LAPS, a lap counter. Its COMMON block has grown past the state manager address: its
+// last routine, LapsReset, runs into the STATE area, where each state's code overwrites it.
+const Block kLapsCommon{"COMMON", kLapsBackgroundAddress, {
+    Label("LapsBackground"),
+    Addr16({0xCE, 0xD0}, "LapsFlags"),   // LD A, [LapsFlags]
+    {0x96, 0x01},                        // BIT A, #01H
+    Rel8({0xE6}, "LapsIdle"),            // JRS Z, LapsIdle
+    Addr16({0xCE, 0xD0}, "LapsTicks"),   // LD A, [LapsTicks]
+    {0x80},                              // INC A
+    Addr16({0xCE, 0xD4}, "LapsTicks"),   // LD [LapsTicks], A
+    Rel16({0xF2}, "LapsShow"),           // CARL LapsShow
+    Label("LapsIdle"),
+    {0xF8},                              // RET
+
+    Label("LapsShow"),                   // the lap count in the units digit
+    Addr16({0xCE, 0xD0}, "LapsCount"),   // LD A, [LapsCount]
+    Addr16({0xCE, 0xD4}, "DigitUnits"),  // LD [DigitUnits], A
+    Addr16({0xFB}, "SysRefresh"),        // CALL [SysRefresh]
+    {0xF8},                              // RET
+
+    Label("LapsReset"),                  // no laps, no ticks, not timing
+    {0x38},                              // XOR A, A
+    Addr16({0xCE, 0xD4}, "LapsCount"),   // LD [LapsCount], A
+    Addr16({0xCE, 0xD4}, "LapsTicks"),   // LD [LapsTicks], A
+    Addr16({0xCE, 0xD4}, "LapsFlags"),   // LD [LapsFlags], A
+    Addr16({0xCE, 0xD4}, "DigitUnits"),  // LD [DigitUnits], A
+    Addr16({0xFB}, "SysRefresh"),        // CALL [SysRefresh]
+    Addr16({0xFB}, "SysBeep"),           // CALL [SysBeep]
+    {0xF8},                              // RET
+}};
+
+// STATE 0, stopped: the start/stop key starts timing, the reset key clears the laps.
+const Block kLapsStopped{"STATE 0", kLapsStateManagerAddress, {
+    Label("LapsEntry"),
+    {0x32, 0x01},                        // CP A, #01H
+    Rel8({0xE7}, "stopped_key"),         // JRS NZ, stopped_key
+    Rel16({0xF3}, "LapsShow"),           // JRL LapsShow
+    Local("stopped_key"),
+    {0x32, 0x02},                        // CP A, #02H
+    Rel8({0xE7}, "stopped_reset"),       // JRS NZ, stopped_reset
+    Addr16({0xCE, 0xD0}, "LapsFlags"),   // LD A, [LapsFlags]
+    {0x2A, 0x01},                        // OR A, #01H
+    Addr16({0xCE, 0xD4}, "LapsFlags"),   // LD [LapsFlags], A
+    {0xB0, 0x01},                        // LD A, #01H
+    Addr16({0xFB}, "SysSetState"),       // CALL [SysSetState]
+    {0xF8},                              // RET
+    Local("stopped_reset"),
+    {0x32, 0x03},                        // CP A, #03H
+    Rel8({0xE7}, "stopped_done"),        // JRS NZ, stopped_done
+    Rel16({0xF2}, "LapsReset"),          // CARL LapsReset
+    Local("stopped_done"),
+    {0xF8},                              // RET
+    Local("stopped_lap"),                // a lap taken: counted and shown
+    Addr16({0xCE, 0xD0}, "LapsCount"),   // LD A, [LapsCount]
+    {0x80},                              // INC A
+    Addr16({0xCE, 0xD4}, "LapsCount"),   // LD [LapsCount], A
+    Rel16({0xF3}, "LapsShow"),           // JRL LapsShow
+}};
+
+// STATE 1, timing: the start/stop key stops, the lap key takes a lap, with a jump to the lap
+// routine that only STATE 0 holds: beyond STATE 1's own end.
+const Block kLapsTiming{"STATE 1", kLapsStateManagerAddress, {
+    Label("LapsEntry"),
+    {0x32, 0x02},                        // CP A, #02H
+    Rel8({0xE7}, "timing_lap"),          // JRS NZ, timing_lap
+    {0xB0, 0x00},                        // LD A, #00H
+    Addr16({0xFB}, "SysSetState"),       // CALL [SysSetState]
+    {0xF8},                              // RET
+    Local("timing_lap"),
+    {0x32, 0x04},                        // CP A, #04H
+    Rel8({0xE6}, 0x2053),                // JRS Z, 2053H
+    {0xF8},                              // RET
+}};
+
+// Periodic task CHIME, a chime every hour that can be turned off.
+const Block kChimeSecond{"SECOND", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    Addr16({0xCE, 0xD0}, "ChimeFlags"),  // LD A, [ChimeFlags]
+    {0x96, 0x01},                        // BIT A, #01H
+    Rel8({0xE7}, 0xF31C),                // JRS NZ, F31CH: into the LD above, past its opcode
+    {0xF8},                              // RET
+}};
+
+const Block kChimeMinute{"MINUTE", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    Addr16({0xCE, 0xD0}, "ChimeCount"),  // LD A, [ChimeCount]
+    {0x80},                              // INC A
+    Addr16({0xCE, 0xD4}, "ChimeCount"),  // LD [ChimeCount], A
+    {0xF8},                              // RET
+    {0xB0, 0x00},                        // LD A, #00H: left over, no path reaches it
+    Addr16({0xCE, 0xD4}, "ChimeCount"),  // LD [ChimeCount], A
+    {0xF8},                              // RET
+}};
+
+const Block kChimeHour{"HOUR", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    Addr16({0xCE, 0xD0}, "ChimeFlags"),  // LD A, [ChimeFlags]
+    {0x96, 0x01},                        // BIT A, #01H
+    Rel8({0xE6}, "chime_done"),          // JRS Z, chime_done
+    {0xB0, 0x00},                        // LD A, #00H
+    Addr16({0xCE, 0xD4}, "ChimeCount"),  // LD [ChimeCount], A
+    Addr16({0xFB}, "SysBeep"),           // CALL [SysBeep]
+    Local("chime_done"),
+    {0xF8},                              // RET
+}};
+
+const Block kChimeDay{"DAY", kTaskCodeLoadAddress, {
+    Label("TaskEntry"),
+    {0xF8},                              // RET
+}};
+
 // clang-format on
 
 // ---- Assembly --------------------------------------------------------------------------------
+
+std::string Hex4(int value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
 
 struct Assembled {
   Bytes code;
@@ -354,11 +501,14 @@ std::vector<Assembled> Assemble(const std::vector<const Block*>& blocks,
       const int last = address + line.Size() - 1;
       code.insert(code.end(), line.bytes.begin(), line.bytes.end());
       if (line.kind == Line::Kind::Plain) continue;
-      const int target = Lookup(locals[b], globals, line.name, block);
+      const int target =
+          line.name.empty() ? line.fixed : Lookup(locals[b], globals, line.name, block);
       if (line.kind == Line::Kind::Relative8) {
         const int displacement = target - last;
         if (displacement < -128 || displacement > 127)
-          throw std::runtime_error(block.name + ": " + line.name + " out of reach of a short jump");
+          throw std::runtime_error(block.name + ": " +
+                                   (line.name.empty() ? Hex4(target) : line.name) +
+                                   " out of reach of a short jump");
         code.push_back(static_cast<std::uint8_t>(displacement & 0xFF));
       } else {
         const int value = line.kind == Line::Kind::Relative16 ? target - last : target;
@@ -412,35 +562,28 @@ std::string TextFile(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string Hex4(int value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
-  return text;
-}
-
-Bytes ParameterBlock(int codeHeap) {
+Bytes ParameterBlock(int codeHeap, int stateManagerAddress, int backgroundAddress) {
   Bytes par;
-  PutByte(par, 0x10);                  // CoreAppSystemDataOffset
-  PutByte(par, 1);                     // NbResTOD
-  PutByte(par, 0);                     // NbResBackup
-  PutByte(par, 0);                     // NbResTimeZoneCheck
-  PutByte(par, 0);                     // NbResTimer
-  PutByte(par, 1);                     // NbResStopwatch
-  PutByte(par, 0);                     // NbResSynchroTimer
-  PutByte(par, 0x03);                  // LcdFlags1
-  PutByte(par, 0x00);                  // LcdFlags2
-  PutWord(par, codeHeap);              // HeapRequireCode
-  PutWord(par, 0x0010);                // HeapRequireASD
-  PutWord(par, 0x0020);                // HeapRequireADD
-  PutByte(par, 0x01);                  // CoreACDEepromApp
-  PutByte(par, 0x02);                  // AppType
-  PutByte(par, 0x00);                  // AppInstance
-  PutWord(par, 0x0000);                // ASDaddressOffset
-  PutWord(par, 0x0010);                // ADDaddressOffset
-  PutWord(par, kStateManagerAddress);  // StateManagerAddress
-  PutWord(par, kBackgroundAddress);    // BackgroundAddress
-  PutWord(par, 0x0001);                // BannerMsg
+  PutByte(par, 0x10);                 // CoreAppSystemDataOffset
+  PutByte(par, 1);                    // NbResTOD
+  PutByte(par, 0);                    // NbResBackup
+  PutByte(par, 0);                    // NbResTimeZoneCheck
+  PutByte(par, 0);                    // NbResTimer
+  PutByte(par, 1);                    // NbResStopwatch
+  PutByte(par, 0);                    // NbResSynchroTimer
+  PutByte(par, 0x03);                 // LcdFlags1
+  PutByte(par, 0x00);                 // LcdFlags2
+  PutWord(par, codeHeap);             // HeapRequireCode
+  PutWord(par, 0x0010);               // HeapRequireASD
+  PutWord(par, 0x0020);               // HeapRequireADD
+  PutByte(par, 0x01);                 // CoreACDEepromApp
+  PutByte(par, 0x02);                 // AppType
+  PutByte(par, 0x00);                 // AppInstance
+  PutWord(par, 0x0000);               // ASDaddressOffset
+  PutWord(par, 0x0010);               // ADDaddressOffset
+  PutWord(par, stateManagerAddress);  // StateManagerAddress
+  PutWord(par, backgroundAddress);    // BackgroundAddress
+  PutWord(par, 0x0001);               // BannerMsg
   return par;
 }
 
@@ -469,7 +612,8 @@ Bytes Database() {
 
 // Header, the eeprom addresses of the blocks (their file offsets less 7), then the records.
 Bytes WristAppCode(const Bytes& common, const std::vector<Bytes>& states, int databaseSize) {
-  const Bytes specificHeader = {0x02, 0x00};  // number of states, first state
+  const Bytes specificHeader = {static_cast<std::uint8_t>(states.size()),
+                                0x00};  // number of states, first state
   const int records = 1 + static_cast<int>(states.size());
   std::vector<Bytes> blocks = {CodeRecord(common)};
   for (const Bytes& state : states) blocks.push_back(CodeRecord(state));
@@ -585,16 +729,88 @@ const std::vector<std::string> kTickSettings = {
     "1", "Day.asm",                           // day task files
 };
 
+const std::vector<std::string> kLapsDescriptor = {
+    "; Lap counter wristapp, bundled with Quillon as an example for the memory map",
+    "[WristApp]",
+    "Name=Laps",
+    "Description = \"Counts laps\"",
+    "Line1=LAPS",
+    "Line2=START/STOP",
+    "Version Required=2.0",
+    "PAR=LAPS.PAR",
+    "CODE=LAPS.COD",
+    "DB=LAPS.DB",
+    "Password Support=No",
+    "App Interface=No",
+};
+
+std::vector<std::string> LapsSettings() {
+  std::vector<std::string> lines = {
+      "Laps",                         // Application name
+      "LAPS",                         // Folder name
+      "Counts laps",                  // Description
+      "LAPS",                         // Banner Line 1
+      "START/STOP",                   // Banner Line 2
+      "2.0",                          // Version required
+      "No",                           // Password Support
+      "Yes",                          // Database Support
+      "No",                           // PC interface
+      "C:\\WristApps\\LAPS\\Header",  // Header directory
+      "C:\\WristApps\\LAPS\\Source",  // Source directory
+      "C:\\WristApps\\LAPS\\Build",   // Build directory
+      "C:\\WristApps\\Include",       // Include directory
+      "C:\\S1C88\\Bin",               // Assembler directory
+      "5",                            // Numbers of type of source file
+      "1", "LapsPar.asm",             // parameter files
+      "1", "LapsRam.inc",             // header files
+      "1", "Background.asm",          // background handler files
+      "1", "Common.asm",              // common files
+      "1", "Stopped.asm",             // state 0 files
+      "1", "Timing.asm",              // state 1 files
+  };
+  for (int state = 2; state <= 20; ++state) lines.push_back("0");
+  return lines;
+}
+
+const std::vector<std::string> kChimeDescriptor = {
+    "[Periodic Task]",
+    "Name=Chime",
+    "Description=A chime every hour",
+    "Version Required=2.0",
+    "CODE=CHIME.COD",
+    "App Interface=No",
+};
+
+const std::vector<std::string> kChimeSettings = {
+    "Chime",                                  // Application name
+    "CHIME",                                  // Folder name
+    "A chime every hour",                     // Description
+    "2.0",                                    // Version required
+    "No",                                     // PC interface
+    "Yes",                                    // Allow minute task execution
+    "Yes",                                    // Allow hour task execution
+    "Yes",                                    // Allow daily task execution
+    "C:\\Tasks\\CHIME\\Header",               // Header directory
+    "C:\\Tasks\\CHIME\\Source",               // Source directory
+    "C:\\Tasks\\CHIME\\Build",                // Build directory
+    "C:\\WristApps\\Include",                 // Include directory
+    "C:\\S1C88\\Bin",                         // Assembler directory
+    "4",                                      // Numbers of type of source file
+    "1", "Minute.asm",                        // minute task files
+    "1", "Hour.asm",                          // hour task files
+    "1", "Day.asm",                           // day task files
+};
+
 // clang-format on
 
 // labels.cfg: a line without "=" is not an entry, so the headings below are skipped.
 std::vector<std::string> LabelFile(
     const std::vector<std::pair<std::string, std::vector<Symbol>>>& groups) {
   std::vector<std::string> lines;
+  std::map<std::string, int> written;
   for (const auto& [heading, symbols] : groups) {
     if (!lines.empty()) lines.push_back("");
     lines.push_back("; " + heading);
-    std::map<std::string, int> written;
     for (const Symbol& symbol : symbols)
       if (written.emplace(symbol.name, symbol.address).second)
         lines.push_back(symbol.name + "=" + Hex4(symbol.address));
@@ -621,59 +837,254 @@ void WriteFile(const std::filesystem::path& path, const Bytes& content) {
   WriteFile(path, std::string(content.begin(), content.end()));
 }
 
-// The wristapp WATCH in `folder`, from its assembled COMMON block and its two state blocks.
-void WriteWatch(const std::filesystem::path& folder, const Assembled& common,
-                const Assembled& stopped, const Assembled& running) {
-  const Bytes db = Database();
-  const int codeHeap =
-      static_cast<int>(common.code.size() + std::max(stopped.code.size(), running.code.size()));
-  WriteFile(folder / "WATCH.app", TextFile(kWatchDescriptor));
-  WriteFile(folder / "WATCH.scr", TextFile(WatchSettings()));
-  WriteFile(folder / "WATCH.PAR", ParameterBlock(codeHeap));
-  WriteFile(folder / "WATCH.COD",
-            WristAppCode(common.code, {stopped.code, running.code}, static_cast<int>(db.size())));
-  WriteFile(folder / "WATCH.DB", db);
-}
-
 // `block` with a NOP before its line `at`.
 Block WithNop(Block block, std::size_t at) {
   block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{0xFF});
   return block;
 }
 
-void WriteExamples(const std::filesystem::path& dir) {
-  std::vector<Symbol> data = kSystemVectors;
-  data.insert(data.end(), kWatchRam.begin(), kWatchRam.end());
-  data.insert(data.end(), kTickRam.begin(), kTickRam.end());
+// The files of a build by name, as they are written: text files as their lines.
+struct Build {
+  std::map<std::string, Bytes> binary;
+  std::map<std::string, std::vector<std::string>> text;
+};
+
+// A wristapp named `stem`: its descriptor, build settings, parameter block with its two load
+// addresses, the code file of its COMMON block and states, and the database.
+Build WristAppBuild(const std::string& stem, const std::vector<std::string>& descriptor,
+                    const std::vector<std::string>& settings, int stateManagerAddress,
+                    int backgroundAddress, const Assembled& common,
+                    const std::vector<const Assembled*>& states) {
+  const Bytes db = Database();
+  std::size_t longest = 0;
+  std::vector<Bytes> stateCode;
+  for (const Assembled* state : states) {
+    longest = std::max(longest, state->code.size());
+    stateCode.push_back(state->code);
+  }
+  const int codeHeap = static_cast<int>(common.code.size() + longest);
+  Build build;
+  build.text[stem + ".app"] = descriptor;
+  build.text[stem + ".scr"] = settings;
+  build.binary[stem + ".PAR"] = ParameterBlock(codeHeap, stateManagerAddress, backgroundAddress);
+  build.binary[stem + ".COD"] = WristAppCode(common.code, stateCode, static_cast<int>(db.size()));
+  build.binary[stem + ".DB"] = db;
+  return build;
+}
+
+Build WatchBuild(const Assembled& common, const Assembled& stopped, const Assembled& running) {
+  return WristAppBuild("WATCH", kWatchDescriptor, WatchSettings(), kStateManagerAddress,
+                       kBackgroundAddress, common, {&stopped, &running});
+}
+
+Build LapsBuild(const Assembled& common, const Assembled& stopped, const Assembled& timing) {
+  return WristAppBuild("LAPS", kLapsDescriptor, LapsSettings(), kLapsStateManagerAddress,
+                       kLapsBackgroundAddress, common, {&stopped, &timing});
+}
+
+// A periodic task named `stem`: its descriptor, settings and the code file of its SECOND,
+// MINUTE, HOUR and DAY blocks.
+Build TaskBuild(const std::string& stem, const std::vector<std::string>& descriptor,
+                const std::vector<std::string>& settings, const std::vector<Assembled>& tasks) {
+  Build build;
+  build.text[stem + ".tsk"] = descriptor;
+  build.text[stem + ".psc"] = settings;
+  build.binary[stem + ".COD"] =
+      TaskCode({tasks[0].code, tasks[1].code, tasks[2].code, tasks[3].code});
+  return build;
+}
+
+Build TickBuild(const std::vector<Assembled>& tasks) {
+  return TaskBuild("TICK", kTickDescriptor, kTickSettings, tasks);
+}
+
+Build ChimeBuild(const std::vector<Assembled>& tasks) {
+  return TaskBuild("CHIME", kChimeDescriptor, kChimeSettings, tasks);
+}
+
+void WriteBuild(const std::filesystem::path& folder, const Build& build) {
+  for (const auto& [name, bytes] : build.binary) WriteFile(folder / name, bytes);
+  for (const auto& [name, lines] : build.text) WriteFile(folder / name, TextFile(lines));
+}
+
+// ---- Broken builds ---------------------------------------------------------------------------
+
+void SetWord(Bytes& bytes, std::size_t at, int value) {
+  bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+// `block` with `lines` after its last line.
+Block WithTail(Block block, std::initializer_list<Line> lines) {
+  block.lines.insert(block.lines.end(), lines);
+  return block;
+}
+
+// `block` with its line `at` replaced by `line`.
+Block WithLine(Block block, std::size_t at, Line line) {
+  block.lines[at] = std::move(line);
+  return block;
+}
+
+// The builds under OUTDIR/broken/, each named after the rule it breaks; a build whose rule is off
+// by default has the quillon-rules.ini that turns it on, and one whose labels differ its own
+// labels.cfg. `labels` are the lines of the shared labels.cfg.
+void WriteBrokenBuilds(const std::filesystem::path& dir, const std::vector<Symbol>& data,
+                       const std::vector<std::string>& labels) {
   const std::vector<Assembled> code =
       Assemble({&kCommon, &kStopped, &kRunning, &kSecond, &kMinute, &kHour, &kDay}, data);
+  const Build watch = WatchBuild(code[0], code[1], code[2]);
+  const std::vector<Assembled> tasks(code.begin() + 3, code.end());
+  const Build tick = TickBuild(tasks);
+  // STATE 1 built from `running`, with the other blocks as they are.
+  const auto withRunning = [&](const Block& running, std::vector<Symbol> more = {}) {
+    more.insert(more.begin(), data.begin(), data.end());
+    const std::vector<Assembled> built = Assemble({&kCommon, &kStopped, &running}, more);
+    return WatchBuild(built[0], built[1], built[2]);
+  };
+  const auto rules = [](Build build, std::vector<std::string> lines) {
+    build.text["quillon-rules.ini"] = std::move(lines);
+    return build;
+  };
+  const auto withLabels = [&](Build build, std::initializer_list<std::string> more) {
+    std::vector<std::string> lines = labels;
+    lines.push_back("");
+    lines.push_back("; Lines that break a rule");
+    lines.insert(lines.end(), more);
+    build.text["labels.cfg"] = std::move(lines);
+    return build;
+  };
+
+  // The address table's STATE 1 entry, at offset 13, three bytes off.
+  Build table = watch;
+  Bytes& cod = table.binary["WATCH.COD"];
+  SetWord(cod, 13, (cod[13] | cod[14] << 8) + 3);
+  WriteBuild(dir / "table-record", table);
+
+  // A SECOND block of 3,303 code bytes: NOPs in front of its code, which ends at 10000H.
+  Block second = kSecond;
+  const std::vector<Assembled> plain = Assemble({&kSecond}, data);
+  const std::size_t pad = 3303 - plain[0].code.size();
+  second.lines.insert(second.lines.begin() + 1, pad, Line{0xFF});
+  const std::vector<Assembled> padded = Assemble({&second}, data);
+  WriteBuild(dir / "block-past-ffff", TickBuild({padded[0], tasks[1], tasks[2], tasks[3]}));
+
+  // STATE 1 ends with the first byte of LD A, #nn after its last RET.
+  WriteBuild(dir / "instruction-past-block", withRunning(WithTail(kRunning, {{0xB0}})));
+
+  // COMMON at 13C1H: its last three bytes reach into the STATE area at 1400H.
+  Block low = kCommon;
+  low.origin = 0x13C1;
+  const std::vector<Assembled> overlap = Assemble({&low, &kStopped, &kRunning}, data);
+  Build reaching = WatchBuild(overlap[0], overlap[1], overlap[2]);
+  SetWord(reaching.binary["WATCH.PAR"], 24, low.origin);
+  reaching.text["labels.cfg"] = LabelFile({
+      {"Watch system vectors", kSystemVectors},
+      {"Wristapp WATCH: variables", kWatchRam},
+      {"Wristapp WATCH: COMMON block at 13C1", Labels({&overlap[0]})},
+      {"Wristapp WATCH: STATE blocks", Labels({&overlap[1], &overlap[2]})},
+  });
+  WriteBuild(dir / "common-state-overlap", reaching);
+
+  // A BAD opcode (7CH) after STATE 1's last RET, where no path goes.
+  WriteBuild(dir / "bad-opcode", withRunning(WithTail(kRunning, {{0x7C}})));
+
+  // The database names four records; the file holds three.
+  Build fit = watch;
+  SetWord(fit.binary["WATCH.DB"], 5, 4);
+  WriteBuild(dir / "database-fit", fit);
+
+  // Two bytes after the parameter block's 28.
+  Build trailing = watch;
+  trailing.binary["WATCH.PAR"].insert(trailing.binary["WATCH.PAR"].end(), {0x00, 0x00});
+  WriteBuild(dir / "trailing-bytes", trailing);
+
+  // Label lines that look right but give no label, or another address.
+  WriteBuild(dir / "label-syntax",
+             withLabels(tick, {"MAIN = F31A", "Loop=F32D ;the timer loop", "Entry=00F31A"}));
+  WriteBuild(dir / "label-twice", withLabels(tick, {"Start=F31A"}));
+  // F31BH lies inside the first instruction of each of the four blocks.
+  WriteBuild(dir / "label-inside-instruction", withLabels(tick, {"Middle=F31B"}));
+
+  // STATE 1's first branch goes to 1401H, inside its own CP A, #01H.
+  WriteBuild(
+      dir / "target-inside-instruction",
+      withRunning(WithLine(kRunning, 2, Rel8({0xE7}, "InsideEntry")), {{"InsideEntry", 0x1401}}));
+  // STATE 1's first branch goes to StoppedStart, 1420H: past STATE 1's end at 141BH.
+  WriteBuild(dir / "target-beyond-block",
+             withRunning(WithLine(kRunning, 2, Rel8({0xE7}, "StoppedStart"))));
+  // STATE 1 calls 0800H, outside every block, which no label names.
+  WriteBuild(dir / "target-unnamed",
+             withRunning(WithLine(kRunning, 6, Rel16({0xF2}, "Nowhere")), {{"Nowhere", 0x0800}}));
+  // STATE 1's OR A, #01H becomes a BAD opcode and a NOP, on the path from its entry.
+  WriteBuild(dir / "bad-on-path", withRunning(WithLine(kRunning, 4, {0x7C, 0xFF})));
+  // A NOP after STATE 1's last RET.
+  WriteBuild(dir / "unreached", withRunning(WithTail(kRunning, {{0xFF}})));
+
+  // The rules a rules file turns on.
+  Build texts = watch;
+  texts.text["WATCH.scr"][0] = "Counter 2";
+  WriteBuild(dir / "settings-texts", rules(texts, {"[rules]", "settings-texts = warning"}));
+  Build database = watch;
+  database.text["WATCH.scr"][7] = "No";
+  WriteBuild(dir / "settings-database",
+             rules(database, {"[rules]", "settings-database = warning"}));
+  Build states = watch;
+  std::vector<std::string>& scr = states.text["WATCH.scr"];
+  const auto state2 = std::find(scr.end() - 19, scr.end(), "0");
+  *state2 = "1";
+  scr.insert(state2 + 1, "Extra.asm");
+  WriteBuild(dir / "settings-states", rules(states, {"[rules]", "settings-states = warning"}));
+  Build allowed = tick;
+  allowed.text["TICK.psc"][7] = "No";
+  WriteBuild(dir / "settings-tasks", rules(allowed, {"[rules]", "settings-tasks = warning"}));
+  WriteBuild(dir / "budget-common", rules(watch, {"[budgets]", "common = 64"}));
+  WriteBuild(dir / "budget-state", rules(watch, {"[budgets]", "state = 32"}));
+  WriteBuild(dir / "budget-task", rules(tick, {"[budgets]", "task = 32"}));
+  WriteBuild(dir / "budget-state-area-end", rules(watch, {"[budgets]", "state-area-end = 1420"}));
+  WriteBuild(dir / "budget-reserved",
+             rules(watch, {"[budgets]", "reserved = 0200-02FF, 1420-14FF"}));
+}
+
+void WriteExamples(const std::filesystem::path& dir) {
+  std::vector<Symbol> data = kSystemVectors;
+  for (const std::vector<Symbol>* ram : {&kWatchRam, &kTickRam, &kLapsRam, &kChimeRam})
+    data.insert(data.end(), ram->begin(), ram->end());
+  // Assembled together, so that no label of one example names a line of another.
+  const std::vector<Assembled> code =
+      Assemble({&kCommon, &kStopped, &kRunning, &kSecond, &kMinute, &kHour, &kDay, &kLapsCommon,
+                &kLapsStopped, &kLapsTiming, &kChimeSecond, &kChimeMinute, &kChimeHour, &kChimeDay},
+               data);
   const Assembled& common = code[0];
   const Assembled& stopped = code[1];
   const Assembled& running = code[2];
-  WriteWatch(dir / "wristapp", common, stopped, running);
+  WriteBuild(dir / "wristapp", WatchBuild(common, stopped, running));
 
   // After the INC A of the background handler: the code behind it moves up by one byte, and with
   // it the targets of the branches into it, from the COMMON block and from the states.
   const Block commonWithNop = WithNop(kCommon, 6);
   const std::vector<Assembled> withNop = Assemble({&commonWithNop, &kStopped, &kRunning}, data);
-  WriteWatch(dir / "wristapp-nop", withNop[0], withNop[1], withNop[2]);
+  WriteBuild(dir / "wristapp-nop", WatchBuild(withNop[0], withNop[1], withNop[2]));
+  WriteBuild(dir / "task", TickBuild({code.begin() + 3, code.begin() + 7}));
 
-  WriteFile(dir / "task" / "TICK.tsk", TextFile(kTickDescriptor));
-  WriteFile(dir / "task" / "TICK.psc", TextFile(kTickSettings));
-  WriteFile(dir / "task" / "TICK.COD",
-            TaskCode({code[3].code, code[4].code, code[5].code, code[6].code}));
+  WriteBuild(dir / "wristapp-laps", LapsBuild(code[7], code[8], code[9]));
+  WriteBuild(dir / "task-chime", ChimeBuild({code.begin() + 10, code.end()}));
 
-  WriteFile(dir / "labels.cfg",
-            TextFile(LabelFile({
-                {"Watch system vectors", kSystemVectors},
-                {"Wristapp WATCH: variables", kWatchRam},
-                {"Wristapp WATCH: COMMON block at the background address", Labels({&common})},
-                {"Wristapp WATCH: STATE blocks at the state manager address",
-                 Labels({&stopped, &running})},
-                {"Periodic task TICK: variables", kTickRam},
-                {"Periodic task TICK: code blocks, all loaded at F31A",
-                 Labels({&code[3], &code[4], &code[5], &code[6]})},
-            })));
+  const std::vector<std::string> labels = LabelFile({
+      {"Watch system vectors", kSystemVectors},
+      {"Wristapp WATCH: variables", kWatchRam},
+      {"Wristapp WATCH: COMMON block at the background address", Labels({&common})},
+      {"Wristapp WATCH: STATE blocks at the state manager address", Labels({&stopped, &running})},
+      {"Periodic task TICK: variables", kTickRam},
+      {"Periodic task TICK: code blocks, all loaded at F31A",
+       Labels({&code[3], &code[4], &code[5], &code[6]})},
+      {"Wristapp LAPS: variables", kLapsRam},
+      {"Wristapp LAPS: COMMON block at the background address", Labels({&code[7]})},
+      {"Wristapp LAPS: STATE blocks at the state manager address", Labels({&code[8], &code[9]})},
+      {"Periodic task CHIME: variables", kChimeRam},
+  });
+  WriteFile(dir / "labels.cfg", TextFile(labels));
+  WriteBrokenBuilds(dir / "broken", data, labels);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 // texts are the report's lines, a build compared with itself shows no difference, whatever the
 // display options of either side, and two builds compare without failing.
 #include <memory>
+#include <span>
 
 #include "Fuzz.h"
 #include "analysis/Session.h"
 #include "analysis/wristapp/Database.h"
 #include "compare/Compare.h"
+#include "compare/DifferenceFormat.h"
 
 using namespace quillon;
 
@@ -26,9 +28,17 @@ class Recorder final : public RecordListener {
  public:
   explicit Recorder(Session& session) : build(session) { session.SetRecordListener(this); }
 
+  void OnSectionStart(const Section& section) override { build.OnSectionStart(section); }
+  void OnSectionEnd(const Section& section) override { build.OnSectionEnd(section); }
+  void OnBlockStart(const Block& block) override { build.OnBlockStart(block); }
+  void OnBlockEnd(const Block& block) override { build.OnBlockEnd(block); }
   void OnRecord(const Record& record) override {
     texts.emplace_back(record.text);
     build.OnRecord(record);
+  }
+  bool WantsContent() const override { return build.WantsContent(); }
+  void OnContent(const Section& section, std::span<const std::uint8_t> bytes) override {
+    build.OnContent(section, bytes);
   }
 
   BuildRecords build;
@@ -38,7 +48,7 @@ class Recorder final : public RecordListener {
 // Analyses `descriptor` in a fresh session with `options` and the labels of labels.cfg.
 std::unique_ptr<Recorder> Run(int index, const Options& options, const char* descriptor) {
   Session& session = fuzz::FreshSession(index);
-  session.options = options;
+  session.options = ComparedOptions(options);
   session.labels.Clear();
   fuzz::ErrorOf([&] { session.LoadLabels("labels.cfg"); });
   auto recorder = std::make_unique<Recorder>(session);
@@ -52,7 +62,7 @@ std::unique_ptr<Recorder> Run(int index, const Options& options, const char* des
 std::size_t Count(const BuildRecords& before, const BuildRecords& after) {
   std::size_t count = 0;
   CompareBuilds(before, after, [&count](const Difference& d) {
-    FUZZ_CHECK(!d.text.empty());
+    FUZZ_CHECK(!DifferenceText(d).empty());
     ++count;
   });
   return count;

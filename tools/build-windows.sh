@@ -45,7 +45,8 @@ build() {
   for picture in $(grep -o '](\([^)#:]*\.png\))' docs/user-guide.md | sed 's/^](//; s/)$//'); do
     cp "docs/$picture" "$stage/docs/"
   done
-  cp -R examples/wristapp examples/wristapp-nop examples/task examples/labels.cfg "$stage/examples/"
+  cp -R examples/wristapp examples/wristapp-nop examples/task examples/wristapp-laps \
+    examples/task-chime examples/labels.cfg "$stage/examples/"
 
   local notices=$stage/licences
   sed 's/$/\r/' packaging/windows/NOTICES.txt >"$notices/NOTICES.txt"

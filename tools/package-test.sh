@@ -112,10 +112,13 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --reinstall "$
 # The same report from the installed program on the installed examples as from the build tree's
 # on the source tree's; both run from their examples directory, so the file names match too.
 examples=/usr/share/quillon/examples
-# Every folder of examples in the tree is installed as it is.
+# Every folder of examples in the tree is installed as it is, but the broken builds, which only
+# the tests of --check read.
 for folder in "$root"/examples/*/; do
+  [ "$(basename "$folder")" = broken ] && continue
   diff -r "$folder" "$examples/$(basename "$folder")"
 done
+[ ! -e "$examples/broken" ]
 cmp "$root/examples/labels.cfg" "$examples/labels.cfg"
 report() { (cd "$1" && "$2" wristapp/WATCH.app task/TICK.tsk); }
 report "$root/examples" "$build/$objects/src/quillon-report" >"$work/build-tree.txt"

@@ -3,17 +3,11 @@
 
 #include <algorithm>
 
+#include "cpu/Instruction.h"
+
 namespace quillon {
 
 namespace {
-
-// The instruction index of the instruction whose bytes are `data` (see CodeImage::OpcodeIndex).
-std::uint16_t OpcodeOf(std::span<const std::uint8_t> data) {
-  if (data.empty()) return 0;
-  if (data.size() >= 2 && data[0] == 0xCE) return static_cast<std::uint16_t>(256 + data[1]);
-  if (data.size() >= 2 && data[0] == 0xCF) return static_cast<std::uint16_t>(512 + data[1]);
-  return data[0];
-}
 
 bool Within(std::uint32_t address, std::uint32_t first, std::uint32_t end) {
   return address >= first && address < end;
@@ -78,12 +72,42 @@ void AddressSpace::OnBlockStart(const Block& block) {
 }
 
 void AddressSpace::OnBlockEnd(const Block&) {
-  if (block_ != nullptr) block_->complete = true;
+  if (block_ == nullptr) return;
+  block_->complete = true;
+  if (decodeImage_ != nullptr && block_->instructions.empty()) Decode(*block_);
   block_ = nullptr;
 }
 
+void AddressSpace::Decode(SpaceBlock& block) const {
+  const CodeImage& image = *decodeImage_;
+  constexpr auto kEnd = static_cast<std::uint32_t>(CodeImage::kSize);
+  const std::uint32_t end = std::min(block.End(), kEnd);
+  for (std::uint32_t address = block.first; address < end;) {
+    const auto at = static_cast<std::int32_t>(address);
+    const std::uint8_t first = image.ByteAt(at);
+    // An instruction that would need a byte past FFFFH: its length is all that is known of it.
+    if ((first == 0xCE || first == 0xCF) && address + 1 == kEnd) {
+      block.instructions.push_back(SpaceInstruction{address, line_, -1, coBAD, cotNone, 2, false});
+      break;
+    }
+    const TCPUMicroCode& entry = (*decodeTable_)[image.OpcodeIndex(at)];
+    const auto size = static_cast<std::uint32_t>(entry.Size);
+    if (address + size > kEnd) {
+      block.instructions.push_back(SpaceInstruction{address, line_, -1, entry.Operation,
+                                                    entry.Operand1, static_cast<std::uint8_t>(size),
+                                                    false});
+      break;
+    }
+    const Instruction decoded = quillon::Decode(image, *decodeTable_, at);
+    block.instructions.push_back(SpaceInstruction{
+        address, line_, decoded.target, decoded.operation, decoded.operands[0].kind,
+        static_cast<std::uint8_t>(std::max(1, decoded.size)), decoded.relative});
+    address += size;
+  }
+}
+
 void AddressSpace::OnRecord(const Record& record) {
-  const std::uint32_t line = records_++;
+  line_ = static_cast<std::uint32_t>(record.line);
   if (block_ == nullptr) return;
   if (record.kind == RecordKind::Field && !sizeSeen_) {
     // A code block record opens with its size word and a reserved byte; its code follows.
@@ -93,18 +117,17 @@ void AddressSpace::OnRecord(const Record& record) {
     block_->fileOffset = record.offset + 3;
     UpdateAreas(loads_.back());
   } else if (record.kind == RecordKind::Listing) {
-    block_->instructions.push_back(
-        SpaceInstruction{static_cast<std::uint32_t>(record.instruction->address), line,
-                         record.instruction->target, OpcodeOf(record.data),
-                         static_cast<std::uint8_t>(std::max<std::size_t>(1, record.data.size())),
-                         record.instruction->relative});
+    const Instruction& instruction = *record.instruction;
+    block_->instructions.push_back(SpaceInstruction{
+        static_cast<std::uint32_t>(instruction.address), static_cast<std::uint32_t>(record.line),
+        instruction.target, instruction.operation, instruction.operands[0].kind,
+        static_cast<std::uint8_t>(std::max(1, instruction.size)), instruction.relative});
   }
 }
 
 void AddressSpace::Clear() {
   loads_.clear();
   block_ = nullptr;
-  records_ = 0;
 }
 
 void AddressSpace::UpdateAreas(SpaceLoad& load) const {
@@ -124,6 +147,23 @@ void AddressSpace::UpdateAreas(SpaceLoad& load) const {
     area.last = end - 1;
     load.areas.push_back(std::move(area));
   }
+}
+
+std::optional<Located> AddressSpace::AtLine(std::size_t line) const {
+  for (std::size_t load = 0; load < loads_.size(); ++load) {
+    const std::vector<SpaceBlock>& blocks = loads_[load].blocks;
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+      const std::vector<SpaceInstruction>& listing = blocks[block].instructions;
+      if (listing.empty() || line < listing.front().line || line > listing.back().line) continue;
+      const auto at = std::lower_bound(
+          listing.begin(), listing.end(), line,
+          [](const SpaceInstruction& instruction, std::size_t l) { return instruction.line < l; });
+      if (at == listing.end() || at->line != line) return std::nullopt;
+      return Located{BlockPlace{load, block}, static_cast<std::size_t>(at - listing.begin()),
+                     false};
+    }
+  }
+  return std::nullopt;
 }
 
 Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) const {
@@ -170,6 +210,32 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
       return answer;
   }
   return answer;
+}
+
+Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t address) const {
+  const SpaceLoad& load = loads_[from.load];
+  const SpaceBlock& own = load.blocks[from.block];
+  const auto within = [&](const SpaceBlock& block) {
+    return Within(address, block.first, std::max(block.End(), block.ListedEnd()));
+  };
+  if (within(own)) return Resolution::Kind::Own;
+  const SpaceArea* area = load.Area(own.area);
+  if (own.area == AreaKind::Common) {
+    const SpaceArea* states = load.Area(AreaKind::State);
+    if (states == nullptr) return Resolution::Kind::Outside;
+    if (Within(address, states->first, states->last + 1)) return Resolution::Kind::Candidates;
+    // A state's last instruction may run past the area's end.
+    for (const std::size_t block : states->blocks)
+      if (load.blocks[block].Covering(address) != nullptr) return Resolution::Kind::Candidates;
+    return Resolution::Kind::Outside;
+  }
+  if (own.area == AreaKind::State) {
+    for (const SpaceBlock& block : load.blocks)
+      if (block.area == AreaKind::Common && within(block)) return Resolution::Kind::Common;
+  }
+  if (area != nullptr && Within(address, area->first, area->last + 1))
+    return Resolution::Kind::Beyond;
+  return Resolution::Kind::Outside;
 }
 
 }  // namespace quillon

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cpu/CodeImage.h"
+#include "cpu/InstructionTable.h"
 #include "report/Record.h"
 
 // The watch's address space as a build lays it out, load by load: COMMON stays resident at the
@@ -29,11 +31,12 @@ enum class AreaKind : std::uint8_t {
 // One instruction of a block's listing.
 struct SpaceInstruction {
   std::uint32_t address;
-  std::uint32_t line;    // its record's place among the records told since the model was cleared
-  std::int32_t target;   // the address an operand names, or -1
-  std::uint16_t opcode;  // the instruction index 0..767 (see CodeImage::OpcodeIndex)
-  std::uint8_t length;   // bytes
-  bool targetRelative;   // the target is a branch's displacement from the instruction
+  std::uint32_t line;   // its record's line in the report
+  std::int32_t target;  // the address an operand names, or -1
+  TCPUOperation operation;
+  TCPUOperand condition;  // its first operand's kind: a condition, for a conditional branch
+  std::uint8_t length;    // bytes
+  bool targetRelative;    // the target is a branch's displacement from the instruction
 
   std::uint32_t End() const { return address + length; }
 };
@@ -125,6 +128,16 @@ class AddressSpace : public RecordListener {
   void OnRecord(const Record& record) override;
   void Clear();
 
+  // From now on a code block that is not listed gets its instructions decoded from `image` as the
+  // block ends, when its bytes are there: from its first address up to its end, as a listing
+  // would decode them (the last one may run past the end; one that would run past FFFFH is the
+  // last). For the memory map, which needs no listing lines and must not end where a listing
+  // would. `image` and `table` must outlive the model.
+  void DecodeUnlisted(const CodeImage& image, const InstructionTable& table) {
+    decodeImage_ = &image;
+    decodeTable_ = &table;
+  }
+
   const std::vector<SpaceLoad>& Loads() const { return loads_; }
   const SpaceBlock& BlockAt(const BlockPlace& place) const {
     return loads_[place.load].blocks[place.block];
@@ -133,18 +146,27 @@ class AddressSpace : public RecordListener {
     return BlockAt(located.place).instructions[located.instruction];
   }
 
+  // The instruction listed on report line `line`, if one is.
+  std::optional<Located> AtLine(std::size_t line) const;
+
   // From the block at `from`, which instruction lies at `address`? Loads never mix.
   Resolution Resolve(const BlockPlace& from, std::uint32_t address) const;
+  // The kind of Resolve's answer alone, without looking for instructions where the kind does not
+  // depend on them: for the many questions of the memory map.
+  Resolution::Kind KindAt(const BlockPlace& from, std::uint32_t address) const;
 
  private:
   void UpdateAreas(SpaceLoad& load) const;
+  void Decode(SpaceBlock& block) const;
 
   std::vector<SpaceLoad> loads_;
   std::string file_;  // the path of the section being read
   SectionRole role_ = SectionRole::Descriptor;
   SpaceBlock* block_ = nullptr;  // the code block being read
   bool sizeSeen_ = false;        // its size field has come
-  std::uint32_t records_ = 0;    // records told since the model was cleared
+  std::uint32_t line_ = 0;       // the line of the last record told: of a decoded instruction
+  const CodeImage* decodeImage_ = nullptr;  // see DecodeUnlisted
+  const InstructionTable* decodeTable_ = nullptr;
 };
 
 }  // namespace quillon

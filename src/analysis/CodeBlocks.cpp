@@ -9,8 +9,16 @@ namespace quillon {
 
 namespace {
 
+// Whether the whole instruction at `address` lies in the image.
+bool InstructionFits(const Disassembler& cpu, std::int32_t address) {
+  if (address >= CodeImage::kSize) return false;
+  const std::uint8_t opcode = cpu.image.ByteAt(address);
+  if ((opcode == 0xCE || opcode == 0xCF) && address + 1 >= CodeImage::kSize) return false;
+  return address + cpu.table[cpu.image.OpcodeIndex(address)].Size <= CodeImage::kSize;
+}
+
 // An instruction needing a byte above 0xFFFF ends the listing with the image's error; the lines
-// before it stay.
+// before it stay. A check's listing stops before it instead.
 void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize) {
   const Disassembler cpu = session.Cpu();
   ReportWriter writer = session.Writer();
@@ -18,16 +26,21 @@ void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize)
   const std::int64_t end = std::int64_t{load} + recordSize - 3;
   ListingLine line;
   for (std::int32_t address = load; address < end;) {
+    if (session.options.checking && !InstructionFits(cpu, address)) break;
     address = writer.AddListingLine(cpu, address, line);
   }
 }
 
 }  // namespace
 
-CodeFileHeader ReadCodeFileHeader(ReportWriter& writer, TFByte& file) {
+DatabaseHeader ReadDatabaseHeader(ReportWriter& writer, TFByte& file) {
   writer.ReadWordField(file, "Allocation size");
-  writer.ReadWordField(file, "Database Size");
-  const std::uint16_t headerSize = writer.ReadByteField(file, "App specific Header Size");
+  const std::uint16_t size = writer.ReadWordField(file, "Database Size");
+  return {size, writer.ReadByteField(file, "App specific Header Size")};
+}
+
+CodeFileHeader ReadCodeFileHeader(ReportWriter& writer, TFByte& file) {
+  const std::uint16_t headerSize = ReadDatabaseHeader(writer, file).headerSize;
   return {headerSize, writer.ReadWordField(file, "Number of records")};
 }
 
@@ -36,6 +49,7 @@ void ReadCodeBlock(Session& session, TFByte& file, std::string_view block, std::
   const BlockScope scope(session.structure, BlockKind::Code, block, number, load);
   ReportWriter writer = session.Writer();
   const std::uint16_t size = writer.ReadWordField(file, sizeName);
+  session.structure.SetBlockSize(size);
   writer.ReadByteField(file, "Reserved");
   if (size < 3) throw Error("Invalid code block size " + std::to_string(size));
   const auto count = static_cast<std::uint16_t>(size - 3);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/Descriptor.h"
 
+#include "io/Error.h"
 #include "io/Files.h"
 
 namespace quillon {
@@ -37,6 +38,15 @@ IniFile IniFile::Read(const FileSystem& files, const std::string& path) {
   return ini;
 }
 
+std::optional<IniFile> DescriptorForNames(const FileSystem& files, const std::string& path) {
+  if (files.Kind(path) != FileKind::Regular) return std::nullopt;
+  try {
+    return IniFile::Read(files, path);
+  } catch (const Error&) {
+    return std::nullopt;  // the analysis tells why
+  }
+}
+
 void IniFile::AddLine(std::string_view raw) {
   const std::string_view line = Strip(raw);
   if (line.empty() || line.front() == ';') return;
@@ -66,15 +76,25 @@ std::string IniFile::Value(std::string_view section, std::string_view key) const
   return {};
 }
 
+namespace {
+
+constexpr std::string_view kSeparators = "\\/:";
+
+}  // namespace
+
 std::string DirectoryOf(const std::string& path) {
-  const std::size_t separator = path.find_last_of("\\/:");
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+  return path.substr(0, path.size() - FileNameOf(path).size());
+}
+
+std::string_view FileNameOf(std::string_view path) {
+  const std::size_t separator = path.find_last_of(kSeparators);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 std::string ExtensionOf(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
   if (dot == std::string::npos) return {};
-  if (path.find_first_of("\\/:", dot) != std::string::npos) return {};
+  if (path.find_first_of(kSeparators, dot) != std::string::npos) return {};
   return path.substr(dot);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,15 @@ class IniFile {
   std::vector<Entry> entries_;
 };
 
-// The descriptor's path up to and including its last "\", "/" or ":"; empty if it has none.
+// The descriptor at `path` read for the names of its files before its analysis: only a regular
+// file, which a second reading finds as it was (a pipe would be emptied); none for anything else
+// or where it cannot be read.
+std::optional<IniFile> DescriptorForNames(const FileSystem& files, const std::string& path);
+
+// A path's folder and file name, split after its last "\", "/" or ":": the folder with that
+// separator (empty if it has none), and the rest.
 std::string DirectoryOf(const std::string& path);
+std::string_view FileNameOf(std::string_view path);
 // The text from the last "." to the end, provided no "\", "/" or ":" follows it; else empty.
 std::string ExtensionOf(const std::string& path);
 // The path without its extension: where a settings file's extension goes instead.

@@ -17,14 +17,12 @@ bool IsCondition(TCPUOperand kind) {
   return kind >= cotZ && kind <= cotNF3;
 }
 
-Step StepOf(const TCPUMicroCode& entry) {
-  const bool conditional = IsCondition(entry.Operand1);
-  const TCPUOperand value = conditional ? entry.Operand2 : entry.Operand1;
-  // The relative branches name the address they reach; JP HL and CALL [nnnn] go where a register
-  // or a memory word says.
-  const bool direct = entry.Operation >= coJRS && entry.Operation <= coCARL &&
-                      (value == cotIm8 || value == cotIm16);
-  switch (entry.Operation) {
+Step StepOf(const SpaceInstruction& instruction) {
+  const bool conditional = IsCondition(instruction.condition);
+  // A relative branch names the address it reaches; JP HL and CALL [nnnn] go where a register or
+  // a memory word says.
+  const bool direct = instruction.targetRelative && instruction.target >= 0;
+  switch (instruction.operation) {
     case coRET:
     case coRETE:
     case coRETS:
@@ -77,8 +75,7 @@ std::string_view FindingName(FlowFinding finding) {
   return "bad";
 }
 
-LoadFlow TraceFlow(const AddressSpace& space, std::size_t load, const InstructionTable& table,
-                   const LabelTable& labels) {
+LoadFlow TraceFlow(const AddressSpace& space, std::size_t load, const LabelTable& labels) {
   const SpaceLoad& blocks = space.Loads()[load];
   LoadFlow flow;
   flow.blocks.resize(blocks.blocks.size());
@@ -106,11 +103,10 @@ LoadFlow TraceFlow(const AddressSpace& space, std::size_t load, const Instructio
     pending.pop_back();
     const std::size_t b = at.place.block;
     const SpaceInstruction& instruction = space.InstructionAt(at);
-    const TCPUMicroCode& entry = table[instruction.opcode];
     FlowFinding& finding = flow.blocks[b].findings[at.instruction];
-    if (entry.Operation == coBAD) finding = FlowFinding::Bad;
-    const Step step = StepOf(entry);
-    if (step.branches && instruction.target >= 0) {
+    if (instruction.operation == coBAD) finding = FlowFinding::Bad;
+    const Step step = StepOf(instruction);
+    if (step.branches) {
       const auto target = static_cast<std::uint32_t>(instruction.target);
       const Resolution answer = space.Resolve(at.place, target);
       bool inside = !answer.found.empty();

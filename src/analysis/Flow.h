@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "analysis/AddressSpace.h"
-#include "cpu/InstructionTable.h"
 #include "cpu/LabelTable.h"
 
-// The control flow of one load, from the instruction table's kinds of operation and operand:
+// The control flow of one load, from its instructions' kinds of operation and operand:
 // which listed instructions some path reaches, and what is suspicious about a reached jump or call.
 namespace quillon {
 
@@ -46,8 +45,7 @@ struct LoadFlow {
 // the model says from the referring block (calls come back); returns, unconditional jumps and
 // indirect jumps end a path, and so does a BAD opcode. Only reached jumps and calls get findings;
 // an operand that names data (an indirect call's memory word) is never a target.
-LoadFlow TraceFlow(const AddressSpace& space, std::size_t load, const InstructionTable& table,
-                   const LabelTable& labels);
+LoadFlow TraceFlow(const AddressSpace& space, std::size_t load, const LabelTable& labels);
 
 // Why a reached instruction has `finding`, in a sentence for the person reading the listing:
 // "STATE 01 ends at 1409H; 1420H lies beyond it in the STATE area".

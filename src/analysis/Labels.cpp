@@ -9,7 +9,8 @@
 
 namespace quillon {
 
-void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path, Opening how) {
+void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& path, Opening how,
+                LabelLineListener* listener) {
   std::unique_ptr<InputFile> file;
   try {
     file = files.Open(path, how);
@@ -23,7 +24,16 @@ void LoadLabels(LabelTable& labels, const FileSystem& files, const std::string& 
     TextFile text(std::move(file), kNamedFileLimit);
     // Its names are shorter than the file; a pipe's size is 0.
     loaded.ReserveNames(static_cast<std::size_t>(std::min(text.Size(), kNamedFileLimit)));
-    while (!text.AtEnd()) loaded.ReadEntry(text.ReadLine());
+    while (!text.AtEnd()) {
+      const std::string_view line = text.ReadLine();
+      if (listener == nullptr) {
+        loaded.ReadEntry(line);
+        continue;
+      }
+      const std::optional<LabelEntry> entry = LabelTable::ParseEntry(line);
+      if (entry) loaded.Set(entry->address, entry->name);
+      listener->OnLabelLine(line, entry);
+    }
   } catch (const Error& e) {
     throw e.InCompanion(path);
   }

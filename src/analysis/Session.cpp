@@ -1,44 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/Session.h"
 
-#include <string_view>
-
-#include "analysis/Descriptor.h"
+#include "analysis/DescriptorKinds.h"
 #include "analysis/Labels.h"
-#include "analysis/task/PeriodicTask.h"
-#include "analysis/wristapp/WristApp.h"
 
 namespace quillon {
-
-namespace {
-
-// Each kind of descriptor: its extension in upper case, and its analysis.
-struct DescriptorKind {
-  std::string_view extension;
-  Analysis analyze;
-};
-
-constexpr DescriptorKind kDescriptorKinds[] = {
-    {".APP", AnalyzeWristApp},
-    {".TSK", AnalyzePeriodicTask},
-};
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-}  // namespace
-
-Analysis AnalysisFor(const std::string& path) {
-  const std::string extension = UpperAscii(ExtensionOf(path));
-  for (const DescriptorKind& kind : kDescriptorKinds) {
-    if (extension == kind.extension) return kind.analyze;
-  }
-  return nullptr;
-}
 
 Session::Session(const FileSystem& files,
                  const std::function<void(const std::string&)>& tableMessage)
@@ -54,8 +20,8 @@ void Session::Restart() {
   labels.Clear();
 }
 
-void Session::LoadLabels(const std::string& path, Opening how) {
-  quillon::LoadLabels(labels, files_, path, how);
+void Session::LoadLabels(const std::string& path, Opening how, LabelLineListener* listener) {
+  quillon::LoadLabels(labels, files_, path, how, listener);
 }
 
 bool Session::Load(const std::string& path) {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "analysis/Labels.h"
 #include "cpu/CodeImage.h"
 #include "cpu/InstructionTable.h"
 #include "cpu/LabelTable.h"
@@ -20,6 +22,10 @@ struct Options {
   bool displayDisassembly = true;  // "Display disassembly code"
   bool displayCodeBlock = true;    // "Display code block"
   int dbStructure = 2;             // the number of a DatabaseStructure; 2: fixed-sized records
+  // A check's analysis goes on where a check tells a finding instead of the error: a block's
+  // listing stops before an instruction that needs a byte past FFFFH, and the records of a
+  // fixed-sized database that the file cannot hold are not read.
+  bool checking = false;
 };
 
 class Session;
@@ -27,13 +33,9 @@ class Session;
 // The analysis of one kind of descriptor: appends its report of the descriptor at `path`.
 using Analysis = void (*)(Session& session, const std::string& path);
 
-// The analysis that a descriptor's extension selects, compared without regard to case; none for
-// an extension of no known kind.
-Analysis AnalysisFor(const std::string& path);
-
-// Everything one window (or one run of quillon-report) holds for its life: the report, the
-// options, the two remembered load addresses, the code image, the labels and the instruction
-// table. Successive loads share it.
+// Everything a window holds for its life, and quillon-report for its run (with --separate, for each
+// FILE; with --compare, for each build): the report, the options, the two remembered load
+// addresses, the code image, the labels and the instruction table. Successive loads share it.
 class Session {
  public:
   // Prepares the session as the window's creation does: zeroed image, prepared instruction table
@@ -46,7 +48,8 @@ class Session {
   void Restart();
 
   // Fills the labels from a label file; see LoadLabels.
-  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly);
+  void LoadLabels(const std::string& path, Opening how = Opening::RegularOnly,
+                  LabelLineListener* listener = nullptr);
 
   // Runs the analysis that the descriptor's extension selects; returns false, appending nothing,
   // for any other extension. Errors pass out; the lines appended before them stay.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/AnalyseFile.h"
+#include "analysis/DescriptorKinds.h"
 
 #include <algorithm>
+#include <new>
 
 #include "io/Error.h"
 
@@ -55,6 +57,8 @@ Outcome AnalyseFile(Session& session, const std::string& path) {
     return outcome;
   } catch (const Error& e) {
     outcome = Failed(WithFullStop(e.what()), e.companion());
+  } catch (const std::bad_alloc&) {
+    throw;  // the run ends there
   } catch (const std::exception& e) {
     outcome = Failed(WithFullStop(e.what()));
   }

@@ -21,7 +21,7 @@ struct Outcome {
 
 // Analyses `path` in `session` as quillon-report does: a FILE that is not there is refused
 // before anything is appended, one that is no descriptor is passed over, and an error keeps the
-// lines appended before it.
+// lines appended before it. Running out of memory (std::bad_alloc) passes out: it ends the run.
 Outcome AnalyseFile(Session& session, const std::string& path);
 
 }  // namespace quillon::cli

@@ -10,7 +10,6 @@
 #include "analysis/wristapp/Database.h"
 #include "cli/ExitStatus.h"
 #include "cli/Messages.h"
-#include "cli/Run.h"
 #include "io/Output.h"
 
 namespace quillon::cli {
@@ -113,16 +112,26 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
                  "Write to FILE instead of standard output; a text report gets CR LF line ends")
       ->type_name("FILE");
   app.add_option("--format", format,
-                 "Output format: text (default) or jsonl, one JSON object a line")
+                 "Output format: text (default), jsonl, one JSON object a line, or, with --check, "
+                 "github, one workflow command a finding, or, with --map, svg, a picture")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "jsonl"}).description(""));
+      ->check(CLI::IsMember({"text", "jsonl", "github", "svg"}).description(""));
   app.add_flag("--flow", arguments.flow,
                "With --format jsonl: each listing record tells whether a path from a block's "
                "start or a label reaches it, and what is suspicious about its target");
   app.add_flag("--separate", arguments.separate,
                "Analyse each FILE in a fresh session, as if it were run alone");
+  app.add_flag("--map", arguments.map,
+               "Print the memory map of the loads instead of the report: each area with its "
+               "blocks, the free room, overlaps and the addresses named outside every block");
   app.add_flag("--compare", arguments.compare,
                "Compare two descriptors, OLD and NEW, by structure and print what differs");
+  app.add_flag("--check", arguments.check,
+               "Check the build against the rules and print a finding a line instead of the "
+               "report");
+  app.add_option("--rules", arguments.rulesPath,
+                 "With --check: the rules file that sets rules' severities and budgets")
+      ->type_name("FILE");
   std::string oldLabelsPath, newLabelsPath;
   app.add_option("--old-labels", oldLabelsPath,
                  "With --compare: OLD's label file (default: --labels)")
@@ -151,6 +160,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
       "     .tsk, or the report could not be written\n"
       "  2  usage error, or the label file given with --labels cannot be opened\n"
       "With --compare: 0 the two are the same, 1 they differ, 2 an error.\n"
+      "With --check: 0 no finding is an error, 1 one is, 2 an analysis failed, the\n"
+      "rules file is wrong or a usage error.\n"
+      "With --map: as for the report.\n"
       "\n"
 #ifdef _WIN32
       "README.txt beside quillon-report.exe and docs\\user-guide.md tell more.");
@@ -165,8 +177,9 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
     std::cerr << "quillon-report: " << OneLine(message) << "\n"
               << "usage: quillon-report [--no-disassembly] [--no-code-block] [--db-structure N]\n"
                  "                      [--labels FILE] [--output FILE] [--format FORMAT]\n"
-                 "                      [--flow] [--separate] [--compare [--old-labels FILE]\n"
-                 "                      [--new-labels FILE]] FILE...\n"
+                 "                      [--flow] [--separate] [--map] [--compare\n"
+                 "                      [--old-labels FILE] [--new-labels FILE]]\n"
+                 "                      [--check [--rules FILE]] FILE...\n"
                  "Run quillon-report --help for more.\n";
     return kExitUsage;
   };
@@ -197,6 +210,16 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
   arguments.labelsGiven = app.count("--labels") > 0;
   if (arguments.labelsGiven) arguments.labelsPath = labelsPath;
   arguments.jsonLines = format == "jsonl";
+  arguments.github = format == "github";
+  if (app.count("--rules") > 0 && !arguments.check) return usageError("--rules goes with --check");
+  if (app.count("--rules") > 0 && arguments.rulesPath.empty())
+    return usageError("--rules: the file name is empty");
+  if (arguments.github && !arguments.check) return usageError("--format github goes with --check");
+  if (arguments.check && arguments.compare) return usageError("--check and --compare go apart");
+  arguments.svg = format == "svg";
+  if (arguments.svg && !arguments.map) return usageError("--format svg goes with --map");
+  if (arguments.map && arguments.compare) return usageError("--map and --compare go apart");
+  if (arguments.map && arguments.check) return usageError("--map and --check go apart");
   if (app.count("--old-labels") > 0) arguments.oldLabelsPath = oldLabelsPath;
   if (app.count("--new-labels") > 0) arguments.newLabelsPath = newLabelsPath;
   if (!arguments.compare && (arguments.oldLabelsPath || arguments.newLabelsPath))

@@ -16,8 +16,13 @@ struct Arguments {
   bool labelsGiven = false;  // with --labels: a label file that cannot be opened is an error
   std::string outputPath;    // empty, or "-", for standard output
   bool jsonLines = false;
-  bool flow = false;  // listing records tell what the control flow reaches
+  bool github = false;  // --format github, with --check
+  bool check = false;
+  std::string rulesPath;  // with --check: the rules file, or empty
+  bool flow = false;      // listing records tell what the control flow reaches
+  bool svg = false;       // --format svg: with --map only
   bool separate = false;
+  bool map = false;  // the memory map of the loads instead of the report
   bool compare = false;
   // With --compare: OLD's and NEW's own label files, where given (else both use the one above).
   std::optional<std::string> oldLabelsPath, newLabelsPath;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Run.h"
+#include "analysis/DescriptorKinds.h"
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "analysis/AddressSpace.h"
@@ -14,13 +17,6 @@
 #include "io/Output.h"
 
 namespace quillon::cli {
-
-bool FlushStandardOutput() {
-  OutputStream& out = StandardOutput();
-  if (out.Flush()) return true;
-  if (!out.PipeClosed()) Say("standard output: " + out.FailureText());
-  return false;
-}
 
 std::unique_ptr<Session> NewSession(const Arguments& arguments) {
   auto session = std::make_unique<Session>(
@@ -53,7 +49,7 @@ namespace {
 std::vector<ListingFlow> FlowOfListings(const AddressSpace& space, const Session& session) {
   std::vector<ListingFlow> listings;
   for (std::size_t load = 0; load < space.Loads().size(); ++load) {
-    const LoadFlow flow = TraceFlow(space, load, session.table, session.labels);
+    const LoadFlow flow = TraceFlow(space, load, session.labels);
     for (const BlockFlow& block : flow.blocks)
       for (std::size_t i = 0; i < block.reached.size(); ++i)
         listings.push_back(ListingFlow{block.reached[i], block.findings[i]});
@@ -61,72 +57,107 @@ std::vector<ListingFlow> FlowOfListings(const AddressSpace& space, const Session
   return listings;
 }
 
+// Adds the identity of each file that the run reads to `inputs`: `others`, each FILE with the
+// files its descriptor names, the label files and the rules file. Files that are not there are
+// passed over.
+void AddInputs(const Arguments& arguments, const std::vector<std::string>& others,
+               std::vector<FileIdentity>& inputs) {
+  const auto add = [&](const std::string& path) {
+    if (const std::optional<FileIdentity> identity = IdentityOf(path)) inputs.push_back(*identity);
+  };
+  for (const std::string& path : others) add(path);
+  for (const std::string& file : arguments.files) {
+    add(file);
+    for (const std::string& read : FilesOf(NativeFileSystem(), file)) add(read);
+  }
+  add(arguments.labelsPath);
+  if (!arguments.rulesPath.empty()) add(arguments.rulesPath);
+  for (const auto* own : {&arguments.oldLabelsPath, &arguments.newLabelsPath}) {
+    if (*own) add(**own);
+  }
+}
+
 }  // namespace
 
-int RunReport(const Arguments& arguments, std::unique_ptr<Session> session) {
-  const bool jsonLines = arguments.jsonLines;
+std::optional<SaveOptions> PrepareOutput(const Arguments& arguments,
+                                         const std::vector<std::string>& otherInputs) {
+  SaveOptions options;
   const bool toStandardOutput = arguments.ToStandardOutput();
-  // A fresh session, as a run of one FILE starts: only the labels are kept. (A label table is
-  // large: it is copied only where a run needs a second session.)
-  const LabelTable labels = arguments.separate ? session->labels : LabelTable();
-  // On standard output the report streams as it grows, through one large buffer written out after
-  // each FILE, so the lines of a failed analysis are out before its message. JSON Lines go the
-  // same way (for --output they gather until the end), and the report's own lines are dropped.
-  std::string savedJson;
-  JsonLines json(toStandardOutput ? &StandardOutput() : nullptr, savedJson);
-  // With --flow, each FILE's records are held until its flow is traced from the model of its load.
-  AddressSpace space;
-  RecordTee flowListeners(json, space);
-  if (arguments.flow) json.HoldForFlow();
-  const auto attach = [&](Session& target) {
-    if (jsonLines) {
-      target.SetRecordListener(arguments.flow ? static_cast<RecordListener*>(&flowListeners)
-                                              : &json);
-      target.report.StreamTo(&NoOutput());
-    } else if (toStandardOutput) {
-      target.report.StreamTo(&StandardOutput());
-    }
-  };
-  attach(*session);
-  std::vector<std::unique_ptr<Session>> finished;  // with --separate, for --output
-  int status = kExitDone;
-  for (std::size_t i = 0; i < arguments.files.size(); ++i) {
-    const std::string& descriptor = arguments.files[i];
-    if (arguments.separate && i > 0) {
-      finished.push_back(std::move(session));
-      if (toStandardOutput || jsonLines) finished.clear();
-      session = NewSession(arguments);
-      session->labels = labels;
-      attach(*session);
-    }
-    json.StartFile(descriptor);
-    const Outcome outcome = AnalyseFile(*session, descriptor);
-    if (arguments.flow) {
-      json.ReleaseHeld(FlowOfListings(space, *session));
-      space.Clear();
-    }
-    if (jsonLines && !outcome.done) json.AddError(outcome);
-    if (toStandardOutput && !FlushStandardOutput()) return kExitFailure;
-    if (!outcome.done) {
-      std::cerr << OneLine(descriptor + ": " + outcome.line) << "\n";
-      status = kExitFailure;
+  const std::optional<FileIdentity> standardOutput =
+      toStandardOutput ? StandardOutputFile() : std::nullopt;
+  // A pipe or a terminal is no file that the run could read.
+  if (toStandardOutput && !standardOutput.has_value()) return options;
+  AddInputs(arguments, otherInputs, options.inputs);
+  if (toStandardOutput) {
+    const FileIdentity written = standardOutput.value_or(FileIdentity{});
+    if (std::find(options.inputs.begin(), options.inputs.end(), written) != options.inputs.end()) {
+      Say(std::string("standard output: ") + kInputOfTheRun);
+      return std::nullopt;
     }
   }
+  return options;
+}
 
-  if (!toStandardOutput) {
-    try {
-      SaveFile(arguments.outputPath, [&](OutputStream& out) {
-        if (jsonLines) {
-          out.Write(savedJson);
-          return;
-        }
-        for (const auto& earlier : finished) earlier->report.WriteTo(out, "\r\n");
-        session->report.WriteTo(out, "\r\n");
-      });
-    } catch (const SaveError& e) {
-      Say(SaveFailure(e));
-      return kExitFailure;
+int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
+              const SaveOptions& saving) {
+  const bool toStandardOutput = arguments.ToStandardOutput();
+  int status = kExitDone;
+  // The report streams as it grows, through one large buffer: on standard output written out
+  // after each FILE, so the lines of a failed analysis are out before its message; into a saved
+  // file as it fills (the file is replaced only once all of it is written). JSON Lines go the same
+  // way, and the report's own lines are dropped.
+  const auto write = [&](OutputStream& out) {
+    // A fresh session, as a run of one FILE starts: only the labels are kept. (A label table is
+    // large: it is copied only where a run needs a second session.)
+    const LabelTable labels = arguments.separate ? session->labels : LabelTable();
+    std::string unused;
+    ReportJsonWriter json(&out, unused);
+    // With --flow, each FILE's records are held until its flow is traced from the model of its
+    // load.
+    AddressSpace space;
+    RecordTee flowListeners(json, space);
+    if (arguments.flow) json.HoldForFlow();
+    const auto attach = [&](Session& target) {
+      if (arguments.jsonLines) {
+        target.SetRecordListener(arguments.flow ? static_cast<RecordListener*>(&flowListeners)
+                                                : &json);
+        target.report.StreamTo(&NoOutput());
+      } else {
+        target.report.StreamTo(&out, toStandardOutput ? "\n" : "\r\n");
+      }
+    };
+    attach(*session);
+    for (std::size_t i = 0; i < arguments.files.size(); ++i) {
+      const std::string& descriptor = arguments.files[i];
+      if (arguments.separate && i > 0) {
+        session = NewSession(arguments);
+        session->labels = labels;
+        attach(*session);
+      }
+      json.StartFile(descriptor);
+      const Outcome outcome = AnalyseFile(*session, descriptor);
+      if (arguments.flow) {
+        json.ReleaseHeld(FlowOfListings(space, *session), session->table, session->labels);
+        space.Clear();
+      }
+      if (arguments.jsonLines && !outcome.done) json.AddError(outcome);
+      if (toStandardOutput && !FlushStandardOutput()) return false;
+      if (!outcome.done) {
+        std::cerr << OneLine(descriptor + ": " + outcome.line) << "\n";
+        status = kExitFailure;
+      }
+      // A save that has failed tells why once it ends.
+      if (out.Failed()) break;
     }
+    return true;
+  };
+
+  if (toStandardOutput) return write(StandardOutput()) ? status : kExitFailure;
+  try {
+    SaveFile(arguments.outputPath, write, saving);
+  } catch (const SaveError& e) {
+    Say(SaveFailure(e));
+    return kExitFailure;
   }
   return status;
 }

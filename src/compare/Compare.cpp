@@ -20,27 +20,14 @@ namespace quillon {
 
 namespace {
 
-constexpr std::string_view kArrow = " \u2192 ";
 // A group of at most this many bytes is told whole; a longer one by the runs of bytes that differ,
 // this many to a line.
 constexpr std::size_t kShortGroup = 16;
 
-std::string BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string FieldText(std::uint32_t value, int size) {
-  return std::to_string(value) + " (0x" + Hex(value, size == 1 ? 2 : 4) + ")";
-}
-
-// The bytes as hex digits, with a blank between two bytes when `spaced`.
-std::string HexText(std::string_view bytes, bool spaced) {
+// The bytes as hex digits.
+std::string HexText(std::string_view bytes) {
   std::string text;
-  for (const char byte : bytes) {
-    if (spaced && !text.empty()) text += ' ';
-    text += Hex(static_cast<unsigned char>(byte), 2);
-  }
+  for (const char byte : bytes) text += Hex(static_cast<unsigned char>(byte), 2);
   return text;
 }
 
@@ -52,24 +39,6 @@ std::uint64_t KeyOf(const BuildInstruction& instruction) {
   for (unsigned i = 0; i < instruction.targetSize; ++i)
     mask |= 0xFFu << (8 * (instruction.targetAt + i));
   return std::uint64_t{instruction.size} << 32 | (instruction.bytes & ~mask);
-}
-
-// Hex digits spaced as the listing's bytes column shows them.
-std::string SpacedBytes(std::string_view digits) {
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); i += 2) {
-    if (i > 0) text += ' ';
-    text += digits.substr(i, 2);
-  }
-  return text;
-}
-
-std::string InstructionText(const InstructionSide& side) {
-  std::string text;
-  if (!side.label.empty()) text += side.label + ":";
-  text += Hex(side.address, 4) + " " + std::string(side.mnemonic);
-  if (!side.operands.empty()) text += " " + side.operands;
-  return text;
 }
 
 // One build as the comparison reads it: its records, in whose instruction table and labels its
@@ -90,9 +59,16 @@ struct Side {
     ListingLine line;
     ListingFormat(decoded, build.labels, line);
     const std::string_view text = line.Text();
-    return {instruction.address, std::string(text.substr(0, line.spans.labelSize)),
-            Mnemonics[decoded.operation], std::string(text.substr(line.spans.operandsColumn)),
-            std::move(bytes)};
+    const std::string_view targetLabel =
+        decoded.target < 0 ? std::string_view()
+                           : build.labels.Lookup(static_cast<std::uint16_t>(decoded.target));
+    return {instruction.address,
+            std::string(text.substr(0, line.spans.labelSize)),
+            Mnemonics[decoded.operation],
+            std::string(text.substr(line.spans.operandsColumn)),
+            std::move(bytes),
+            decoded.target,
+            std::string(targetLabel)};
   }
 
   const BuildRecords& build;
@@ -123,7 +99,7 @@ class Comparer {
       Difference d = Make(a != nullptr ? Difference::Change::Removed : Difference::Change::Inserted,
                           Difference::Item::Section, present.name);
       (a != nullptr ? d.oldValue : d.newValue) = present.path;
-      Tell(std::move(d), "file", a != nullptr ? a->name : "none", b != nullptr ? b->name : "none");
+      tell_(d);
     }
   }
 
@@ -132,10 +108,6 @@ class Comparer {
     for (const BuildSection& section : build.sections)
       if (section.role == role) return &section;
     return nullptr;
-  }
-
-  static std::string ValueOr(const std::optional<std::string>& value) {
-    return value ? *value : "none";
   }
 
   Difference Make(Difference::Change change, Difference::Item item, std::string section) const {
@@ -147,14 +119,6 @@ class Comparer {
     return d;
   }
 
-  // Tells `d` as "SECTION: what: old → new" in UTF-8: the report's bytes as they are where they
-  // are UTF-8, else read as Latin-1.
-  void Tell(Difference d, const std::string& what, const std::string& old, const std::string& now) {
-    d.text =
-        TextToUtf8(d.section + ": " + what + ": " + old) + std::string(kArrow) + TextToUtf8(now);
-    tell_(d);
-  }
-
   void CompareSection(const BuildSection& a, const BuildSection& b) {
     const bool aCut = !a.complete;
     const bool bCut = !b.complete;
@@ -164,7 +128,7 @@ class Comparer {
       Difference d = Make(Difference::Change::Changed, Difference::Item::Section, section_);
       d.oldValue = a.path;
       d.newValue = b.path;
-      Tell(std::move(d), "file", a.name, b.name);
+      tell_(d);
     }
     CompareItems(a.items, b.items, aCut, bCut);
     CompareGroups(a.groups, b.groups, aCut, bCut);
@@ -242,9 +206,7 @@ class Comparer {
         d.newValue = now->text;
         d.newNumber = now->number;
       }
-      Tell(std::move(d), some.name,
-           ValueOr(old != nullptr ? std::optional(old->text) : std::nullopt),
-           ValueOr(now != nullptr ? std::optional(now->text) : std::nullopt));
+      tell_(d);
     };
     Match(
         a, b, aCut, bCut, key,
@@ -264,19 +226,12 @@ class Comparer {
         return;
       }
       const BuildGroup& some = old != nullptr ? *old : *now;
-      // The bytes of a group, spaced as the dump shows them, or their count when there are many.
-      const auto shown = [](const BuildGroup* group) -> std::string {
-        if (group == nullptr) return "none";
-        if (group->bytes.size() > kShortGroup)
-          return std::to_string(group->bytes.size()) + " bytes";
-        return HexText(group->bytes, true);
-      };
       Difference d = Make(change, Difference::Item::Record, section_);
       d.block = some.block;
       d.name = some.title;
-      if (old != nullptr) d.oldValue = HexText(old->bytes, false);
-      if (now != nullptr) d.newValue = HexText(now->bytes, false);
-      Tell(std::move(d), some.title, shown(old), shown(now));
+      if (old != nullptr) d.oldValue = HexText(old->bytes);
+      if (now != nullptr) d.newValue = HexText(now->bytes);
+      tell_(d);
     };
     Match(
         a, b, aCut, bCut, key,
@@ -311,11 +266,9 @@ class Comparer {
       d.block = old.block;
       d.name = old.title;
       d.byte = at;
-      if (x) d.oldValue = HexText(*x, false);
-      if (y) d.newValue = HexText(*y, false);
-      std::string where = old.title + (run - at == 1 ? " byte 0x" : " bytes 0x") + Hex(at, 2);
-      if (run - at > 1) where += "-0x" + Hex(run - 1, 2);
-      Tell(std::move(d), where, x ? HexText(*x, true) : "none", y ? HexText(*y, true) : "none");
+      if (x) d.oldValue = HexText(*x);
+      if (y) d.newValue = HexText(*y);
+      tell_(d);
       at = run;
     }
   }
@@ -325,8 +278,8 @@ class Comparer {
     const BuildBlock* a;
     const BuildBlock* b;
     std::vector<Edit> edits;
-    std::vector<Edit> keeps;   // the runs of `edits` that keep instructions
-    std::uint32_t start, end;  // the old listing's addresses
+    std::vector<Edit> keeps;          // the runs of `edits` that keep instructions
+    std::optional<BlockPlace> place;  // the old block's in the old build's address space
   };
 
   void CompareBlocks(const std::deque<BuildBlock>& a, const std::deque<BuildBlock>& b, bool aCut,
@@ -345,23 +298,19 @@ class Comparer {
             alone.emplace_back(x != nullptr ? x : y, x != nullptr);
           }
         });
-    IndexPairs();
     for (const BlockPair& pair : pairs_) CompareBlock(pair);
     for (const auto& [block, inBefore] : alone) {
       Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,
                           Difference::Item::Block, section_);
       d.block = block->name;
-      const std::string shown = "size " + std::to_string(block->size);
       (inBefore ? d.oldNumber : d.newNumber) = block->size;
-      Tell(std::move(d), block->name + " code block", inBefore ? shown : "none",
-           inBefore ? "none" : shown);
+      tell_(d);
     }
   }
 
   // The diff of two blocks' listings, with a work budget of its own.
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) const {
-    BlockPair pair{&x,     &y, {}, {}, x.instructions.empty() ? 0 : x.instructions.front().address,
-                   x.End()};
+    BlockPair pair{&x, &y, {}, {}, PlaceOf(x.name)};
     const auto same = [](const BuildInstruction& i, const BuildInstruction& j) {
       return KeyOf(i) == KeyOf(j);
     };
@@ -376,34 +325,178 @@ class Comparer {
       std::transform(y.instructions.begin(), y.instructions.end(), keysB.begin(), KeyOf);
       std::uint64_t work = blockWork_;
       pair.edits = DiffSequences(keysA, keysB, work);
+      // A related block with changes all through it: anchored on its unique instructions, where
+      // that keeps more.
+      if (work == 0) {
+        std::vector<Edit> anchored = DiffAnchored(keysA, keysB, blockWork_);
+        if (KeptCount(anchored) > KeptCount(pair.edits)) pair.edits = std::move(anchored);
+      }
+      Keeps(pair);
+      Slide(pair, keysA, keysB);
     }
-    std::copy_if(pair.edits.begin(), pair.edits.end(), std::back_inserter(pair.keeps),
-                 [](const Edit& edit) { return edit.kind == Edit::Kind::Keep; });
+    Keeps(pair);
     return pair;
   }
 
-  // For each address, the first pair whose old listing holds it.
-  void IndexPairs() {
-    holder_.assign(CodeImage::kSize, -1);
-    for (std::size_t i = 0; i < pairs_.size(); ++i) {
-      const std::uint32_t end = std::min<std::uint32_t>(pairs_[i].end, CodeImage::kSize);
-      for (std::uint32_t address = pairs_[i].start; address < end; ++address)
-        if (holder_[address] < 0) holder_[address] = static_cast<std::int32_t>(i);
+  static std::size_t KeptCount(const std::vector<Edit>& edits) {
+    std::size_t kept = 0;
+    for (const Edit& edit : edits)
+      if (edit.kind == Edit::Kind::Keep) kept += edit.count;
+    return kept;
+  }
+
+  // The runs of the pair's edits that keep instructions.
+  static void Keeps(BlockPair& pair) {
+    pair.keeps.clear();
+    std::copy_if(pair.edits.begin(), pair.edits.end(), std::back_inserter(pair.keeps),
+                 [](const Edit& edit) { return edit.kind == Edit::Kind::Keep; });
+  }
+
+  // The edits with the run `r` slid by `by` instructions (left when negative) between the kept
+  // runs beside it, which grow and shrink as it goes, runs that become empty left out.
+  static std::vector<Edit> Shifted(const std::vector<Edit>& edits, std::size_t r,
+                                   std::ptrdiff_t by) {
+    std::vector<Edit> shifted = edits;
+    const auto move = [by](std::size_t& index) {
+      index = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(index) + by);
+    };
+    if (r > 0)
+      shifted[r - 1].count =
+          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(shifted[r - 1].count) + by);
+    move(shifted[r].oldIndex);
+    move(shifted[r].newIndex);
+    if (r + 1 < shifted.size()) {
+      move(shifted[r + 1].oldIndex);
+      move(shifted[r + 1].newIndex);
+      shifted[r + 1].count =
+          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(shifted[r + 1].count) - by);
+    }
+    std::vector<Edit> runs;
+    for (const Edit& edit : shifted) {
+      if (edit.count == 0) continue;
+      if (!runs.empty() && runs.back().kind == edit.kind) {
+        runs.back().count += edit.count;
+      } else {
+        runs.push_back(edit);
+      }
+    }
+    return runs;
+  }
+
+  // The old instruction `index`'s partner among the new ones where it is kept.
+  static std::optional<std::size_t> Partner(const std::vector<Edit>& keeps, std::size_t index) {
+    const auto run =
+        std::upper_bound(keeps.begin(), keeps.end(), index,
+                         [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
+    if (run == keeps.begin() || index >= (run - 1)->oldIndex + (run - 1)->count)
+      return std::nullopt;
+    return (run - 1)->newIndex + (index - (run - 1)->oldIndex);
+  }
+
+  // A run inserted or removed between equal instructions (a NOP inserted beside a NOP, INC A
+  // beside INC A) can lie at any of them: the scripts are equally short. Only the references into
+  // them tell the places apart; each run goes where most of the block's own references into the
+  // instructions it can pass agree, else stays where the diff put it.
+  void Slide(BlockPair& pair, const std::vector<std::uint64_t>& keysA,
+             const std::vector<std::uint64_t>& keysB) const {
+    const std::vector<BuildInstruction>& a = pair.a->instructions;
+    const std::vector<BuildInstruction>& b = pair.b->instructions;
+    // The old instructions that name an address, by that address.
+    std::vector<std::pair<std::uint32_t, std::size_t>> references;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].target >= 0) references.emplace_back(static_cast<std::uint32_t>(a[i].target), i);
+    if (references.empty()) return;
+    std::sort(references.begin(), references.end());
+    // How many of `from`..`to` agree where `edits` pair the instructions.
+    const auto agreeing = [&](const std::vector<Edit>& edits, auto from, auto to) {
+      BlockPair candidate{pair.a, pair.b, edits, {}, pair.place};
+      Keeps(candidate);
+      std::size_t count = 0;
+      for (auto reference = from; reference != to; ++reference) {
+        const std::optional<std::size_t> partner = Partner(candidate.keeps, reference->second);
+        if (partner && b[*partner].target == Moved(a[reference->second].target, candidate)) ++count;
+      }
+      return count;
+    };
+    for (std::size_t r = 0; r < pair.edits.size(); ++r) {
+      const Edit run = pair.edits[r];
+      if (run.kind == Edit::Kind::Keep) continue;
+      const bool inserted = run.kind == Edit::Kind::Insert;
+      const std::vector<std::uint64_t>& keys = inserted ? keysB : keysA;
+      const std::size_t at = inserted ? run.newIndex : run.oldIndex;
+      const std::size_t leftRoom =
+          r > 0 && pair.edits[r - 1].kind == Edit::Kind::Keep ? pair.edits[r - 1].count : 0;
+      const std::size_t rightRoom =
+          r + 1 < pair.edits.size() && pair.edits[r + 1].kind == Edit::Kind::Keep
+              ? pair.edits[r + 1].count
+              : 0;
+      std::size_t left = 0, right = 0;
+      while (left < leftRoom && keys[at - 1 - left] == keys[at + run.count - 1 - left]) ++left;
+      while (right < rightRoom && keys[at + right] == keys[at + run.count + right]) ++right;
+      if (left == 0 && right == 0) continue;
+      // The old instructions it can pass, and the references into their code.
+      const std::size_t first = run.oldIndex - left;
+      const std::size_t end = run.oldIndex + (inserted ? 0 : run.count) + right;
+      const auto from = std::lower_bound(references.begin(), references.end(),
+                                         std::pair(a[first].address, std::size_t{0}));
+      const auto to = std::lower_bound(references.begin(), references.end(),
+                                       std::pair(a[end - 1].End(), std::size_t{0}));
+      if (from == to) continue;
+      std::ptrdiff_t best = 0;
+      std::size_t most = agreeing(pair.edits, from, to);
+      for (std::ptrdiff_t by = -static_cast<std::ptrdiff_t>(left);
+           by <= static_cast<std::ptrdiff_t>(right); ++by) {
+        if (by == 0) continue;
+        const std::size_t count = agreeing(Shifted(pair.edits, r, by), from, to);
+        if (count > most) {
+          most = count;
+          best = by;
+        }
+      }
+      if (best == 0) continue;
+      pair.edits = Shifted(pair.edits, r, best);
+      Keeps(pair);
+      // The run at `r` again: the run itself, or the one after it where the kept run before it
+      // went.
+      if (r > 0) --r;
     }
   }
 
-  // Where the old code's address `target` is in the new code: moved as the kept instruction at or
-  // before it moved, in `own` block or else the first block whose listing holds it; else the same.
-  std::int64_t MovedTarget(std::int32_t target, const BlockPair& own) const {
-    const auto address = static_cast<std::uint32_t>(target);
-    const BlockPair* in = nullptr;
-    if (address >= own.start && address < own.end) {
-      in = &own;
-    } else if (address < holder_.size() && holder_[address] >= 0) {
-      in = &pairs_[static_cast<std::size_t>(holder_[address])];
+  // The old build's block named `name` in its address space (a comparison's build is one load).
+  std::optional<BlockPlace> PlaceOf(const std::string& name) const {
+    const std::vector<SpaceLoad>& loads = old_.build.space.Loads();
+    if (loads.empty()) return std::nullopt;
+    const std::vector<SpaceBlock>& blocks = loads.back().blocks;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      if (blocks[i].name == name) return BlockPlace{loads.size() - 1, i};
+    return std::nullopt;
+  }
+
+  // Where the old code at `target`, as `own` block sees it, is in the new code: for each block
+  // whose code lies there (from COMMON into the STATE area, each state with code there), its name
+  // and the address its code moved to, as the kept instruction at or before it moved (else the
+  // same). None where no code lies: data, another state's code past the block's end, or outside.
+  struct Move {
+    const std::string* block;
+    std::int64_t to;
+  };
+  std::vector<Move> MovedTarget(std::int32_t target, const BlockPair& own) const {
+    std::vector<Move> moves;
+    if (!own.place) return moves;
+    const AddressSpace& space = old_.build.space;
+    for (const Located& at : space.Resolve(*own.place, static_cast<std::uint32_t>(target)).found) {
+      const std::string& name = space.BlockAt(at.place).name;
+      const auto in = std::find_if(pairs_.begin(), pairs_.end(),
+                                   [&](const BlockPair& pair) { return pair.a->name == name; });
+      if (in != pairs_.end()) moves.push_back(Move{&in->a->name, Moved(target, *in)});
     }
-    if (in == nullptr) return target;
-    const std::vector<BuildInstruction>& old = in->a->instructions;
+    return moves;
+  }
+
+  // Where the old code at `target` in the pair's old block is in its new block.
+  static std::int64_t Moved(std::int32_t target, const BlockPair& in) {
+    const auto address = static_cast<std::uint32_t>(target);
+    const std::vector<BuildInstruction>& old = in.a->instructions;
     // The last instruction at or before the address, and the last kept one up to it.
     const auto next = std::upper_bound(
         old.begin(), old.end(), address,
@@ -411,13 +504,13 @@ class Comparer {
     if (next == old.begin()) return target;
     const auto index = static_cast<std::size_t>(next - old.begin()) - 1;
     const auto run =
-        std::upper_bound(in->keeps.begin(), in->keeps.end(), index,
+        std::upper_bound(in.keeps.begin(), in.keeps.end(), index,
                          [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
-    if (run == in->keeps.begin()) return target;
+    if (run == in.keeps.begin()) return target;
     const Edit& keep = *(run - 1);
     const std::size_t kept = std::min(index, keep.oldIndex + keep.count - 1);
     const std::uint32_t from = old[kept].address;
-    const std::uint32_t to = in->b->instructions[keep.newIndex + (kept - keep.oldIndex)].address;
+    const std::uint32_t to = in.b->instructions[keep.newIndex + (kept - keep.oldIndex)].address;
     return std::int64_t{target} + to - from;
   }
 
@@ -435,32 +528,39 @@ class Comparer {
     d.inserted = inserted;
     d.removed = removed;
     d.changed = changed;
-    const std::string what = b.name + " code block: " + std::to_string(inserted) + " inserted, " +
-                             std::to_string(removed) + " removed, " + std::to_string(changed) +
-                             " changed; size";
-    Tell(std::move(d), what, std::to_string(a.size), std::to_string(b.size));
+    tell_(d);
   }
 
-  // Whether `x` and `y` are the same instruction, and if not, what the line that tells it adds
-  // after the new one: nothing when their bytes differ, else how the address they name does.
-  std::optional<std::string> Differs(const BlockPair& pair, const BuildInstruction& x,
-                                     const BuildInstruction& y) const {
-    if (KeyOf(x) != KeyOf(y)) return std::string();
+  // How `x` and `y` differ: not at all (nullopt), in their bytes, or in the address they name,
+  // which must be where the code it named went (`moves`); an address outside the code, as of
+  // data, stays where it was.
+  struct TargetChange {
+    Difference::Target target = Difference::Target::Bytes;
+    std::vector<Difference::Move> moves;
+  };
+  std::optional<TargetChange> Differs(const BlockPair& pair, const BuildInstruction& x,
+                                      const BuildInstruction& y) const {
+    if (KeyOf(x) != KeyOf(y)) return TargetChange{};
     if (x.target < 0) return std::nullopt;
-    // The address must be where the code it named went; an address outside the code, as of data,
-    // stays where it was.
-    const std::int64_t moved = MovedTarget(x.target, pair);
-    if (moved == y.target) return std::nullopt;
-    const std::string from = Hex(static_cast<std::uint64_t>(x.target), 4);
-    const std::string to = Hex(static_cast<std::uint64_t>(y.target), 4);
-    const std::string now = Hex(static_cast<std::uint64_t>(moved), 4);
-    if (moved == x.target) return " (the target was " + from + ", now " + to + ")";
-    if (x.target == y.target) {
-      const std::string_view label = old_.build.labels.Lookup(static_cast<std::uint16_t>(x.target));
-      return " (it still names " + (label.empty() ? from : std::string(label) + " at " + from) +
-             ", whose code is now at " + now + ")";
+    // Where whichever state is loaded may lie there, each state's code must be where it names,
+    // and each state whose code there moved is named.
+    const std::vector<Move> moves = MovedTarget(x.target, pair);
+    const bool overlays = moves.size() > 1;
+    bool fits = moves.empty() ? x.target == y.target : true;
+    TargetChange change;
+    std::int64_t moved = x.target;
+    for (const Move& move : moves) {
+      if (move.to == y.target) continue;
+      fits = false;
+      if (move.to == x.target) continue;
+      change.moves.push_back({move.to, overlays ? *move.block : std::string()});
+      moved = move.to;
     }
-    return " (the code at " + from + " moved to " + now + ", the target is " + to + ")";
+    if (fits) return std::nullopt;
+    change.target = moved == x.target      ? Difference::Target::Retargeted
+                    : x.target == y.target ? Difference::Target::Stale
+                                           : Difference::Target::Elsewhere;
+    return change;
   }
 
   void TellInstructions(const BlockPair& pair, std::size_t& inserted, std::size_t& removed,
@@ -469,27 +569,16 @@ class Comparer {
     const std::vector<BuildInstruction>& b = pair.b->instructions;
     const auto tell = [&](Difference::Change change, const BuildInstruction* old,
                           const BuildInstruction* now, std::uint32_t oldAddress,
-                          std::uint32_t newAddress, const std::string& note = {}) {
+                          std::uint32_t newAddress, const TargetChange& how = {}) {
       Difference d = Make(change, Difference::Item::Instruction, section_);
       d.block = block_;
       d.oldAddress = oldAddress;
       d.newAddress = newAddress;
-      std::string oldText = Hex(oldAddress, 4);
-      std::string newText = Hex(newAddress, 4);
-      if (old != nullptr) {
-        d.oldInstruction = old_.Show(*old);
-        oldText = InstructionText(*d.oldInstruction);
-      }
-      if (now != nullptr) {
-        d.newInstruction = new_.Show(*now);
-        newText = InstructionText(*d.newInstruction);
-      }
-      // Instructions listed alike (undefined opcodes all are BAD) are told by their bytes.
-      if (old != nullptr && now != nullptr && oldText == newText && note.empty()) {
-        oldText += " (" + SpacedBytes(d.oldInstruction->bytes) + ")";
-        newText += " (" + SpacedBytes(d.newInstruction->bytes) + ")";
-      }
-      Tell(std::move(d), block_ + ": " + std::string(ChangeName(change)), oldText, newText + note);
+      if (old != nullptr) d.oldInstruction = old_.Show(*old);
+      if (now != nullptr) d.newInstruction = new_.Show(*now);
+      d.target = how.target;
+      d.moves = how.moves;
+      tell_(d);
     };
     const auto place = [](const BuildBlock& block, std::size_t index) {
       return index < block.instructions.size() ? block.instructions[index].address : block.End();
@@ -503,9 +592,9 @@ class Comparer {
           const BuildInstruction& x = a[keep.oldIndex + k];
           const BuildInstruction& y = b[keep.newIndex + k];
           if (x.target < 0) continue;
-          if (const std::optional<std::string> note = Differs(pair, x, y)) {
+          if (const std::optional<TargetChange> how = Differs(pair, x, y)) {
             ++changed;
-            tell(Difference::Change::Changed, &x, &y, x.address, y.address, *note);
+            tell(Difference::Change::Changed, &x, &y, x.address, y.address, *how);
           }
         }
         ++i;
@@ -523,9 +612,9 @@ class Comparer {
       for (std::size_t p = 0; p < both; ++p) {
         const BuildInstruction& x = a[firstRemoved + p];
         const BuildInstruction& y = b[firstInserted + p];
-        if (const std::optional<std::string> note = Differs(pair, x, y)) {
+        if (const std::optional<TargetChange> how = Differs(pair, x, y)) {
           ++changed;
-          tell(Difference::Change::Changed, &x, &y, x.address, y.address, *note);
+          tell(Difference::Change::Changed, &x, &y, x.address, y.address, *how);
         }
       }
       for (std::size_t p = both; p < removals; ++p) {
@@ -550,184 +639,10 @@ class Comparer {
   SectionRole role_ = SectionRole::Descriptor;
   std::string section_;
   std::string block_;
-  std::vector<BlockPair> pairs_;      // of the section's blocks
-  std::vector<std::int32_t> holder_;  // for each address, the first pair holding it, or -1
+  std::vector<BlockPair> pairs_;  // of the section's blocks
 };
 
 }  // namespace
-
-BuildRecords::BuildRecords(Session& session)
-    : table(session.table), labels(session.labels), files_(session.Files()) {
-  session.options.displayCodeBlock = true;
-  session.options.displayDisassembly = true;
-  session.SetRecordListener(this);
-}
-
-void BuildRecords::OnSectionStart(const Section& section) {
-  block_ = nullptr;
-  group_ = nullptr;
-  section_ = nullptr;
-  // A settings file that is not there reports only a line that says so.
-  if (section.missing) return;
-  sections.push_back(
-      {section.role, std::string(section.file), BaseName(section.file), false, {}, {}, {}});
-  section_ = &sections.back();
-}
-
-void BuildRecords::OnSectionEnd(const Section& section) {
-  if (section_ == nullptr) return;
-  // A database whose structure is not read is compared as the bytes of the whole file.
-  if (section.role == SectionRole::Database && section_->groups.empty()) {
-    AddGroup("", "Content");
-    try {
-      const std::unique_ptr<InputFile> file = OpenCompanion(files_, std::string(section.opened));
-      std::uint8_t buffer[4096];
-      while (const std::size_t count = file->Read(buffer, sizeof buffer))
-        group_->bytes.append(reinterpret_cast<const char*>(buffer), count);
-      group_->complete = true;
-    } catch (const Error&) {
-      // Gone since the analysis read its size: what it holds is unknown.
-    }
-  }
-  section_->complete = true;
-  section_ = nullptr;
-}
-
-void BuildRecords::OnBlockStart(const Block& block) {
-  group_ = nullptr;
-  if (section_ == nullptr) return;
-  if (block.kind == BlockKind::Code) {
-    section_->blocks.push_back({std::string(block.name), 0, false, {}});
-    block_ = &section_->blocks.back();
-  } else {
-    AddGroup(std::string(block.name), std::string(block.name));
-    group_->title.clear();  // named by its rule when it has one
-  }
-}
-
-void BuildRecords::OnBlockEnd(const Block& block) {
-  if (block_ != nullptr) block_->complete = true;
-  if (group_ != nullptr && !group_->block.empty()) {
-    if (group_->title.empty()) group_->title = block.name;
-    group_->complete = true;
-  }
-  block_ = nullptr;
-  group_ = nullptr;
-}
-
-void BuildRecords::AddItem(const Record& record, BuildItem::Category category, std::string text,
-                           std::optional<std::uint32_t> number) {
-  section_->items.push_back({category,
-                             record.block != nullptr ? std::string(record.block->name) : "",
-                             std::string(record.name), record.ordinal, std::move(text), number});
-}
-
-void BuildRecords::AddGroup(std::string block, std::string title) {
-  std::size_t occurrence = 0;
-  for (const BuildGroup& group : section_->groups)
-    if (group.block == block && group.title == title) ++occurrence;
-  section_->groups.push_back({std::move(block), std::move(title), occurrence, {}, false});
-  group_ = &section_->groups.back();
-}
-
-void BuildRecords::OnRecord(const Record& record) {
-  if (section_ == nullptr) return;
-  switch (record.kind) {
-    case RecordKind::Summary:
-      AddItem(record, BuildItem::Category::Summary, std::string(record.valueText), std::nullopt);
-      break;
-    case RecordKind::Setting:
-      AddItem(record, BuildItem::Category::Setting, std::string(record.valueText), std::nullopt);
-      break;
-    case RecordKind::Size:
-      AddItem(record, BuildItem::Category::FileSize, std::to_string(record.fileSize),
-              static_cast<std::uint32_t>(record.fileSize));
-      section_->items.back().name = "File size in bytes";
-      break;
-    case RecordKind::Field:
-      AddItem(record, BuildItem::Category::Field, FieldText(record.value, record.size),
-              record.value);
-      if (block_ != nullptr && block_->instructions.empty() && block_->size == 0) {
-        // A code block's first field is its size.
-        block_->size = record.value;
-        // Room for the most the block can hold, so that it is never moved as it grows: pages not
-        // used are never touched.
-        block_->instructions.reserve(record.value);
-      }
-      break;
-    case RecordKind::Rule:
-      if (block_ != nullptr) break;
-      if (group_ != nullptr && !group_->block.empty()) {
-        if (group_->title.empty()) group_->title = record.name;
-      } else {
-        AddGroup("", std::string(record.name));
-        group_->complete = true;
-      }
-      break;
-    case RecordKind::Dump:
-      // A code block's bytes are compared as its listing.
-      if (block_ != nullptr) break;
-      if (group_ == nullptr) {
-        AddGroup("", "");
-        group_->complete = true;
-      }
-      group_->bytes.append(reinterpret_cast<const char*>(record.data.data()), record.data.size());
-      break;
-    case RecordKind::Listing:
-      if (block_ != nullptr) {
-        const Instruction& instruction = *record.instruction;
-        std::uint32_t bytes = 0;
-        for (std::size_t i = 0; i < instruction.code.size(); ++i)
-          bytes |= std::uint32_t{instruction.code[i]} << (8 * i);
-        block_->instructions.push_back({static_cast<std::uint32_t>(instruction.address), bytes,
-                                        instruction.target,
-                                        static_cast<std::uint8_t>(instruction.size),
-                                        static_cast<std::uint8_t>(instruction.targetAt),
-                                        static_cast<std::uint8_t>(instruction.targetSize)});
-      }
-      break;
-    case RecordKind::FileName:
-    case RecordKind::Address:
-    case RecordKind::Title:
-    case RecordKind::Blank:
-    case RecordKind::Text:
-      break;
-  }
-}
-
-std::string_view ChangeName(Difference::Change change) {
-  switch (change) {
-    case Difference::Change::Changed:
-      return "changed";
-    case Difference::Change::Inserted:
-      return "inserted";
-    case Difference::Change::Removed:
-      break;
-  }
-  return "removed";
-}
-
-std::string_view ItemName(Difference::Item item) {
-  switch (item) {
-    case Difference::Item::Section:
-      return "section";
-    case Difference::Item::Summary:
-      return "summary";
-    case Difference::Item::Setting:
-      return "setting";
-    case Difference::Item::Field:
-      return "field";
-    case Difference::Item::FileSize:
-      return "file size";
-    case Difference::Item::Record:
-      return "record";
-    case Difference::Item::Block:
-      return "block";
-    case Difference::Item::Instruction:
-      break;
-  }
-  return "instruction";
-}
 
 void CompareBuilds(const BuildRecords& before, const BuildRecords& after,
                    const std::function<void(const Difference&)>& tell, std::uint64_t blockWork) {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "cpu/CodeImage.h"
+#include "cpu/Inline.h"
 #include "cpu/InstructionTable.h"
 
 // An instruction decoded from its bytes: what it is, without any text. The listing line is
@@ -54,8 +55,8 @@ namespace detail {
 // The instruction of `entry` at `address` whose bytes from its address on are `bytes`: at least
 // as many as its operands' value bytes reach, the rest 0. Every listing line is decoded, so each
 // operand is decoded without a branch on what its kind or its value is.
-inline Instruction DecodeEntry(const TCPUMicroCode& entry, std::int32_t address,
-                               const std::array<std::uint8_t, 8>& bytes) {
+QUILLON_ALWAYS_INLINE Instruction DecodeEntry(const TCPUMicroCode& entry, std::int32_t address,
+                                              const std::array<std::uint8_t, 8>& bytes) {
   Instruction decoded;
   decoded.address = address;
   decoded.size = entry.Size;
@@ -110,8 +111,8 @@ inline std::int32_t Reach(const TCPUMicroCode& entry) {
 
 // Decodes the instruction at `address` of `image` by `table`. An instruction that needs a byte
 // outside the image fails with the image's error. Every listing line is decoded, so it is inline.
-inline Instruction Decode(const CodeImage& image, const InstructionTable& table,
-                          std::int32_t address) {
+QUILLON_ALWAYS_INLINE Instruction Decode(const CodeImage& image, const InstructionTable& table,
+                                         std::int32_t address) {
   // The opcode read checks the address first.
   const TCPUMicroCode& entry = table[image.OpcodeIndex(address)];
   image.CheckRange(address, entry.Size);

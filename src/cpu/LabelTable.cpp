@@ -48,24 +48,29 @@ void LabelTable::Set(std::uint16_t address, std::string_view name) {
   place.size = static_cast<std::uint32_t>(name.size());
 }
 
-bool LabelTable::ReadEntry(std::string_view line) {
+std::optional<LabelEntry> LabelTable::ParseEntry(std::string_view line) {
   const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return false;
+  if (equals == std::string_view::npos) return std::nullopt;
   const std::string_view digits = line.substr(equals + 1, 5);
-  if (digits.empty()) return false;
+  if (digits.empty()) return std::nullopt;
   std::uint32_t address = 0;
   for (const char c : digits) {
     const int digit = kHexDigit[static_cast<unsigned char>(c)];
-    if (digit < 0) return false;
+    if (digit < 0) return std::nullopt;
     address = address * 16 + static_cast<std::uint32_t>(digit);
   }
-  if (address >= 65536) return false;
+  if (address >= 65536) return std::nullopt;
   std::size_t first = 0;
   std::size_t last = equals;
   while (first < last && IsBlankOrControl(line[first])) ++first;
   while (last > first && IsBlankOrControl(line[last - 1])) --last;
-  Set(static_cast<std::uint16_t>(address), line.substr(first, last - first));
-  return true;
+  return LabelEntry{static_cast<std::uint16_t>(address), line.substr(first, last - first)};
+}
+
+bool LabelTable::ReadEntry(std::string_view line) {
+  const std::optional<LabelEntry> entry = ParseEntry(line);
+  if (entry) Set(entry->address, entry->name);
+  return entry.has_value();
 }
 
 }  // namespace quillon

@@ -3,11 +3,18 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillon {
+
+// What a line of a label file gives: a name for an address.
+struct LabelEntry {
+  std::uint16_t address;
+  std::string_view name;  // a part of the line
+};
 
 // One name per watch address; the empty text means the address has no label. The names lie one
 // after the other in one text, and each address holds where its name lies there; those places
@@ -38,6 +45,8 @@ class LabelTable {
   // Adds the entry of one line of a label file, if the line holds one: a label, "=" and a
   // hexadecimal address of which at most five characters are looked at. Returns whether it did.
   bool ReadEntry(std::string_view line);
+  // The entry that ReadEntry takes from `line`, if any.
+  static std::optional<LabelEntry> ParseEntry(std::string_view line);
 
  private:
   struct Place {

@@ -129,7 +129,8 @@ char* PutAddress(ListingLine& out, char* at, const LabelTable& labels, std::uint
 // An operand: its template, with its value in place of the placeholder when it has one. Most
 // operands are a register or a condition: their template alone, copied at once. (cotNone's
 // template is empty.)
-char* PutOperand(ListingLine& out, char* at, const LabelTable& labels, const Operand& operand) {
+QUILLON_ALWAYS_INLINE char* PutOperand(ListingLine& out, char* at, const LabelTable& labels,
+                                       const Operand& operand) {
   const OperandPieces& pieces = kOperandPieces[operand.kind];
   at = PutPiece(at, pieces.before);
   if (pieces.width == 0) return at;
@@ -145,7 +146,8 @@ char* PutOperand(ListingLine& out, char* at, const LabelTable& labels, const Ope
 
 // The listing line of `instruction`: the one body of ListingFormat and of DisassembleLine, where
 // it is inlined into the decode.
-inline void Format(const Instruction& instruction, const LabelTable& labels, ListingLine& out) {
+QUILLON_ALWAYS_INLINE void Format(const Instruction& instruction, const LabelTable& labels,
+                                  ListingLine& out) {
   out.Clear();
   const auto address = static_cast<std::uint32_t>(instruction.address);
   const std::string_view label = labels.Lookup(static_cast<std::uint16_t>(address));
@@ -200,6 +202,16 @@ void ListingFormat(const Instruction& instruction, const LabelTable& labels, Lis
 std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line) {
   const Instruction instruction = Decode(cpu.image, cpu.table, address);
   Format(instruction, cpu.labels, line);
+  return instruction.Next();
+}
+
+std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line,
+                             Instruction& decoded) {
+  // Formatted from a copy of its own: the line's bytes could alias `decoded`, which would then be
+  // read again after each of them.
+  const Instruction instruction = Decode(cpu.image, cpu.table, address);
+  Format(instruction, cpu.labels, line);
+  decoded = instruction;
   return instruction.Next();
 }
 

@@ -95,5 +95,8 @@ void ListingFormat(const Instruction& instruction, const LabelTable& labels, Lis
 // of the next instruction, not reduced modulo 65536. An instruction that needs a byte outside the
 // image fails with the image's error.
 std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line);
+// The same, and `decoded` learns the instruction.
+std::int32_t DisassembleLine(const Disassembler& cpu, std::int32_t address, ListingLine& line,
+                             Instruction& decoded);
 
 }  // namespace quillon

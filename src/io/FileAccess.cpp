@@ -94,7 +94,8 @@ class NativeFiles final : public FileSystem {
     errno = 0;
     OpenedFile opened;
     std::FILE* file = OpenNative(path, regularOnly, opened);
-    if (file == nullptr) throw Error(OpenFailure(path, errno));
+    if (file == nullptr && !opened.refused) throw Error(OpenFailure(path, errno));
+    if (file == nullptr) throw Error(opened.directory ? "Is a directory" : "Not a regular file");
     std::unique_ptr<InputFile> input = std::make_unique<NativeInputFile>(file, opened.size);
     if (regularOnly && opened.directory) throw Error("Is a directory");
     if (regularOnly && !opened.regular) throw Error("Not a regular file");

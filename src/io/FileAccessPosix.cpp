@@ -18,12 +18,54 @@ std::optional<std::filesystem::path> SystemPath(const std::string& path) {
   return std::filesystem::path(path);
 }
 
-std::FILE* OpenNative(const std::string& path, bool noWait, OpenedFile& opened) {
-  const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (noWait ? O_NONBLOCK : 0);
+namespace {
+
+int OpenRetried(const char* path, int flags) {
   int descriptor;
   do {
-    descriptor = ::open(path.c_str(), flags);
+    descriptor = ::open(path, flags);
   } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// Opens `path` for reading only when it is a regular file, decided on the file itself before it
+// is opened (opening a device or a FIFO does things); -1 with errno set, or with `opened.refused`
+// set for anything else.
+int OpenRegular(const std::string& path, int flags, OpenedFile& opened) {
+  const int found = OpenRetried(path.c_str(), O_PATH | O_CLOEXEC);
+  if (found < 0) return -1;
+  struct stat looked {};
+  if (::fstat(found, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+    opened.directory = S_ISDIR(looked.st_mode);
+    opened.refused = true;
+    ::close(found);
+    return -1;
+  }
+  // The file that was looked at, opened through the system's link to it; by its name again where
+  // the system has no such links, provided it is the same file.
+  int descriptor = OpenRetried(("/proc/self/fd/" + std::to_string(found)).c_str(), flags);
+  if (descriptor < 0 && errno == ENOENT) {
+    descriptor = OpenRetried(path.c_str(), flags);
+    struct stat status {};
+    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || status.st_dev != looked.st_dev ||
+                            status.st_ino != looked.st_ino)) {
+      ::close(descriptor);
+      descriptor = -1;
+      errno = ENOENT;
+    }
+  }
+  const int error = errno;
+  ::close(found);
+  errno = error;
+  return descriptor;
+}
+
+}  // namespace
+
+std::FILE* OpenNative(const std::string& path, bool noWait, OpenedFile& opened) {
+  const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (noWait ? O_NONBLOCK : 0);
+  const int descriptor =
+      noWait ? OpenRegular(path, flags, opened) : OpenRetried(path.c_str(), flags);
   if (descriptor < 0) return nullptr;
   struct stat status {};
   if (::fstat(descriptor, &status) == 0) {

@@ -21,11 +21,13 @@ struct OpenedFile {
   bool regular = false;
   bool directory = false;
   std::uint64_t size = 0;  // of a regular file
+  bool refused = false;    // with `noWait`: not opened, as it is no regular file
 };
 
 // Opens the file at `path`, held as UTF-8 bytes, for reading its bytes; null with errno set on
 // failure (FileAccessPosix.cpp, FileAccessWindows.cpp). With `noWait`, opening a FIFO does not
-// wait for its writer (its reads still wait for bytes). `opened` tells what was opened.
+// wait for its writer (its reads still wait for bytes), and on POSIX what is no regular file is
+// not opened at all (`opened.refused`, a null result). `opened` tells what was opened.
 std::FILE* OpenNative(const std::string& path, bool noWait, OpenedFile& opened);
 
 }  // namespace quillon

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/Error.h"
 
@@ -96,7 +99,38 @@ class SaveError : public Error {
   bool notCreated_;
 };
 
-// Saves the bytes that `content` writes as the file at `path`, or throws a SaveError.
+// What a file is whatever its names: its device and inode number (on Windows its volume's serial
+// number and its file index there).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file that `path` names, links followed; none where nothing can be looked
+// at there.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The identity of the file that the standard output writes, when that is a regular file.
+std::optional<FileIdentity> StandardOutputFile();
+
+// The reasons of a save refused before anything is written.
+inline constexpr char kInputOfTheRun[] = "it is an input of this run";
+inline constexpr char kLockedFile[] = "the file is locked by another program";
+
+// How a save goes, besides its bytes.
+struct SaveOptions {
+  // The files that the report is made from: a target that is one of them, by whatever name, is
+  // refused with `inputReason` before anything is written.
+  std::vector<FileIdentity> inputs;
+  std::string inputReason = kInputOfTheRun;
+  // Called now and then while the save waits, at most about two seconds, for a lock that another
+  // program holds: a window repaints there.
+  std::function<void()> waiting;
+};
+
+// Saves the bytes that `content` writes as the file at `path`, or throws a SaveError. `content`
+// runs once at most, and only once the file is ready to take its bytes: it may make them as it
+// writes them.
 //
 // Symbolic links are followed as the system's own open would follow them with its protections on,
 // whatever the machine's settings say: in a folder that everyone may write and that keeps names
@@ -107,14 +141,19 @@ class SaveError : public Error {
 // A regular file with a single name, or a new file, is replaced whole: the bytes go to a temporary
 // file of an unpredictable name beside it, which only the user may read while it is written, and
 // which then takes the old file's owner, group, mode, ACL and extended attributes (as far as the
-// user may give them) before it is flushed to the disk and renamed over it. A failure or a signal
-// that ends the program (interrupt, terminate, hang-up) leaves the old file as it was and no
-// temporary behind. A file the user may not write is refused.
+// user may give them) before it is flushed to the disk and renamed over it; a new file gets the
+// mode and ACL that its folder gives a file made with mode 0666. A failure, running out of memory
+// or a signal that ends the program leaves the old file as it was and no temporary behind. A file
+// the user may not write is refused.
 //
 // A file with more than one name, a FIFO, a device or terminal, a file whose owner or group the
 // user could not give to a new file, and a file in a folder that takes no new file are written in
-// place, holding an exclusive lock on it so that two saves never mix. A FIFO that nobody reads
-// fails at once ("No such device or address"); a reader that quits early gives "Broken pipe".
-void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content);
+// place, holding an exclusive lock on it so that two saves never mix; a lock that another program
+// holds for more than about two seconds refuses the save (kLockedFile). So is a file that a mount
+// binds over its name. A FIFO that nobody reads fails at once ("No such device or address"); a
+// reader that quits early gives "Broken pipe". A name of one of the program's own open files
+// (/dev/stdout, /dev/fd/N) writes through that file as it was opened, appending where it appends.
+void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content,
+              const SaveOptions& options = {});
 
 }  // namespace quillon

@@ -11,16 +11,19 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -115,11 +118,14 @@ void AddNames(std::vector<std::string>& pending, std::string_view path) {
 
 // Where the file to save is: its folder and its name there, and whether that name is one of the
 // system's own links (/proc/self/fd/1, behind /dev/stdout) that name an open file, which only the
-// system can follow.
+// system can follow. Otherwise `entry` is held open on the file the name had when it was looked
+// up (none for a new file), and `status` is what that file was.
 struct Place {
   Folder folder;
   std::string name;
   bool systemLink = false;
+  Descriptor entry;
+  struct stat status {};
 };
 
 // Reads the link that `link` is open on into `target`; returns 0 or the error. (The system's own
@@ -168,7 +174,11 @@ int Find(const std::string& path, Place& place) {
       }
       continue;
     }
-    if (pending.empty()) return 0;
+    if (pending.empty()) {
+      place.entry = std::move(entry);
+      place.status = status;
+      return 0;
+    }
     if (!S_ISDIR(status.st_mode)) return ENOTDIR;
     place.folder = Folder{std::move(entry), status};
   }
@@ -182,18 +192,36 @@ char temporaryName[32];
 extern "C" void RemoveTemporaryAndEnd(int signal) {
   if (temporaryFolder >= 0) ::unlinkat(temporaryFolder, temporaryName, 0);
   // The handler was reset as it was called: the signal, raised again, ends the program once the
-  // handler returns.
+  // handler returns (a fault, made again by the same instruction, ends it too).
   ::raise(signal);
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the program, but for a broken pipe and a file grown past
+// the process's limit, which a save turns into failed writes.
+const std::vector<int>& EndingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> all = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                            SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                            SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) all.push_back(signal);
+    return all;
+  }();
+  return signals;
+}
+
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : EndingSignals()) sigaddset(&set, signal);
+  return set;
+}
 
 // While a save runs: a pipe whose reader has gone and a file grown past the process's limit fail
-// the write instead of ending the program, and a signal that ends it removes the temporary first.
-// A signal that is ignored stays ignored, and one the program handles itself stays handled.
+// the write instead of ending the program, and every signal that ends it removes the temporary
+// first. A signal that is ignored stays ignored, and one the program handles itself stays handled.
 class SaveSignals {
  public:
-  SaveSignals() {
+  SaveSignals() : ending_(EndingSignals().size()) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &pipe_);
@@ -201,16 +229,18 @@ class SaveSignals {
     struct sigaction remove {};
     remove.sa_handler = RemoveTemporaryAndEnd;
     remove.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], nullptr, &ending_[i]);
-      if (ending_[i].sa_handler == SIG_DFL) ::sigaction(kEndingSignals[i], &remove, nullptr);
+    remove.sa_mask = EndingSignalSet();  // a second signal waits until the temporary is gone
+    const std::vector<int>& signals = EndingSignals();
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+      ::sigaction(signals[i], nullptr, &ending_[i]);
+      if (ending_[i].sa_handler == SIG_DFL) ::sigaction(signals[i], &remove, nullptr);
     }
   }
   ~SaveSignals() {
     ::sigaction(SIGPIPE, &pipe_, nullptr);
     ::sigaction(SIGXFSZ, &size_, nullptr);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-      ::sigaction(kEndingSignals[i], &ending_[i], nullptr);
+    const std::vector<int>& signals = EndingSignals();
+    for (std::size_t i = 0; i < signals.size(); ++i) ::sigaction(signals[i], &ending_[i], nullptr);
   }
   SaveSignals(const SaveSignals&) = delete;
   SaveSignals& operator=(const SaveSignals&) = delete;
@@ -218,16 +248,14 @@ class SaveSignals {
  private:
   struct sigaction pipe_ {};
   struct sigaction size_ {};
-  struct sigaction ending_[std::size(kEndingSignals)]{};
+  std::vector<struct sigaction> ending_;
 };
 
 // Holds back the signals that end the program while the temporary's name changes hands.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    const sigset_t held = EndingSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &held, &before_);
   }
   ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -312,9 +340,18 @@ struct PermissionLibraries {
   decltype(&::acl_get_fd) aclGetFd = nullptr;
   decltype(&::acl_set_fd) aclSetFd = nullptr;
   decltype(&::acl_free) aclFree = nullptr;
+  decltype(&::acl_get_file) aclGetFile = nullptr;
+  decltype(&::acl_get_entry) aclGetEntry = nullptr;
+  decltype(&::acl_get_tag_type) aclGetTagType = nullptr;
+  decltype(&::acl_get_permset) aclGetPermset = nullptr;
+  decltype(&::acl_delete_perm) aclDeletePerm = nullptr;
+  decltype(&::acl_set_permset) aclSetPermset = nullptr;
   decltype(&::attr_copy_fd) attrCopyFd = nullptr;
 
-  bool Loaded() const { return aclExtendedFd && aclGetFd && aclSetFd && aclFree && attrCopyFd; }
+  bool Loaded() const {
+    return aclExtendedFd && aclGetFd && aclSetFd && aclFree && aclGetFile && aclGetEntry &&
+           aclGetTagType && aclGetPermset && aclDeletePerm && aclSetPermset && attrCopyFd;
+  }
 };
 
 template <class Function>
@@ -333,6 +370,12 @@ const PermissionLibraries* LoadPermissionLibraries() {
     Resolve(acl, "acl_get_fd", loaded.aclGetFd);
     Resolve(acl, "acl_set_fd", loaded.aclSetFd);
     Resolve(acl, "acl_free", loaded.aclFree);
+    Resolve(acl, "acl_get_file", loaded.aclGetFile);
+    Resolve(acl, "acl_get_entry", loaded.aclGetEntry);
+    Resolve(acl, "acl_get_tag_type", loaded.aclGetTagType);
+    Resolve(acl, "acl_get_permset", loaded.aclGetPermset);
+    Resolve(acl, "acl_delete_perm", loaded.aclDeletePerm);
+    Resolve(acl, "acl_set_permset", loaded.aclSetPermset);
     Resolve(attr, "attr_copy_fd", loaded.attrCopyFd);
     return loaded;
   }();
@@ -359,11 +402,51 @@ int KeepPermissions(const std::string& path, int old, int temporary, mode_t mode
   return 0;
 }
 
-// The mode that creating a file of mode 0666 gives it: the process's file mode mask applied.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// The name by which the system's own links reach the file that `descriptor` is open on.
+std::string ProcessLink(int descriptor) {
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// Gives the new file `temporary` in `folder` the mode and ACL that creating it with mode 0666 would
+// have given it; returns 0 or the error. Where the folder has a default ACL, the file takes that
+// ACL with the mode's bits applied and the process's file mode mask does not apply; elsewhere the
+// mask does. (The libraries for ACLs are loaded only for a folder that has one.)
+int GiveNewFilePermissions(int folder, int temporary) {
+  const std::string folderLink = ProcessLink(folder);
+  if (::getxattr(folderLink.c_str(), "system.posix_acl_default", nullptr, 0) <= 0) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(temporary, 0666 & ~mask) == 0 ? 0 : errno;
+  }
+  const PermissionLibraries* libraries = LoadPermissionLibraries();
+  if (libraries == nullptr) return ELIBACC;
+  const acl_t acl = libraries->aclGetFile(folderLink.c_str(), ACL_TYPE_DEFAULT);
+  if (acl == nullptr) return errno;
+  // Mode 0666 takes the execute permission from the owner's, the others' and the mask's entries
+  // (the owning group's where there is no mask).
+  bool masked = false;
+  acl_entry_t entry;
+  for (int which = ACL_FIRST_ENTRY; libraries->aclGetEntry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag;
+    if (libraries->aclGetTagType(entry, &tag) == 0 && tag == ACL_MASK) masked = true;
+  }
+  for (int which = ACL_FIRST_ENTRY; libraries->aclGetEntry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag;
+    acl_permset_t permissions;
+    if (libraries->aclGetTagType(entry, &tag) != 0 ||
+        libraries->aclGetPermset(entry, &permissions) != 0)
+      continue;
+    if (tag == ACL_USER_OBJ || tag == ACL_OTHER || tag == (masked ? ACL_MASK : ACL_GROUP_OBJ)) {
+      libraries->aclDeletePerm(permissions, ACL_EXECUTE);
+      libraries->aclSetPermset(entry, permissions);
+    }
+  }
+  const int set = libraries->aclSetFd(temporary, acl);
+  const int error = errno;
+  libraries->aclFree(acl);
+  return set == 0 ? 0 : error;
 }
 
 // Replaces the file `place` names (or makes it, when `old` is none) with a temporary written
@@ -380,7 +463,7 @@ bool ReplaceWhole(const std::string& path, const Place& place, const Descriptor*
   if (old != nullptr && !KeepOwner(file, *oldStatus)) return false;
   if (const int error = WriteAll(file, content)) throw SaveError(path, error, false);
   const int kept = old != nullptr ? KeepPermissions(path, old->Get(), file, oldStatus->st_mode)
-                                  : (::fchmod(file, NewFileMode()) == 0 ? 0 : errno);
+                                  : GiveNewFilePermissions(folder, file);
   if (kept != 0) throw SaveError(path, kept, false);
   if (::fsync(file) != 0) throw SaveError(path, errno, false);
   if (const int error = temporary.file.Close()) throw SaveError(path, error, false);
@@ -391,22 +474,104 @@ bool ReplaceWhole(const std::string& path, const Place& place, const Descriptor*
   return true;
 }
 
+// How long a save waits for a lock or a lease that another program holds, and how often it looks
+// again meanwhile.
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockRetry = std::chrono::milliseconds(20);
+
+// Tries `attempt` (true once done) until it succeeds or the wait for another program is over,
+// calling `waiting` in between; false when it never did.
+template <class Attempt>
+bool WithinTheWait(const SaveOptions& options, Attempt attempt) {
+  const auto end = std::chrono::steady_clock::now() + kLockWait;
+  while (!attempt()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (options.waiting) options.waiting();
+    std::this_thread::sleep_for(kLockRetry);
+  }
+  return true;
+}
+
 // Writes the report into the open file itself, under an exclusive lock, so that a second save of
-// the same file waits until this one is done.
-void WriteInPlace(const std::string& path, Descriptor& file, const struct stat& status,
-                  const std::function<void(OutputStream&)>& content) {
+// the same file waits until this one is done. A regular file is emptied first, unless it is the
+// program's own open file (`own`), which is written from where it stands.
+void WriteInPlace(const std::string& path, Descriptor& file, const struct stat& status, bool own,
+                  const std::function<void(OutputStream&)>& content, const SaveOptions& options) {
   const int descriptor = file.Get();
   // Opened without waiting for a FIFO's reader; from now on writes wait for it to take the bytes.
-  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  Retried([&] { return ::flock(descriptor, LOCK_EX); });
+  if (!own) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  const bool locked = WithinTheWait(options, [&] {
+    return Retried([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) == 0 ||
+           errno != EWOULDBLOCK;
+  });
+  if (!locked) throw SaveError(path, kLockedFile, true);
   const bool regular = S_ISREG(status.st_mode);
-  if (regular && ::ftruncate(descriptor, 0) != 0) throw SaveError(path, errno, false);
+  if (regular && !own && ::ftruncate(descriptor, 0) != 0) throw SaveError(path, errno, false);
   if (const int error = WriteAll(descriptor, content)) throw SaveError(path, error, false);
   if (regular && ::fsync(descriptor) != 0) throw SaveError(path, errno, false);
   if (const int error = file.Close()) throw SaveError(path, error, false);
 }
 
+FileIdentity IdentityFrom(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Refuses the file that `status` tells of when it is one of the save's inputs.
+void RefuseAnInput(const std::string& path, const struct stat& status, const SaveOptions& options) {
+  const FileIdentity identity = IdentityFrom(status);
+  if (std::find(options.inputs.begin(), options.inputs.end(), identity) != options.inputs.end())
+    throw SaveError(path, options.inputReason, true);
+}
+
+// The program's own descriptor that a system link names (/proc/<this process>/fd/N, as
+// /dev/stdout and /dev/fd/N lead to), or -1 for any other.
+int OwnDescriptor(const Place& place) {
+  if (place.name.empty() || place.name.size() > 9 ||
+      place.name.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  struct stat own {};
+  if (::stat("/proc/self/fd", &own) != 0 || own.st_dev != place.folder.status.st_dev ||
+      own.st_ino != place.folder.status.st_ino)
+    return -1;
+  return std::stoi(place.name);
+}
+
+// Whether the file that `entry` is open on has a mount over its name, which no rename may
+// replace.
+bool MountedOver(int entry) {
+  struct statx status {};
+  return ::statx(entry, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0 &&
+         (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// Saves through the program's own open file `own`, as /dev/stdout names it.
+void SaveThroughOwn(const std::string& path, int own,
+                    const std::function<void(OutputStream&)>& content, const SaveOptions& options) {
+  const int mode = ::fcntl(own, F_GETFL);
+  if (mode < 0) throw SaveError(path, errno, true);
+  if ((mode & O_ACCMODE) == O_RDONLY) throw SaveError(path, EBADF, true);
+  Descriptor file(::fcntl(own, F_DUPFD_CLOEXEC, 0));
+  struct stat status {};
+  if (!file.Valid() || ::fstat(file.Get(), &status) != 0) throw SaveError(path, errno, true);
+  RefuseAnInput(path, status, options);
+  WriteInPlace(path, file, status, true, content, options);
+}
+
 }  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat status {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &status) != 0)
+    return std::nullopt;
+  return IdentityFrom(status);
+}
+
+std::optional<FileIdentity> StandardOutputFile() {
+  struct stat status {};
+  if (::fstat(1, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return IdentityFrom(status);
+}
 
 OutputStream& StandardOutput() {
   // A file that grows past the process's file size limit makes the system end the process, by
@@ -425,39 +590,85 @@ void TakeBrokenPipesAsErrors() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content) {
+void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content,
+              const SaveOptions& options) {
   const SaveSignals signals;
   if (path.empty() || path.find('\0') != std::string::npos) throw SaveError(path, ENOENT, true);
-  // A name that becomes a link between its lookup and its opening is looked up again.
+  // A name that becomes a link, or another file, between its lookup and its opening is looked up
+  // again.
   for (int attempt = 0;; ++attempt) {
+    const bool again = attempt < 8;
     Place place;
     if (const int error = Find(path, place)) throw SaveError(path, error, true);
+    if (place.systemLink) {
+      if (const int own = OwnDescriptor(place); own >= 0) {
+        SaveThroughOwn(path, own, content, options);
+        return;
+      }
+    } else if (place.entry.Valid()) {
+      // Decided before the file is opened to write: a FIFO's reader sees nothing of a refusal.
+      const mode_t type = place.status.st_mode & S_IFMT;
+      if ((type == S_IFREG || type == S_IFIFO) && !MayUse(place.folder.status, place.status.st_uid))
+        throw SaveError(path, EACCES, true);
+      RefuseAnInput(path, place.status, options);
+    }
     const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Descriptor file(Retried([&] {
-      return ::openat(place.folder.descriptor.Get(), place.name.c_str(),
-                      place.systemLink ? flags : flags | O_NOFOLLOW);
-    }));
+    const auto open = [&](int how) {
+      return Descriptor(Retried([&] {
+        return ::openat(place.folder.descriptor.Get(), place.name.c_str(),
+                        place.systemLink ? how : how | O_NOFOLLOW);
+      }));
+    };
+    const bool single = place.entry.Valid() && S_ISREG(place.status.st_mode) &&
+                        place.status.st_nlink == 1 && !MountedOver(place.entry.Get());
+    bool replaceTried = false;
+    if (single) {
+      // A file replaced whole is never opened to write (which would wait for another program's
+      // lease on it to end): whether the user may write it is asked, and what keeps its
+      // permissions only reads it.
+      if (::faccessat(place.folder.descriptor.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
+        throw SaveError(path, errno, true);
+      Descriptor reading = open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      struct stat status {};
+      replaceTried = reading.Valid() && ::fstat(reading.Get(), &status) == 0 &&
+                     status.st_ino == place.status.st_ino && status.st_dev == place.status.st_dev &&
+                     status.st_nlink == 1;
+      if (replaceTried && ReplaceWhole(path, place, &reading, &status, content)) return;
+    }
+    Descriptor file = open(flags);
+    if (!file.Valid() && errno == EWOULDBLOCK && !place.systemLink && !WithinTheWait(options, [&] {
+          file = open(flags);
+          return file.Valid() || errno != EWOULDBLOCK;
+        }))
+      throw SaveError(path, kLockedFile, true);
     if (!file.Valid()) {
-      if (errno == ENOENT && !place.systemLink) {
+      if (errno == ENOENT && !place.systemLink && !place.entry.Valid()) {
         ReplaceWhole(path, place, nullptr, nullptr, content);
         return;
       }
-      if (errno == ELOOP && !place.systemLink && attempt < 8) continue;
+      if ((errno == ELOOP || errno == ENOENT) && !place.systemLink && again) continue;
       // A FIFO that nobody reads is there, and may be written once someone does.
       throw SaveError(path, errno, errno != ENXIO);
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) throw SaveError(path, errno, true);
+    if (!place.systemLink && (status.st_dev != place.status.st_dev ||
+                              status.st_ino != place.status.st_ino || !place.entry.Valid())) {
+      if (again) continue;
+      throw SaveError(path, EAGAIN, true);
+    }
+    RefuseAnInput(path, status, options);
     const bool regular = S_ISREG(status.st_mode);
     if ((regular || S_ISFIFO(status.st_mode)) && !place.systemLink &&
         !MayUse(place.folder.status, status.st_uid))
       throw SaveError(path, EACCES, true);
-    // Replacing a file with other names would part them from it, and a FIFO or a device is meant
-    // to receive the bytes itself.
-    if (regular && status.st_nlink == 1 && !place.systemLink &&
+    if (single && !replaceTried && status.st_nlink == 1 &&
         ReplaceWhole(path, place, &file, &status, content))
       return;
-    WriteInPlace(path, file, status, content);
+    // A file with other names, which replacing would part from it, a FIFO or a device, which is
+    // meant to receive the bytes itself, and a file that a mount binds over its name, which no
+    // rename may replace, are written in place; so is a file that cannot be replaced as it is.
+    WriteInPlace(path, file, status, false, content, options);
     return;
   }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "io/NativePath.h"
 #include "io/Output.h"
@@ -284,7 +286,61 @@ DWORD ReplaceWhole(const std::string& path, const fs::path& target, bool exists,
   return code;
 }
 
+FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// The identity of the file that `handle` is open on; none for a device or a pipe.
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle, &information))
+    return std::nullopt;
+  return IdentityFrom(information);
+}
+
+// How long a save waits for a lock that another program holds, and how often it looks again.
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockRetry = std::chrono::milliseconds(20);
+
+// Locks the whole file that `handle` is open on for this save alone, waiting for another
+// program's lock at most kLockWait; false when it was held all that time.
+bool LockWhole(HANDLE handle, const SaveOptions& options) {
+  const auto end = std::chrono::steady_clock::now() + kLockWait;
+  while (true) {
+    OVERLAPPED whole{};
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                     MAXDWORD, &whole))
+      return true;
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING) return true;  // no locks here
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (options.waiting) options.waiting();
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
 }  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const std::optional<fs::path> native = SystemPath(path);
+  if (!native || path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  // Opened for no access at all, so that nothing is waited for and nobody's sharing refuses it.
+  const HANDLE handle =
+      ::CreateFileW(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+  ::CloseHandle(handle);
+  return identity;
+}
+
+std::optional<FileIdentity> StandardOutputFile() {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return std::nullopt;
+  return IdentityOfHandle(handle);
+}
 
 OutputStream& StandardOutput() {
   static const int binary = _setmode(_fileno(stdout), _O_BINARY);
@@ -296,7 +352,8 @@ OutputStream& StandardOutput() {
 // Windows has no signal for a pipe without a reader: the write fails.
 void TakeBrokenPipesAsErrors() {}
 
-void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content) {
+void SaveFile(const std::string& path, const std::function<void(OutputStream&)>& content,
+              const SaveOptions& options) {
   if (path.empty() || path.find('\0') != std::string::npos) throw Failure(path, ERROR_INVALID_NAME);
   const std::optional<fs::path> native = SystemPath(path);
   if (!native) throw Failure(path, ERROR_INVALID_NAME);
@@ -335,6 +392,11 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
     ::CloseHandle(handle);
     throw Failure(path, ERROR_ACCESS_DENIED);
   }
+  if (regular && std::find(options.inputs.begin(), options.inputs.end(),
+                           IdentityFrom(information)) != options.inputs.end()) {
+    ::CloseHandle(handle);
+    throw SaveError(path, options.inputReason, true);
+  }
   const bool single = regular && information.nNumberOfLinks == 1;
   if (single) {
     ::CloseHandle(handle);
@@ -347,6 +409,10 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
     handle = ::CreateFileW(target->c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw Failure(path, ::GetLastError());
+  }
+  if (regular && !LockWhole(handle, options)) {
+    ::CloseHandle(handle);
+    throw SaveError(path, kLockedFile, true);
   }
   if (regular && !::SetEndOfFile(handle)) {
     const DWORD code = ::GetLastError();

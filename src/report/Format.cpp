@@ -70,6 +70,17 @@ std::size_t PutDumpLine(char* out, std::uint64_t position, std::string_view byte
   return static_cast<std::size_t>(end - out);
 }
 
+std::size_t PositionPrefixSize(std::uint64_t position) {
+  char prefix[44];
+  return static_cast<std::size_t>(PutPositionPrefix(prefix, position) - prefix);
+}
+
+std::string PositionText(std::uint64_t position) {
+  char prefix[44];
+  // Without the " : " that follows it in a line.
+  return std::string(prefix, PutPositionPrefix(prefix, position) - 3);
+}
+
 std::string DumpLine(std::uint64_t position, std::string_view bytesText) {
   char line[kDumpLineRoom];
   return std::string(line, PutDumpLine(line, position, bytesText));

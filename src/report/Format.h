@@ -31,6 +31,10 @@ std::string DumpLine(std::uint64_t position, std::string_view bytesText);
 // most 48 bytes (sixteen bytes); returns its length.
 inline constexpr std::size_t kDumpLineRoom = 96;
 std::size_t PutDumpLine(char* out, std::uint64_t position, std::string_view bytesText);
+// Where the bytes text of a field or dump line at `position` begins: after "0x0012 (00018) : ".
+std::size_t PositionPrefixSize(std::uint64_t position);
+// A position as field and dump lines show it: "0x0012 (00018)".
+std::string PositionText(std::uint64_t position);
 
 // 41 blanks + "Absolute address = " + address in 5 columns + " (0x" + hex(address, 4) + ")".
 std::string AbsoluteAddressLine(std::uint32_t address);

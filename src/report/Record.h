@@ -51,6 +51,9 @@ struct Block {
   std::string_view name;
   std::int32_t number = -1;  // a STATE's number, a record's number as its rule shows it; else -1
   std::int32_t load = -1;    // a code block: the address its code is loaded at; else -1
+  // A code block: the size its size field gives (its code bytes and 3), once that is read; else
+  // -1.
+  std::int32_t size = -1;
 };
 
 // What a report line is, as the writer operation that appended it knows.
@@ -129,6 +132,15 @@ class RecordListener {
   virtual void OnBlockStart(const Block& block) { static_cast<void>(block); }
   virtual void OnBlockEnd(const Block& block) { static_cast<void>(block); }
   virtual void OnRecord(const Record& record) = 0;
+  // Whether the listener needs the whole content of a file whose lines do not tell all its bytes
+  // (a database whose structure the options do not read), told by OnContent.
+  virtual bool WantsContent() const { return false; }
+  // The whole content of `section`'s file, after the section's lines; not told when it could not
+  // be read, which the report does not tell.
+  virtual void OnContent(const Section& section, std::span<const std::uint8_t> bytes) {
+    static_cast<void>(section);
+    static_cast<void>(bytes);
+  }
 };
 
 // Tells two listeners, in turn, each call it is told.

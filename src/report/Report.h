@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -23,13 +24,13 @@ class Report {
       return;
     }
     stream_->Write(line);
-    stream_->Put('\n');
+    stream_->Write(streamEnd_);
     ++streamed_;
   }
   // Room at the report's end for a line of up to `size` bytes, built there in place and then
   // appended with AppendBuilt, before anything else is appended.
   char* LineRoom(std::size_t size) {
-    if (stream_ != nullptr) return stream_->Room(size + 1);  // and its LF
+    if (stream_ != nullptr) return stream_->Room(size + streamEnd_.size());  // and its end
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < size) AddBlock(size);
     Block& block = blocks_.back();
     return block.bytes.get() + block.size;
@@ -39,8 +40,8 @@ class Report {
   std::string_view AppendBuilt(std::size_t size) {
     if (stream_ != nullptr) {
       char* const line = stream_->End();
-      line[size] = '\n';
-      stream_->Commit(size + 1);
+      std::copy(streamEnd_.begin(), streamEnd_.end(), line + size);
+      stream_->Commit(size + streamEnd_.size());
       ++streamed_;
       return {line, size};
     }
@@ -53,9 +54,12 @@ class Report {
   }
   void Clear();
 
-  // From now on each line goes to `out`, followed by LF, as it is appended and is not kept: for a
-  // front end that writes the report out as it grows rather than holding it.
-  void StreamTo(OutputStream* out) { stream_ = out; }
+  // From now on each line goes to `out`, followed by `lineEnd`, as it is appended and is not kept:
+  // for a front end that writes the report out as it grows rather than holding it.
+  void StreamTo(OutputStream* out, std::string_view lineEnd = "\n") {
+    stream_ = out;
+    streamEnd_ = lineEnd;
+  }
 
   std::size_t LineCount() const { return lines_.size(); }
   // The lines appended since the report was last cleared, kept or streamed.
@@ -86,6 +90,7 @@ class Report {
   std::size_t characters_ = 0;
   std::size_t streamed_ = 0;  // lines that went to `stream_`
   OutputStream* stream_ = nullptr;
+  std::string_view streamEnd_ = "\n";
 };
 
 }  // namespace quillon

@@ -153,12 +153,11 @@ std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t 
                                           ListingLine& line) {
   // Nothing is appended until the line is whole: an instruction that cannot be read leaves the
   // report as it was.
-  instruction_ = Decode(cpu.image, cpu.table, address);
   line.BuildIn(report_.LineRoom(ListingLine::kRoom));
-  ListingFormat(instruction_, cpu.labels, line);
+  const std::int32_t next = DisassembleLine(cpu, address, line, instruction_);
   const std::string_view text = AppendListingLine(line);
   if (Listening()) TellListing(text, line.spans);
-  return instruction_.Next();
+  return next;
 }
 
 std::string_view ReportWriter::AppendListingLine(ListingLine& line) {

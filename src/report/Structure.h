@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,12 @@ class Structure {
   void StartBlock(BlockKind kind, std::string_view name, std::int32_t number = -1,
                   std::int32_t load = -1);
   void EndBlock();
+  // The open code block's size, once its size field is read.
+  void SetBlockSize(std::int32_t size) { block_.size = size; }
+
+  // Whether the listener needs the whole content of the open section's file, and tells it.
+  bool WantsContent() const { return listener_ != nullptr && listener_->WantsContent(); }
+  void TellContent(std::span<const std::uint8_t> bytes) { listener_->OnContent(section_, bytes); }
 
   // The section and the block being read, or null: after an error, where it ended the analysis.
   const Section* OpenSection() const { return inSection_ ? &section_ : nullptr; }

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
+#include "FileBytes.h"
+#include "MemoryFiles.h"
 #include "TempDir.h"
 #include "analysis/AddressSpace.h"
 #include "analysis/Session.h"
@@ -18,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Tells `space` a build's structure as an analysis would: sections, code blocks with their size
-// field and one listing record per instruction (each of the given length, one-byte opcodes).
+// field and one listing record per instruction, each of the given length.
 class Feeder {
  public:
   explicit Feeder(AddressSpace& space) : space_(space) {}
@@ -50,14 +54,14 @@ class Feeder {
     Tell(RecordKind::Field);  // "Reserved"
     std::uint32_t address = static_cast<std::uint32_t>(load);
     for (const std::uint8_t length : lengths) {
-      const std::vector<std::uint8_t> bytes(length, 0x20);
       Instruction instruction;
       instruction.address = static_cast<std::int32_t>(address);
       instruction.size = length;
+      instruction.operation = coNOP;
       Record listing;
       listing.kind = RecordKind::Listing;
       listing.instruction = &instruction;
-      listing.data = bytes;
+      listing.line = line_++;
       space_.OnRecord(listing);
       address += length;
     }
@@ -76,6 +80,7 @@ class Feeder {
   std::string file_, name_;
   Section section_;
   std::uint64_t offset_ = 0;
+  std::size_t line_ = 0;
 };
 
 std::vector<std::uint8_t> Repeat(std::size_t count, std::uint8_t length) {
@@ -221,6 +226,7 @@ TEST_F(AddressSpaceTest, WhatLiesAtAnAddress) {
     const std::string where = space_.BlockAt(c.from).name + " of load " +
                               std::to_string(c.from.load) + " at " + std::to_string(c.address);
     EXPECT_EQ(answer.kind, c.kind) << where;
+    EXPECT_EQ(space_.KindAt(c.from, c.address), c.kind) << where;
     ASSERT_EQ(answer.found.size(), c.found.size()) << where;
     for (std::size_t i = 0; i < c.found.size(); ++i) {
       const Located& located = answer.found[i];
@@ -229,6 +235,75 @@ TEST_F(AddressSpaceTest, WhatLiesAtAnAddress) {
       EXPECT_EQ(located.inside, c.found[i].inside) << where;
     }
   }
+}
+
+// The kind alone is Resolve's kind, from every block at every address around the areas.
+TEST_F(AddressSpaceTest, KindAtIsTheKindOfTheAnswer) {
+  for (std::size_t l = 0; l < space_.Loads().size(); ++l) {
+    for (std::size_t b = 0; b < space_.Loads()[l].blocks.size(); ++b) {
+      for (const auto& [first, last] : {std::pair{0x0000u, 0x0300u}, std::pair{0x13E0u, 0x1460u},
+                                        std::pair{0xF300u, 0xF340u}}) {
+        for (std::uint32_t address = first; address <= last; ++address) {
+          const BlockPlace from{l, b};
+          ASSERT_EQ(space_.KindAt(from, address), space_.Resolve(from, address).kind)
+              << "load " << l << " block " << b << " at " << address;
+        }
+      }
+    }
+  }
+}
+
+// A build analysed without listings, its blocks decoded from the image as each ends: the same
+// instructions as the listing's, and a block that runs past FFFFH decoded up to FFFFH only, its
+// last instruction's length kept, while the analysis goes on to the next block.
+TEST(AddressSpaceAnalysisTest, UnlistedBlocksDecodedUpToTheirEnd) {
+  const fs::path examples = fs::path(QUILLON_SOURCE_DIR) / "examples";
+  const auto instructions = [](const SpaceLoad& load) {
+    std::vector<std::vector<std::tuple<std::uint32_t, int, int, int, std::int32_t, bool>>> all;
+    for (const SpaceBlock& block : load.blocks) {
+      auto& own = all.emplace_back();
+      for (const SpaceInstruction& i : block.instructions)
+        own.emplace_back(i.address, i.operation, i.condition, i.length, i.target, i.targetRelative);
+    }
+    return all;
+  };
+  for (const char* example : {"wristapp/WATCH.app", "task/TICK.tsk", "wristapp-laps/LAPS.app"}) {
+    Session listed;
+    AddressSpace byListing;
+    listed.SetRecordListener(&byListing);
+    listed.Load((examples / example).string());
+    Session unlisted;
+    unlisted.options.displayDisassembly = false;
+    unlisted.options.displayCodeBlock = false;
+    AddressSpace decoded;
+    decoded.DecodeUnlisted(unlisted.image, unlisted.table);
+    unlisted.SetRecordListener(&decoded);
+    unlisted.Load((examples / example).string());
+    ASSERT_EQ(decoded.Loads().size(), 1u);
+    EXPECT_FALSE(decoded.Loads()[0].blocks.empty());
+    EXPECT_EQ(instructions(decoded.Loads()[0]), instructions(byListing.Loads()[0])) << example;
+  }
+
+  // SECOND: 3,300 NOPs and the first two bytes of a four-byte LD at FFFEH; MINUTE: 3,400 NOPs.
+  testing::MemoryFiles files;
+  files.Add("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
+  files.Add("T.COD", testing::TaskCode({std::string(3300, '\xFF') + "\xCE\xD0",
+                                        std::string(3400, '\xFF'), "\xF8", "\xF8"}));
+  Session session{files};
+  session.options.displayDisassembly = false;
+  AddressSpace space;
+  space.DecodeUnlisted(session.image, session.table);
+  session.SetRecordListener(&space);
+  session.Load("T.tsk");
+  const SpaceLoad& load = space.Loads()[0];
+  ASSERT_EQ(load.blocks.size(), 4u);
+  EXPECT_TRUE(load.blocks[3].complete);
+  EXPECT_EQ(load.blocks[0].instructions.size(), 3301u);
+  EXPECT_EQ(load.blocks[0].instructions.back().address, 0xFFFEu);
+  EXPECT_EQ(load.blocks[0].ListedEnd(), 0x10002u);
+  EXPECT_EQ(load.blocks[1].instructions.size(), 3302u);
+  EXPECT_EQ(load.blocks[1].ListedEnd(), 0x10000u);
+  EXPECT_EQ(load.blocks[1].End(), 0xF31Au + 3400);
 }
 
 // Built from a real analysis: each block's first address, size and file offset agree with the
@@ -258,13 +333,12 @@ TEST(AddressSpaceAnalysisTest, ExampleWristAppAsItIsRead) {
     for (const SpaceInstruction& instruction : block.instructions) {
       const std::string_view line = session.report.Line(instruction.line);
       ASSERT_EQ(line.substr(0, 4), fmt::format("{:04X}", instruction.address)) << line;
+      // The bytes the line shows are the instruction's own.
       const std::size_t byte = at + instruction.address - block.first;
-      const auto first = static_cast<std::uint8_t>(code[byte]);
-      const auto second = byte + 1 < code.size() ? static_cast<std::uint8_t>(code[byte + 1]) : 0;
-      EXPECT_EQ(instruction.opcode, first == 0xCE   ? 256 + second
-                                    : first == 0xCF ? 512 + second
-                                                    : first)
-          << line;
+      std::string bytes;
+      for (std::size_t i = 0; i < instruction.length && byte + i < code.size(); ++i)
+        bytes += fmt::format("{:02X} ", static_cast<std::uint8_t>(code[byte + i]));
+      EXPECT_NE(line.find(bytes), std::string_view::npos) << line;
     }
   }
 }

@@ -38,7 +38,8 @@ TEST(ExamplesTest, GeneratorWritesExactlyTheCommittedFiles) {
   ASSERT_EQ(run.status, 0) << run.err;
 
   std::set<std::string> committed;
-  for (const std::string folder : {"wristapp", "wristapp-nop", "task"})
+  for (const std::string folder :
+       {"wristapp", "wristapp-nop", "task", "wristapp-laps", "task-chime", "broken"})
     for (const std::string& file : FilesBelow(kExamples / folder))
       committed.insert(folder + "/" + file);
   if (fs::exists(kExamples / "labels.cfg")) committed.insert("labels.cfg");

@@ -38,7 +38,7 @@ struct Traced {
     for (const auto& [address, name] : labels) session.labels.Set(address, name);
     session.SetRecordListener(&space);
     session.Load("w/APP.app");
-    flow = TraceFlow(space, 0, session.table, session.labels);
+    flow = TraceFlow(space, 0, session.labels);
   }
 
   // The instruction at `address` of the block named `block`.
@@ -202,7 +202,7 @@ TEST(FlowTest, ExampleCrossBlockCallKeepsCommonCodeReached) {
   AddressSpace space;
   session.SetRecordListener(&space);
   session.Load((examples / "wristapp" / "WATCH.app").string());
-  const LoadFlow flow = TraceFlow(space, 0, session.table, session.labels);
+  const LoadFlow flow = TraceFlow(space, 0, session.labels);
   const SpaceLoad& load = space.Loads()[0];
   std::size_t found = 0;
   for (std::size_t b = 0; b < load.blocks.size(); ++b) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "Checks.h"
 #include "FileBytes.h"
 #include "MemoryFiles.h"
@@ -208,6 +210,62 @@ TEST_F(WristAppTest, DatabaseStructuresWithoutALayoutShowOnlyTheHeader) {
     EXPECT_EQ(Report(),
               (std::vector<std::string>{"==[FILENAME: D.DB]=======", "File size in bytes: 3"}));
   }
+}
+
+// A listener that needs the bytes of a database whose layout is not read: told them after the
+// section's lines, or not at all when they cannot be read; the report is the same either way.
+class ContentListener final : public RecordListener {
+ public:
+  explicit ContentListener(bool wants) : wants_(wants) {}
+
+  void OnRecord(const Record& record) override { events.push_back(std::string(record.text)); }
+  void OnSectionEnd(const Section&) override { events.push_back("end"); }
+  bool WantsContent() const override { return wants_; }
+  void OnContent(const Section& section, std::span<const std::uint8_t> bytes) override {
+    events.push_back(std::string(RoleName(section.role)) + ": " +
+                     std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+  std::vector<std::string> events;
+
+ private:
+  bool wants_;
+};
+
+TEST_F(WristAppTest, TheContentOfADatabaseNotReadIsToldToAListenerThatNeedsIt) {
+  const std::vector<std::string> lines = {"==[FILENAME: D.DB]=======", "File size in bytes: 3"};
+  const struct {
+    bool wants;
+    std::size_t readable;  // of the file's bytes
+    int structure;
+    std::vector<std::string> events;
+  } cases[] = {
+      {true, 3, 3, {lines[0], lines[1], "database: xyz", "end"}},
+      {true, 3, 0, {lines[0], lines[1], "database: xyz", "end"}},
+      // Gone short since its size was read: nothing told, nothing reported.
+      {true, 2, 3, {lines[0], lines[1], "end"}},
+      {false, 3, 3, {lines[0], lines[1], "end"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events.size());
+    files.Add("D.DB", "xyz");
+    files.Truncate("D.DB", c.readable);
+    session.report.Clear();
+    ContentListener listener(c.wants);
+    session.SetRecordListener(&listener);
+    EXPECT_EQ(ErrorOf([&] { ReportDatabaseFile(session, "", "D.DB", c.structure); }), "");
+    session.SetRecordListener(nullptr);
+    EXPECT_EQ(listener.events, c.events);
+    EXPECT_EQ(Report(), lines);
+  }
+  // A layout that is read tells its bytes by its lines.
+  files.Add("D.DB", Bytes({0, 0, 0, 0, 3, 0, 0, 5}));
+  files.Truncate("D.DB", 8);
+  ContentListener listener(true);
+  session.SetRecordListener(&listener);
+  ReportDatabaseFile(session, "", "D.DB", 2);
+  session.SetRecordListener(nullptr);
+  for (const std::string& event : listener.events) EXPECT_FALSE(event.starts_with("database:"));
 }
 
 TEST_F(WristAppTest, FixedSizedDatabase) {

@@ -20,10 +20,12 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <thread>
 #endif
 
@@ -349,9 +351,10 @@ TEST_F(CliTest, NamesOnStandardErrorStayOnOneLine) {
   Arguments save = {"--output", "no\nfolder/r.txt"};
   save.insert(save.end(), names.begin(), names.end());
   const Result saved = Report(save);
+  // The output that cannot be made ends the run before any FILE is analysed.
   const std::string failure = "quillon-report: Unable to create file \"no\\nfolder/r.txt\": ";
-  ASSERT_TRUE(saved.err.starts_with(run.err + failure)) << saved.err;
-  const std::string reason = saved.err.substr(run.err.size() + failure.size());
+  ASSERT_TRUE(saved.err.starts_with(failure)) << saved.err;
+  const std::string reason = saved.err.substr(failure.size());
 #ifndef _WIN32
   EXPECT_EQ(reason, "No such file or directory\n");
 #endif
@@ -388,6 +391,163 @@ TEST_F(CliTest, OutputFileHasCrLfAndIsReplacedWhole) {
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.err.find("Unable to create file \"nodir/report.txt\""), std::string::npos);
 }
+
+#ifndef _WIN32
+// Every name of every file the run reads, the standard output among them: the run writes nothing,
+// says why, and every file stays as it was.
+TEST_F(CliTest, OutputThatTheRunReadsIsRefused) {
+  CopyExample("wristapp", "wristapp");
+  dir.Write("labels.cfg", "Start=0110\n");
+  dir.Write("rules.txt", "");
+  fs::create_hard_link(dir / "wristapp/WATCH.COD", dir / "code-too.cod");
+  fs::create_symlink("wristapp/WATCH.DB", dir / "database.lnk");
+  const std::map<std::string, std::string> before = [&] {
+    std::map<std::string, std::string> bytes;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path(""))) {
+      if (entry.is_regular_file()) bytes[entry.path().string()] = TempDir::Read(entry.path());
+    }
+    return bytes;
+  }();
+  const struct {
+    Arguments arguments;
+    std::string refused;     // the file named in the message, or "standard output"
+    std::string appendedTo;  // the file that standard output appends to, if any
+    int status;
+  } cases[] = {
+      {{"--output", "wristapp/WATCH.app", "wristapp/WATCH.app"}, "wristapp/WATCH.app", "", 1},
+      {{"--output", "wristapp/WATCH.scr", "wristapp/WATCH.app"}, "wristapp/WATCH.scr", "", 1},
+      {{"--output", "code-too.cod", "wristapp/WATCH.app"}, "code-too.cod", "", 1},
+      {{"--output", "database.lnk", "wristapp/WATCH.app"}, "database.lnk", "", 1},
+      {{"--output", "labels.cfg", "wristapp/WATCH.app"}, "labels.cfg", "", 1},
+      {{"--output", "./labels.cfg", "--labels", "labels.cfg", "wristapp/WATCH.app"},
+       "./labels.cfg",
+       "",
+       1},
+      {{"--compare", "wristapp/WATCH.app", "wristapp/WATCH.app", "--output", "wristapp/WATCH.PAR"},
+       "wristapp/WATCH.PAR",
+       "",
+       2},
+      {{"wristapp/WATCH.app"}, "standard output", "wristapp/WATCH.COD", 1},
+      {{"--format", "jsonl", "wristapp/WATCH.app"}, "standard output", "code-too.cod", 1},
+      {{"--compare", "wristapp/WATCH.app", "wristapp/WATCH.app"},
+       "standard output",
+       "labels.cfg",
+       2},
+  };
+  for (const auto& c : cases) {
+    const Result run = testing::RunProgram(
+        dir / "", Command(c.arguments),
+        [&] {
+          if (c.appendedTo.empty()) return;
+          ::dup2(::open(c.appendedTo.c_str(), O_WRONLY | O_APPEND), 1);
+        },
+        dir / "unused-out.txt");
+    EXPECT_EQ(run.status, c.status) << c.refused;
+    const std::string reason = "it is an input of this run\n";
+    EXPECT_EQ(run.err, c.refused == "standard output" ? "quillon-report: standard output: " + reason
+                                                      : "quillon-report: Unable to create file \"" +
+                                                            c.refused + "\": " + reason);
+    for (const auto& [path, bytes] : before) EXPECT_EQ(TempDir::Read(path), bytes) << path;
+  }
+  // The same files as outputs of a run that reads others are written.
+  const Result other = Report({"--output", "rules.txt", "wristapp/WATCH.app"});
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(TempDir::Read(dir / "rules.txt"), "");
+}
+
+// A wristapp of COMMON and 21 STATE blocks of 65,532 code bytes each, whose text report runs to
+// about a million lines: A.app.
+void WriteLargestWristApp(const TempDir& dir) {
+  dir.Write("A.app", "[WristApp]\nName=Large\nPAR=A.PAR\nCODE=A.COD\n");
+  dir.Write("A.PAR", std::string(28, '\0'));
+  constexpr int kRecords = 22;
+  constexpr int kSize = 65532;
+  const auto word = [](unsigned value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+  };
+  std::string code = word(65535) + word(0) + '\x02' + word(kRecords);
+  for (int i = 0; i < kRecords; ++i) code += word(0);
+  std::uint32_t x = 20240601;
+  for (int i = 0; i < kRecords; ++i) {
+    code += word(kSize + 3) + '\0';
+    for (int b = 0; b < kSize; ++b) {
+      x = x * 69069 + 1;
+      code += static_cast<char>(x >> 24);
+    }
+  }
+  dir.Write("A.COD", code);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Under a limit of 48 MiB of address space, which the report of about a million lines
+// (70 MB) would not fit in: --output writes it as it is made, as standard output does.
+TEST_F(CliTest, OutputStreamsWithinAMemoryLimit) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers take more address space than the limit";
+  WriteLargestWristApp(dir);
+  dir.Write("labels.cfg", "");
+  const auto limited = [] {
+    const rlimit limit{48u << 20, 48u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  for (const Arguments& format : {Arguments{}, Arguments{"--format", "jsonl"}}) {
+    Arguments arguments = format;
+    arguments.push_back("A.app");
+    const Result written = testing::RunProgram(dir / "", Command(arguments), limited);
+    ASSERT_EQ(written.status, 0) << written.err;
+    ASSERT_GT(std::count(written.out.begin(), written.out.end(), '\n'), 900000);
+    arguments.insert(arguments.begin(), {"--output", "saved.txt"});
+    const Result saved = testing::RunProgram(dir / "", Command(arguments), limited);
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.err, "");
+    std::string expected;
+    for (const char c : written.out)
+      expected += c == '\n' && format.empty() ? "\r\n" : std::string(1, c);
+    EXPECT_TRUE(TempDir::Read(dir / "saved.txt") == expected) << "the saved report differs";
+  }
+}
+
+// Running out of memory is told; the file to save keeps what it held, and no temporary stays.
+TEST_F(CliTest, OutOfMemoryIsAnError) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers take more address space than the limit";
+  // A descriptor value of 15 MiB, which a limit of 40 MiB leaves no room to report.
+  dir.Write("H.app", "[WristApp]\nName=" + std::string(15u << 20, 'x') + "\nPAR=H.PAR\n");
+  dir.Write("labels.cfg", "");
+  dir.Write("report.txt", "the old report");
+  const auto limited = [] {
+    const rlimit limit{40u << 20, 40u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  for (const auto& [arguments, status] :
+       {std::pair{Arguments{"--output", "report.txt", "H.app"}, 1},
+        std::pair{Arguments{"--format", "jsonl", "--output", "report.txt", "H.app"}, 1},
+        std::pair{Arguments{"H.app"}, 1},
+        std::pair{Arguments{"--compare", "H.app", "H.app", "--output", "report.txt"}, 2}}) {
+    const Result run = testing::RunProgram(dir / "", Command(arguments), limited, dir / "out.txt");
+    EXPECT_EQ(run.status, status) << arguments.front();
+    EXPECT_EQ(run.err, "quillon-report: out of memory\n") << arguments.front();
+    EXPECT_EQ(TempDir::Read(dir / "report.txt"), "the old report");
+    EXPECT_EQ(dir.Names(),
+              (Arguments{"H.app", "child-err.txt", "labels.cfg", "out.txt", "report.txt"}));
+  }
+}
+
+// A line that fills the standard output's buffer to its last byte.
+TEST_F(CliTest, LineAsLongAsTheOutputBuffer) {
+  const std::string name(65535 - 5, 'n');  // "Name=" and the name
+  dir.Write("A.app", "[WristApp]\nName=" + name + "\nDescription=d\n");
+  dir.Write("labels.cfg", "");
+  const Result run = Report({"A.app"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("\nName=" + name + "\nDescription=d\n"), std::string::npos);
+}
+#endif
 
 #ifdef __GLIBC__
 // The libraries that keep a saved file's ACL and attributes are loaded by the save over an existing
@@ -819,6 +979,38 @@ TEST_F(CliTest, JsonLinesOfListingsLongAndShort) {
   EXPECT_EQ(listings[1]["address"], 0xF31E);
 }
 
+// JSON lines of every length after short ones: a banner of 1,500 characters and one of 3,000,
+// their letters plain and not, and bytes that read as four characters, not as one.
+TEST_F(CliTest, JsonLinesOfLongTextsAfterShortOnes) {
+  std::string first, second;
+  for (int i = 0; i < 500; ++i) first += "a\"\xE9";
+  for (int i = 0; i < 1000; ++i) second += "b\\c";
+  dir.Write("A.app", "[WristApp]\nName=N\nLine1=" + first + "\nLine2=" + second +
+                         "\nDescription=\x81\x90\x80\x80\nPAR=A.PAR\n");
+  dir.Write("A.PAR", std::string(24, '\0') + "\x1A\xF3" + std::string(2, '\0'));
+  const Result text = Report({"A.app"});
+  const Result run = Report({"--format", "jsonl", "A.app"});
+  // The same records saved, and held for the control flow.
+  EXPECT_EQ(Report({"--format", "jsonl", "--output", "saved.jsonl", "A.app"}).status, 1);
+  EXPECT_EQ(TempDir::Read(dir / "saved.jsonl"), run.out);
+  const Result held = Report({"--format", "jsonl", "--flow", "A.app"});
+  EXPECT_EQ(held.status, 1) << held.err;
+  EXPECT_EQ(held.out, run.out);
+  std::map<std::string, nlohmann::json> byName;
+  for (const nlohmann::json& record : RecordsOf(run.out)) {
+    if (record["kind"] == "summary") byName[record["name"]] = record;
+  }
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
+            std::count(text.out.begin(), text.out.end(), '\n') + 1)  // and the error's record
+      << run.out;
+  std::string firstUtf8;
+  for (int i = 0; i < 500; ++i) firstUtf8 += "a\"\u00E9";
+  EXPECT_EQ(byName["Banner line 1"]["content"], firstUtf8);
+  EXPECT_EQ(byName["Banner line 2"]["content"], second);
+  EXPECT_EQ(byName["Description"]["content"], "\u0081\u0090\u0080\u0080");
+  EXPECT_EQ(byName["Description"]["text"], "Description=\u0081\u0090\u0080\u0080");
+}
+
 TEST_F(CliTest, SeparateRunsEachFileAsIfAlone) {
   // The task no longer sees the wristapp's byte, and keeps the labels.
   WriteOverlappingLoads();
@@ -886,7 +1078,7 @@ TEST_F(CliTest, BashCompletion) {
   }
   EXPECT_EQ(complete("--db-structure ''"), structures);
   EXPECT_EQ(complete("--db-structure = f"), startingWithF);
-  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl"}));
+  EXPECT_EQ(complete("--format ''"), (std::set<std::string>{"text", "jsonl", "github", "svg"}));
 
   fs::create_directory(dir.Path("sub"));
   for (const char* name : {"A.app", "b.TSK", "c.txt", "sub/x.app"}) dir.Write(name, "");
@@ -894,7 +1086,7 @@ TEST_F(CliTest, BashCompletion) {
   EXPECT_EQ(complete("''"), descriptors);
   EXPECT_EQ(complete("--no-disassembly A.app ''"), descriptors);
   EXPECT_EQ(complete("sub/"), std::set<std::string>{"sub/x.app"});
-  for (const char* words : {"--labels ''", "--output = ''"}) {
+  for (const char* words : {"--labels ''", "--output = ''", "--rules ''"}) {
     const std::set<std::string> files = complete(words);
     EXPECT_TRUE(files.count("c.txt") && files.count("A.app") && files.count("sub")) << words;
   }
@@ -1098,6 +1290,27 @@ TEST_F(CliTest, ManualPageDescribesEveryOption) {
     const std::regex paragraph("\n\\.TP\n\\.B[IR]? (\"?-h\"? \", \" )?" + option + "[ \n]");
     EXPECT_TRUE(std::regex_search(page, paragraph)) << option;
   }
+}
+
+// A build's control characters reach standard output escaped as on standard error, C1 ones in
+// UTF-8 too; a JSON Lines record keeps them as they are.
+TEST_F(CliTest, CompareEscapesControlCharactersOfTextLines) {
+  dir.Write("labels.cfg", "");
+  dir.Write("A.app",
+            "[WristApp]\nName=a\x1B[2Jb\tc\xC2\x85"
+            "d\n");
+  dir.Write("B.app",
+            "[WristApp]\nName=e\x7F"
+            "f\n");
+  const Result text = Report({"--compare", "A.app", "B.app"});
+  EXPECT_NE(text.out.find("\nB.app: Name: a\\x1B[2Jb\\tc\\xC2\\x85d \u2192 e\\x7Ff\n"),
+            std::string::npos)
+      << text.out;
+  const Result json = Report({"--format", "jsonl", "--compare", "A.app", "B.app"});
+  EXPECT_NE(json.out.find(R"("text":"B.app: Name: a\u001b[2Jb\tc)"
+                          "\xC2\x85"),
+            std::string::npos)
+      << json.out;
 }
 
 }  // namespace

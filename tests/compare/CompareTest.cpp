@@ -3,6 +3,7 @@
 // wristapp against spoilt copies of it tells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "Checks.h"
+#include "FileBytes.h"
 #include "MemoryFiles.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
 #include "compare/Compare.h"
 #include "compare/Diff.h"
+#include "compare/DifferenceFormat.h"
 #include "io/Error.h"
 
 namespace quillon {
@@ -167,9 +170,10 @@ struct Comparison {
     Session sessions[2] = {Session(*files), Session(*files)};
     std::vector<std::unique_ptr<BuildRecords>> records;
     for (int i = 0; i < 2; ++i) {
-      sessions[i].options = options;
+      sessions[i].options = ComparedOptions(options);
       sessions[i].LoadLabels(i == 0 ? oldLabels : newLabels);
       records.push_back(std::make_unique<BuildRecords>(sessions[i]));
+      sessions[i].SetRecordListener(records.back().get());
       try {
         sessions[i].Load(i == 0 ? oldApp : newApp);
       } catch (const Error&) {
@@ -188,7 +192,7 @@ struct Comparison {
 
 std::vector<std::string> Texts(const std::vector<Difference>& differences) {
   std::vector<std::string> texts;
-  for (const Difference& d : differences) texts.push_back(d.text);
+  for (const Difference& d : differences) texts.push_back(DifferenceText(d));
   return texts;
 }
 
@@ -197,7 +201,8 @@ std::vector<std::string> InstructionTexts(const std::vector<Difference>& differe
                                           const std::string& block) {
   std::vector<std::string> texts;
   for (const Difference& d : differences)
-    if (d.item == Difference::Item::Instruction && d.block == block) texts.push_back(d.text);
+    if (d.item == Difference::Item::Instruction && d.block == block)
+      texts.push_back(DifferenceText(d));
   return texts;
 }
 
@@ -409,6 +414,49 @@ TEST(CompareTest, AnAddressLeftNamingCodeThatMovedIsTold) {
   }
 }
 
+// The STATE blocks overlay each other at 1400H: an address one state names past its own end is
+// not the code another state has there. STATE 00 is 60 INC A and RET (1400H-143CH); STATE 01 reads
+// and writes its scratch byte 1430H past its own end (1400H-1409H); NEW only inserts a NOP at the
+// start of STATE 00. From COMMON an address in the STATE area is whichever state is loaded: told
+// once, naming each state whose code there moved (STATE 02 is STATE 00 as it was).
+TEST(CompareTest, StatesOverlayEachOther) {
+  const std::string state0 = std::string(60, '\x80') + "\xF8";
+  const std::string state1("\xCE\xD0\x30\x14\x80\xCE\xD4\x30\x14\xF8", 10);
+  const struct {
+    std::string common;
+    std::vector<std::string> oldStates, newStates;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"\xF8", {state0, state1}, {"\xFF" + state0, state1}, {}},
+      {std::string("\xCE\xD0\x30\x14\xF8", 5),
+       {state0, state1, state0},
+       {"\xFF" + state0, state1, state0},
+       {"WATCH.COD: COMMON: changed: 0200 LD A, [1430H] \u2192 0200 LD A, [1430H] (it still names "
+        "1430, whose code is now at 1431 in STATE 00)"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (const std::string side : {"old", "new"}) {
+      fs::create_directories(dir.Path(side));
+      dir.Write(side + "/WATCH.app", "[WristApp]\nPAR=WATCH.PAR\nCODE=WATCH.COD\n");
+      dir.Write(side + "/WATCH.PAR", testing::ParameterBlock(0x1400, 0x0200));
+      dir.Write(side + "/WATCH.COD",
+                testing::WristAppCode(c.common, side == "old" ? c.oldStates : c.newStates));
+    }
+    Comparison comparison;
+    const std::vector<Difference> differences =
+        comparison.Run(dir / "old/WATCH.app", dir / "new/WATCH.app");
+    EXPECT_EQ(
+        InstructionTexts(differences, "STATE 00"),
+        std::vector<std::string>{"WATCH.COD: STATE 00: inserted: 1400 \u2192 StateEntry:1400 NOP"});
+    for (const Difference& d : differences) {
+      EXPECT_NE(d.block, "STATE 01") << DifferenceText(d);
+      EXPECT_NE(d.block, "STATE 02") << DifferenceText(d);
+    }
+    EXPECT_EQ(InstructionTexts(differences, "COMMON"), c.told);
+  }
+}
+
 TEST(CompareTest, ARunOfMoreRemovalsThanInsertions) {
   // In STATE 1, OR A, #01H and LD [AppFlags], A (1408 to 140D) become one NOP: one change and one
   // removal, told where NEW's code goes on; the rest of the block moved up.
@@ -444,7 +492,7 @@ TEST(CompareTest, EachBlockHasAWorkBudgetOfItsOwn) {
   std::vector<std::string> states;
   for (const Difference& d : differences)
     if (d.block == "STATE 00" && d.item != Difference::Item::Field)
-      states.push_back(d.text.substr(d.text.find(": ") + 2));
+      states.push_back(DifferenceText(d).substr(DifferenceText(d).find(": ") + 2));
   EXPECT_EQ(states, (std::vector<std::string>{
                         "STATE 00: inserted: F004 \u2192 F004 NOP",
                         "STATE 00: removed: F020 LD A, #10H \u2192 F021",
@@ -585,7 +633,7 @@ TEST(CompareTest, AWristappAgainstAPeriodicTaskPairsFilesByRole) {
                      testing::TextOf(kExamples / "task/TICK.tsk"));
   std::vector<std::string> files;
   for (const Difference& d : differences)
-    if (d.item == Difference::Item::Section) files.push_back(d.text);
+    if (d.item == Difference::Item::Section) files.push_back(DifferenceText(d));
   EXPECT_EQ(files, (std::vector<std::string>{
                        "TICK.tsk: file: WATCH.app \u2192 TICK.tsk",
                        "WATCH.scr: file: WATCH.scr \u2192 none",
@@ -598,7 +646,7 @@ TEST(CompareTest, AWristappAgainstAPeriodicTaskPairsFilesByRole) {
   for (const Difference& d : differences)
     EXPECT_EQ(d.section == "TICK.tsk",
               d.item != Difference::Item::Section || d.change == Difference::Change::Changed)
-        << d.text;
+        << DifferenceText(d);
 }
 
 TEST(CompareTest, ADatabaseOfAnyStructureIsCompared) {
@@ -733,6 +781,129 @@ TEST(CompareTest, GeneratedBuildsAreTheSameAsThemselvesAndDifferWhereTheirReport
   }
   // Most changes leave a build that can be read to its end.
   EXPECT_GT(read, changes / 2);
+}
+
+// The descriptors `oldText` as w/NAME and `newText` as n/NAME, compared in memory.
+std::vector<std::string> CompareDescriptors(const std::string& name, const std::string& oldText,
+                                            const std::string& newText) {
+  testing::MemoryFiles files;
+  files.Add("labels.cfg", "");
+  files.AddDirectory("w/");
+  files.AddDirectory("n/");
+  files.Add("w/" + name, oldText);
+  files.Add("n/" + name, newText);
+  Comparison comparison;
+  comparison.files = &files;
+  comparison.oldLabels = comparison.newLabels = "labels.cfg";
+  return Texts(comparison.Run("w/" + name, "n/" + name));
+}
+
+TEST(CompareTest, EachTextIsDecodedOnItsOwnAndTextsShownAlikeAreToldByTheirBytes) {
+  // A Latin-1 file name beside UTF-8 values; a Latin-1 value beside its UTF-8 spelling.
+  EXPECT_EQ(CompareDescriptors("D\xE9mo.app", "[WristApp]\nName=Montre \xC3\xA9t\xC3\xA9\n",
+                               "[WristApp]\nName=Montre \xC3\xA9t\xC3\xA8\n"),
+            std::vector<std::string>{
+                "D\u00E9mo.app: Name: Montre \u00E9t\u00E9 \u2192 Montre \u00E9t\u00E8"});
+  EXPECT_EQ(
+      CompareDescriptors("C.app", "[WristApp]\nName=Caf\xE9\n", "[WristApp]\nName=Caf\xC3\xA9\n"),
+      std::vector<std::string>{"C.app: Name: Caf\u00E9 \u2192 Caf\u00E9 (bytes 43 61 66 E9 "
+                               "\u2192 43 61 66 C3 A9)"});
+  // Texts the same in bytes are the same.
+  EXPECT_EQ(CompareDescriptors("C.app", "[WristApp]\nName=Caf\xE9\n", "[WristApp]\nName=Caf\xE9\n"),
+            std::vector<std::string>{});
+}
+
+TEST(CompareTest, ABlockOneByteShorterWithTheSameListingTellsItsSize) {
+  // The last instruction's bytes run past the block's end, which only its size tells.
+  TempDir old, now;
+  WriteWristApp(old, "W", std::string("\x00\x00\x00\xB0\x00", 5), {});
+  WriteWristApp(now, "W", std::string("\x00\x00\x00\xB0", 4), {});
+  Comparison comparison;
+  const std::vector<std::string> texts = Texts(comparison.Run(old / "W.app", now / "W.app"));
+  const std::string line =
+      "W.COD: COMMON code block: 0 inserted, 0 removed, 0 changed; size: 8 \u2192 7";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end());
+  for (const std::string& text : texts)
+    EXPECT_EQ(text.find(": changed: "), std::string::npos) << text;
+}
+
+// A NOP inserted before a labelled NOP that a branch names: of the equally short scripts, the
+// one in which the re-assembled branch still names the labelled NOP; likewise for INC A beside
+// INC A and a removal.
+TEST(CompareTest, AnInsertionBetweenEqualInstructionsGoesWhereTheBranchesAgree) {
+  const struct {
+    std::string old, now;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // JRS 0002H; NOP; RET against JRS 0003H; NOP; NOP; RET.
+      {"\xF1\x01\xFF\xF8",
+       "\xF1\x02\xFF\xFF\xF8",
+       {"W.COD: COMMON: inserted: 0002 \u2192 0002 NOP"}},
+      // CARS 0003H; RET; INC A; INC A; RET against CARS 0004H; RET; INC A; INC A; INC A; RET.
+      {std::string("\xF0\x02\xF8\x80\x80\xF8"),
+       std::string("\xF0\x03\xF8\x80\x80\x80\xF8"),
+       {"W.COD: COMMON: inserted: 0003 \u2192 0003 INC A"}},
+      // The other way: a NOP removed before the one the branch names.
+      {"\xF1\x02\xFF\xFF\xF8",
+       "\xF1\x01\xFF\xF8",
+       {"W.COD: COMMON: removed: 0002 NOP \u2192 0002"}},
+  };
+  for (const auto& c : cases) {
+    TempDir old, now;
+    WriteWristApp(old, "W", c.old, {});
+    WriteWristApp(now, "W", c.now, {});
+    Comparison comparison;
+    EXPECT_EQ(InstructionTexts(comparison.Run(old / "W.app", now / "W.app"), "COMMON"), c.expected);
+  }
+}
+
+// A busy block related to its old self: some 27,000 generated instructions with branches and
+// absolute operands, every CP A, #nn operand changed and one NOP inserted near the end. The diff
+// holds within its budget: those changes and nothing else.
+TEST(CompareTest, ABusyRelatedBlockTellsItsChangesAndNoMore) {
+  std::mt19937 random(26);
+  std::string old, now;
+  std::size_t compares = 0;
+  const int count = 27000;
+  for (int n = 0; n < count; ++n) {
+    if (n == count - 50) now += '\xFF';  // the NOP inserted
+    const auto at = static_cast<unsigned>(old.size());
+    const unsigned pick = random() % 100;
+    std::string code;
+    std::string changed;
+    if (pick < 3) {
+      const auto value = static_cast<char>(random());
+      code = std::string("\x32") + value;  // CP A, #nn
+      changed = std::string("\x32") + static_cast<char>(value ^ 0x5A);
+      ++compares;
+    } else if (pick < 28) {
+      code = "\xC4" + Word(random() & 0xFFFF);  // LD BA, #nnnn
+    } else if (pick < 43 && n < count - 200) {
+      // JRS to a place within reach, away from the end where the NOP goes.
+      const int displacement = static_cast<int>(random() % 200) - 100;
+      code = std::string("\xF1") + static_cast<char>(displacement);
+    } else if (pick < 53) {
+      // LD A, [nnnn]: code before this instruction, or data above the code.
+      const unsigned address =
+          random() % 2 != 0 && at > 0 ? random() % at : 0xF000 + random() % 0x800;
+      code = "\xCE\xD0" + Word(address);
+    } else {
+      code = std::string(1, "\xFF\xF8\x80\x81"[random() % 4]);  // NOP, RET, INC A, INC B
+    }
+    old += code;
+    now += changed.empty() ? code : changed;
+  }
+  ASSERT_LT(now.size(), 65532u);
+  TempDir a, b;
+  WriteWristApp(a, "W", old, {});
+  WriteWristApp(b, "W", now, {});
+  Comparison comparison;
+  std::map<Difference::Change, std::size_t> changes;
+  for (const Difference& d : comparison.Run(a / "W.app", b / "W.app"))
+    if (d.item == Difference::Item::Instruction) ++changes[d.change];
+  EXPECT_EQ(changes[Difference::Change::Changed], compares);
+  EXPECT_EQ(changes[Difference::Change::Inserted], 1u);
+  EXPECT_EQ(changes[Difference::Change::Removed], 0u);
 }
 
 }  // namespace

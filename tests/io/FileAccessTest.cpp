@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 #endif
@@ -46,6 +47,30 @@ TEST(FileAccessTest, OpenFailuresCarryTheirMessages) {
 }
 
 #ifndef _WIN32
+TEST(FileAccessTest, CompanionThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+  // Opening a FIFO, even without waiting, is what its writer waits for: a writer that waits
+  // there never sees the companion come. (Opening a device may do things too.)
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> released = false;
+  std::atomic<bool> readerCame = false;
+  std::thread writer([&] {
+    const int end = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
+    readerCame = !released;
+    if (end >= 0) ::close(end);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer is waiting
+  EXPECT_EQ(OpenFailure(fifo), "Not a regular file");
+  EXPECT_EQ(OpenFailure("/dev/null"), "Not a regular file");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  released = true;
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // frees the writer
+  writer.join();
+  ::close(reader);
+  EXPECT_FALSE(readerCame);
+}
+
 TEST(FileAccessTest, FifoIsNeverOpened) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);

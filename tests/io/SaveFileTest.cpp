@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/acl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -24,10 +30,12 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "Checks.h"
 #include "Child.h"
 #include "TempDir.h"
+#include "analysis/DescriptorKinds.h"
 #include "io/Error.h"
 #include "io/Output.h"
 #include "report/Report.h"
@@ -147,6 +155,59 @@ TEST(SaveFileTest, ReportIsWrittenFromWhereItIsKept) {
   });
   EXPECT_EQ(TempDir::Read(dir / "s.txt"), "a\n\n");
   EXPECT_EQ(streamed.LineCount(), 0u);
+  // Or in the line end they are given, built in place or not.
+  SaveFile(dir / "s.txt", [&streamed](OutputStream& out) {
+    streamed.StreamTo(&out, "\r\n");
+    streamed.Append("a");
+    std::copy_n("bc", 2, streamed.LineRoom(2));
+    streamed.AppendBuilt(2);
+  });
+  EXPECT_EQ(TempDir::Read(dir / "s.txt"), "a\r\nbc\r\n");
+}
+
+TEST(SaveFileTest, StreamedReportGoesOutInFewLargeWrites) {
+  // Each write of the stream is one packet of the socket: a line that fills the buffer to its
+  // last byte, between many short ones, built in place or not, goes out whole in a few writes.
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+  const int room = 1 << 20;
+  ::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+  std::vector<std::string> packets;
+  std::thread reader([&] {
+    std::string packet(1 << 17, '\0');
+    for (ssize_t n; (n = ::recv(ends[1], packet.data(), packet.size(), 0)) > 0;)
+      packets.push_back(packet.substr(0, static_cast<std::size_t>(n)));
+  });
+  std::string expected;
+  {
+    OutputStream out(ends[0], 1 << 16);
+    Report report;
+    report.StreamTo(&out);
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 3000; ++i) {
+        report.Append("line");
+        std::copy_n("built", 5, report.LineRoom(5));
+        report.AppendBuilt(5);
+      }
+      report.Append(std::string(65535, 'L'));
+      // After one byte: the line and its LF fill the buffer, which is drained first.
+      out.Flush();
+      report.Append("");
+      std::fill_n(report.LineRoom(65535), 65535, 'B');
+      report.AppendBuilt(65535);
+      for (int i = 0; i < 3000; ++i) expected += "line\nbuilt\n";
+      expected += std::string(65535, 'L') + "\n\n" + std::string(65535, 'B') + "\n";
+    }
+    EXPECT_TRUE(out.Flush());
+  }
+  ::shutdown(ends[0], SHUT_WR);
+  reader.join();
+  ::close(ends[0]);
+  ::close(ends[1]);
+  std::string received;
+  for (const std::string& packet : packets) received += packet;
+  EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+  EXPECT_LE(packets.size(), 12u);
 }
 
 TEST(SaveFileTest, FailureLeavesTheOldFileAndNoTemporary) {
@@ -200,6 +261,9 @@ std::pair<std::string, std::string> SaveFailureOf(const std::function<void()>& s
   return {};
 }
 
+// Set once the test itself opens a FIFO's other end.
+std::atomic<bool> released = false;
+
 TEST(SaveFileTest, LinksAndFilesOfOthersInAStickyFolderAreRefused) {
   REQUIRE_ROOT("the files and links of other users");
   // The system's temporary folder as another user may plant names in it: everyone may write it,
@@ -234,6 +298,26 @@ TEST(SaveFileTest, LinksAndFilesOfOthersInAStickyFolderAreRefused) {
     dir.Write("mine.txt", "root's own file");
   }
   EXPECT_EQ(TempDir::Read(planted), "another user's file");
+
+  // Another user's FIFO is refused before it is opened to write: its reader, waiting for a
+  // writer, never sees one come and go (an end of file).
+  const std::string fifo = shared + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(fifo.c_str(), 65534, 65534), 0);
+  std::atomic<bool> writerCame = false;
+  std::thread reader([&] {
+    const int end = ::open(fifo.c_str(), O_RDONLY);  // waits for a writer
+    writerCame = !released;
+    if (end >= 0) ::close(end);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader is waiting
+  EXPECT_EQ(SaveFailureOf([&] { Save(fifo, "report"); }).second, "Permission denied");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  released = true;
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // frees the reader
+  reader.join();
+  ::close(writer);
+  EXPECT_FALSE(writerCame);
 
   // A link of the folder's owner is followed by anyone; a link of a third user is not.
   ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
@@ -288,6 +372,186 @@ TEST(SaveFileTest, SystemLinksToOpenFilesAreWrittenThrough) {
     ::close(ends[0]);
     EXPECT_EQ(received, std::string(100000, 'p')) << prefix;
   }
+}
+
+TEST(SaveFileTest, OwnOpenFileIsWrittenThroughAsItWasOpened) {
+  // /dev/stdout, /dev/fd/N and /dev/stderr of a log opened to append add to it, as `echo >>`
+  // does: the descriptor is written, not the file opened anew and emptied. One opened to write
+  // from its start is written where it stands.
+  TempDir dir;
+  const std::string log = dir.Write("log.txt", "earlier lines\n");
+  const int descriptor = ::open(log.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(descriptor, 0);
+  EXPECT_EQ(ErrorOf([&] { Save("/dev/fd/" + std::to_string(descriptor), "appended\n"); }), "");
+  EXPECT_EQ(ErrorOf([&] { Save("/proc/self/fd/" + std::to_string(descriptor), "and more\n"); }),
+            "");
+  ::close(descriptor);
+  EXPECT_EQ(TempDir::Read(log), "earlier lines\nappended\nand more\n");
+  EXPECT_EQ(dir.Names(), Names{"log.txt"});
+
+  const std::string standard = testing::InChild([&] {
+    const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ::dup2(appending, 1);
+    ::dup2(appending, 2);
+    const std::string failure = ErrorOf([&] { Save("/dev/stdout", "from stdout\n"); });
+    return failure + "|" + ErrorOf([&] { Save("/dev/stderr", "from stderr\n"); });
+  });
+  EXPECT_EQ(standard, "|");
+  EXPECT_EQ(TempDir::Read(log), "earlier lines\nappended\nand more\nfrom stdout\nfrom stderr\n");
+
+  // One only read is no place for a report.
+  const int reading = ::open(log.c_str(), O_RDONLY);
+  const auto [message, reason] =
+      SaveFailureOf([&] { Save("/dev/fd/" + std::to_string(reading), "x"); });
+  ::close(reading);
+  EXPECT_EQ(reason, "Bad file descriptor");
+}
+
+TEST(SaveFileTest, InputsAreRefusedByEveryName) {
+  TempDir dir;
+  const std::string input = dir.Write("input.app", "the descriptor");
+  fs::create_hard_link(input, dir / "other-name.app");
+  fs::create_symlink("input.app", dir / "link.app");
+  dir.Write("unread.txt", "old report");
+  SaveOptions options;
+  EXPECT_EQ(IdentityOf(dir / "missing.app"), std::nullopt);
+  options.inputs = {*IdentityOf(input)};
+  const int open = ::open(input.c_str(), O_WRONLY | O_APPEND);
+  for (const std::string& name :
+       {input, dir / "other-name.app", dir / "link.app", "/dev/fd/" + std::to_string(open)}) {
+    bool written = false;
+    const auto [message, reason] = SaveFailureOf([&] {
+      SaveFile(
+          name,
+          [&](OutputStream& out) {
+            written = true;
+            out.Write("report");
+          },
+          options);
+    });
+    EXPECT_EQ(message, "Unable to create file \"" + name + "\"");
+    EXPECT_EQ(reason, "it is an input of this run") << name;
+    EXPECT_FALSE(written) << name;
+  }
+  ::close(open);
+  EXPECT_EQ(TempDir::Read(input), "the descriptor");
+  // Any other file is saved as usual.
+  SaveFile(
+      dir / "unread.txt", [](OutputStream& out) { out.Write("new report"); }, options);
+  EXPECT_EQ(TempDir::Read(dir / "unread.txt"), "new report");
+  EXPECT_EQ(dir.Names(), (Names{"input.app", "link.app", "other-name.app", "unread.txt"}));
+}
+
+TEST(SaveFileTest, LockHeldByAnotherProgramRefusesTheSaveInTime) {
+  // Anyone who may read a file can hold a shared lock on it: a save in place waits for it about
+  // two seconds, telling the waiting that it goes on, and then gives up with the file as it was.
+  TempDir dir;
+  const std::string report = dir.Write("report.txt", "old report");
+  fs::create_hard_link(report, dir / "second name.txt");
+  const std::string result = testing::InChild([&] {
+    ::alarm(20);  // a save that waits without end fails the test
+    const int held = ::open(report.c_str(), O_RDONLY);
+    ::flock(held, LOCK_SH);
+    SaveOptions options;
+    int waits = 0;
+    options.waiting = [&waits] { ++waits; };
+    const auto start = std::chrono::steady_clock::now();
+    const auto [message, reason] = SaveFailureOf([&] {
+      SaveFile(
+          report, [](OutputStream& out) { out.Write("new"); }, options);
+    });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    return reason + "|" + std::to_string(waits > 10) + "|" +
+           std::to_string(waited > std::chrono::milliseconds(1500) &&
+                          waited < std::chrono::seconds(5));
+  });
+  EXPECT_EQ(result, "the file is locked by another program|1|1");
+  EXPECT_EQ(TempDir::Read(report), "old report");
+  EXPECT_EQ(dir.Names(), (Names{"report.txt", "second name.txt"}));
+}
+
+TEST(SaveFileTest, ReadLeaseHoldsUpNoReplacedFile) {
+  // Another program's read lease on a file breaks when the file is opened to write: a file that
+  // is replaced whole is not, and the lease stays; one written in place waits for its end as for
+  // a lock.
+  TempDir dir;
+  const std::string report = dir.Write("report.txt", "old report");
+  const std::string linked = dir.Write("linked.txt", "old linked report");
+  fs::create_hard_link(linked, dir / "linked too.txt");
+  const std::string result = testing::InChild([&] {
+    ::alarm(20);
+    std::signal(SIGIO, SIG_IGN);  // what tells the lease's holder to let go
+    const int leased = ::open(report.c_str(), O_RDONLY);
+    const int alsoLeased = ::open(linked.c_str(), O_RDONLY);
+    if (::fcntl(leased, F_SETLEASE, F_RDLCK) != 0 || ::fcntl(alsoLeased, F_SETLEASE, F_RDLCK) != 0)
+      return std::string("no leases");
+    const std::string replaced = ErrorOf([&] { Save(report, "new report"); });
+    const bool kept = ::fcntl(leased, F_GETLEASE) == F_RDLCK;
+    const auto [message, reason] = SaveFailureOf([&] { Save(linked, "new"); });
+    return replaced + "|" + std::to_string(kept) + "|" + reason;
+  });
+  if (result == "no leases") GTEST_SKIP() << "the file system gives no leases";
+  EXPECT_EQ(result, "|1|the file is locked by another program");
+  EXPECT_EQ(TempDir::Read(report), "new report");
+  EXPECT_EQ(TempDir::Read(linked), "old linked report");
+  EXPECT_EQ(dir.Names(), (Names{"linked too.txt", "linked.txt", "report.txt"}));
+}
+
+TEST(SaveFileTest, ReaderOfTheOldReportKeepsReadingIt) {
+  TempDir dir;
+  const std::string report = dir.Write("report.txt", "the old report, as it was");
+  std::ifstream reader(report, std::ios::binary);
+  char start[8] = {};
+  reader.read(start, 8);
+  Save(report, std::string(100000, 'n'));
+  const std::string rest(std::istreambuf_iterator<char>(reader), {});
+  EXPECT_EQ(std::string(start, 8) + rest, "the old report, as it was");
+  EXPECT_EQ(TempDir::Read(report), std::string(100000, 'n'));
+}
+
+TEST(SaveFileTest, NewFileTakesTheFoldersDefaultAcl) {
+  // Where a folder has a default ACL, a new file gets what `echo > file` gives it: that ACL with
+  // the bits of mode 0666, whatever the process's file mode mask says.
+  TempDir dir;
+  const std::string folder = dir / "shared";
+  fs::create_directory(folder);
+  const acl_t acl = ::acl_from_text("u::rwx,g::r-x,g:65533:rw-,m::rwx,o::r-x");
+  ASSERT_NE(acl, nullptr);
+  const int set = ::acl_set_file(folder.c_str(), ACL_TYPE_DEFAULT, acl);
+  ::acl_free(acl);
+  if (set != 0) GTEST_SKIP() << "the file system keeps no ACLs";
+  const mode_t umask = ::umask(022);
+  Save(folder + "/report.txt", "report");
+  ::umask(umask);
+  const acl_t kept = ::acl_get_file((folder + "/report.txt").c_str(), ACL_TYPE_ACCESS);
+  char* text = ::acl_to_any_text(kept, nullptr, ',', TEXT_ABBREVIATE);
+  EXPECT_STREQ(text, "u::rw-,g::r-x,g:65533:rw-,m::rw-,o::r--");
+  ::acl_free(text);
+  ::acl_free(kept);
+  EXPECT_EQ(ModeOf(folder + "/report.txt"), 0664u);
+  EXPECT_EQ(TempDir::Read(folder + "/report.txt"), "report");
+}
+
+TEST(SaveFileTest, FileBoundByAMountIsWrittenInPlace) {
+  REQUIRE_ROOT("a mount");
+  // No rename may replace a file that a mount binds over its name: it is written in place, as
+  // `echo >` writes it, and the file it shows gets the report.
+  TempDir dir;
+  const std::string source = dir.Write("source.txt", "old report, a longer one");
+  const std::string bound = dir.Write("bound.txt", "the file under the mount");
+  const std::string result = testing::InChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return std::string("no mount");
+    const std::string failure = ErrorOf([&] { Save(bound, "new report"); });
+    return failure + "|" + TempDir::Read(bound);
+  });
+  if (result == "no mount") GTEST_SKIP() << "no mount may be made here";
+  EXPECT_EQ(result, "|new report");
+  EXPECT_EQ(TempDir::Read(source), "new report");
+  EXPECT_EQ(TempDir::Read(bound), "the file under the mount");
+  EXPECT_EQ(dir.Names(), (Names{"bound.txt", "source.txt"}));
 }
 
 TEST(SaveFileTest, TemporaryIsTheUsersAloneWhileItIsWritten) {
@@ -445,22 +709,63 @@ TEST(SaveFileTest, ReaderThatQuitsIsABrokenPipeNotTheEnd) {
 TEST(SaveFileTest, SignalThatEndsTheProgramMidSaveLeavesNoTemporary) {
   TempDir dir;
   const std::string report = dir.Write("report.txt", "earlier report");
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // Every signal whose default action ends the program; a fault, too, where the handler only
+  // removes the temporary and the fault then ends the program. AddressSanitizer takes the faults
+  // for its own report, so a sanitized build tries only the others.
+  std::vector<int> signals{SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT,      SIGUSR1, SIGUSR2,
+                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,      SIGABRT, SIGTRAP,
+                           SIGSYS,  SIGIO,     SIGPWR,  SIGRTMIN + 2, SIGRTMAX};
+#if !defined(__SANITIZE_ADDRESS__)
+  signals.insert(signals.end(), {SIGBUS, SIGSEGV, SIGFPE, SIGILL, 0});
+#endif
+  for (const int signal : signals) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
       Save(report, "half");  // an earlier save ends as usual
       SaveFile(report, [signal](OutputStream& out) {
         out.Write(std::string(3u << 20, 'x'));
-        ::raise(signal);
+        if (signal != 0) {
+          ::raise(signal);
+        } else {
+          // A page that may not be touched, touched.
+          void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+          *static_cast<volatile char*>(page) = 1;
+        }
       });
       ::_exit(0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (signal != 0 ? signal : SIGSEGV))
+        << signal;
     EXPECT_EQ(TempDir::Read(report), "half") << signal;
     EXPECT_EQ(dir.Names(), Names{"report.txt"}) << signal;
   }
+}
+
+TEST(SaveFileTest, SignalIgnoredAtTheStartStaysIgnored) {
+  TempDir dir;
+  const std::string report = dir.Write("report.txt", "earlier report");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGQUIT, SIG_IGN);
+    std::signal(SIGUSR1, SIG_IGN);
+    SaveFile(report, [](OutputStream& out) {
+      out.Write("new ");
+      ::raise(SIGQUIT);
+      ::raise(SIGUSR1);
+      out.Write("report");
+    });
+    // And after the save as before it.
+    ::raise(SIGQUIT);
+    ::_exit(std::signal(SIGUSR1, SIG_DFL) == SIG_IGN ? 0 : 3);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(TempDir::Read(report), "new report");
 }
 
 TEST(SaveFileTest, SavesInPlaceAtOnceNeverMix) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The save routine on Windows keeps the promises it makes everywhere: a file another program has
 // open with delete sharing is replaced, one it holds without is left as it was, a file with two
-// names and a device are written in place, and a read-only file is refused.
+// names and a device are written in place under a lock that waits for another program's only so
+// long, a read-only file is refused, and so is a file of the run's inputs by any of its names.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,73 @@ TEST(SaveFileWindowsTest, ReadOnlyFileAndMissingFolderAreRefused) {
   EXPECT_TRUE(::GetFileAttributesW(Wide(locked).c_str()) & FILE_ATTRIBUTE_READONLY);
   ::SetFileAttributesW(Wide(locked).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(dir.Names(), Names{"locked.txt"});
+}
+
+TEST(SaveFileWindowsTest, InputsAreRefusedByEveryName) {
+  // The same file by volume and index, through a second name too; nothing is written.
+  TempDir dir;
+  const std::string input = dir.Write("input.app", "the descriptor");
+  const std::string other = dir / "other.app";
+  ASSERT_TRUE(::CreateHardLinkW(Wide(other).c_str(), Wide(input).c_str(), nullptr));
+  dir.Write("unread.txt", "old report");
+  SaveOptions options;
+  ASSERT_TRUE(IdentityOf(input).has_value());
+  EXPECT_EQ(IdentityOf(dir / "missing.app"), std::nullopt);
+  options.inputs = {*IdentityOf(input)};
+  for (const std::string& name : {input, other}) {
+    bool written = false;
+    try {
+      SaveFile(
+          name,
+          [&](OutputStream& out) {
+            written = true;
+            out.Write("report");
+          },
+          options);
+      ADD_FAILURE() << name << " saved";
+    } catch (const SaveError& e) {
+      EXPECT_EQ(e.what(), "Unable to create file \"" + name + "\"");
+      EXPECT_EQ(e.Reason(), "it is an input of this run");
+    }
+    EXPECT_FALSE(written) << name;
+  }
+  EXPECT_EQ(TempDir::Read(input), "the descriptor");
+  SaveFile(
+      dir / "unread.txt", [](OutputStream& out) { out.Write("new report"); }, options);
+  EXPECT_EQ(TempDir::Read(dir / "unread.txt"), "new report");
+}
+
+TEST(SaveFileWindowsTest, LockHeldByAnotherProgramRefusesTheSaveInTime) {
+  // A file of two names is written in place; another handle's lock on it holds the save up about
+  // two seconds, and then the save gives up with the file as it was.
+  TempDir dir;
+  const std::string first = dir.Write("first.txt", "old report");
+  const std::string second = dir / "second.txt";
+  ASSERT_TRUE(::CreateHardLinkW(Wide(second).c_str(), Wide(first).c_str(), nullptr));
+  const HANDLE held = Held(first, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  ASSERT_TRUE(::LockFileEx(held, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
+  SaveOptions options;
+  int waits = 0;
+  options.waiting = [&waits] { ++waits; };
+  const DWORD start = ::GetTickCount();
+  std::string reason;
+  try {
+    SaveFile(
+        second, [](OutputStream& out) { out.Write("new"); }, options);
+  } catch (const SaveError& e) {
+    reason = e.Reason();
+  }
+  const DWORD waited = ::GetTickCount() - start;
+  ::CloseHandle(held);
+  EXPECT_EQ(reason, "the file is locked by another program");
+  EXPECT_GT(waits, 10);
+  EXPECT_GE(waited, 1500u);
+  EXPECT_EQ(TempDir::Read(first), "old report");
+  // Once the lock is gone the save goes through.
+  Save(second, "new");
+  EXPECT_EQ(TempDir::Read(first), "new");
 }
 
 }  // namespace

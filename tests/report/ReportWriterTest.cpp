@@ -3,7 +3,6 @@
 
 #include "Checks.h"
 #include "MemoryFiles.h"
-#include "TextCases.h"
 #include "io/Error.h"
 #include "report/Format.h"
 #include "report/ReportWriter.h"
@@ -35,48 +34,6 @@ class ReportWriterTest : public ::testing::Test {
   CodeImage image;
   ReportWriter writer{report, image};
 };
-
-TEST(FormatTest, NumberTexts) {
-  EXPECT_EQ(Hex(31, 2), "1F");
-  EXPECT_EQ(Hex(0x12345, 4), "12345");
-  EXPECT_EQ(Hex(0, 4), "0000");
-  EXPECT_EQ(PadNumber(7, 2), "07");
-  EXPECT_EQ(PadNumber(123456, 5), "123456");
-  EXPECT_EQ(PadNumber(100, 2), "100");
-}
-
-TEST(FormatTest, LongNameIsShownWholeAndPushesTheLine) {
-  const std::string name(45, 'N');
-  EXPECT_EQ(FieldLine(0, name, 1, 2), "0x0000 (00000) : " + name + " =     1 (0x01)");
-}
-
-TEST(FormatTest, PositionsAbove0xFFFFWidenTheirColumns) {
-  EXPECT_EQ(FieldLine(0x10000, "X", 1, 2).substr(0, 20), "0x10000 (65536) : " + Blanks(2));
-  EXPECT_EQ(DumpLine(100000, "").substr(0, 19), "0x186A0 (100000) : ");
-}
-
-TEST(FormatTest, RulesAre64LongAndNumberedOnesGrowWithTheirNumber) {
-  const struct {
-    Rule rule;
-    std::string line;
-    std::size_t size;
-  } cases[] = {
-      {FixedRule("COMMON code block"),
-       "-- COMMON code block -------------------------------------------", 64},
-      {NumberedRule("STATE ", 7, 2, " code block"),
-       "-- STATE 07 code block -----------------------------------------", 64},
-      {NumberedRule("STATE ", 100, 2, " code block"),
-       "-- STATE 100 code block -----------------------------------------", 65},
-      {NumberedRule("Record Data ", 1, 3, ""),
-       "-- Record Data 001 ---------------------------------------------", 64},
-      {NumberedRule("Record Data ", 1000, 3, ""),
-       "-- Record Data 1000 ---------------------------------------------", 65},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(RuleLine(c.rule), c.line);
-    EXPECT_EQ(c.line.size(), c.size) << c.line;
-  }
-}
 
 TEST_F(ReportWriterTest, FieldLinesAreExact) {
   TFByte file = Bytes(std::string("\0\0\0\x1F", 4) + std::string(28, '\0') + "\x34\x12");
@@ -206,98 +163,6 @@ TEST_F(ReportWriterTest, CountLineIsAppendedBeforeItsConversionFails) {
             "\"12a\" is an invalid integer");
   EXPECT_EQ(report.LineCount(), 1u);
   EXPECT_EQ(line, 2);
-}
-
-TEST(SettingIntegerTest, Conversions) {
-  const std::pair<const char*, std::int32_t> valid[] = {
-      {"12", 12},
-      {" 12", 12},
-      {"\t 7", 7},
-      {"+5", 5},
-      {"-5", -5},
-      {"0x1F", 31},
-      {"0X1f", 31},
-      {"$ff", 255},
-      {"%101", 5},
-      {"&17", 15},
-      {"-$10", -16},
-      {"$FFFFFFFF", -1},
-      {"$80000000", INT32_MIN},
-      {"2147483647", INT32_MAX},
-      {"-2147483648", INT32_MIN},
-      {"0", 0},
-      {"007", 7},
-  };
-  for (const auto& [text, value] : valid) EXPECT_EQ(ParseSettingInteger(text), value) << text;
-  const char* invalid[] = {"",    "-",   "12 ",        "12a",        "0x",         "$",
-                           "%2",  "&8",  "2147483648", "- 1",        "$100000000", "+-1",
-                           "$-1", "1 2", "x12",        "-2147483649"};
-  for (const char* text : invalid) {
-    EXPECT_EQ(ErrorOf([&] { ParseSettingInteger(text); }),
-              "\"" + std::string(text) + "\" is an invalid integer");
-  }
-}
-
-TEST_F(ReportWriterTest, TextLinesEndAtCrLfOrCrLf) {
-  TextFile file = Text("a\rb\nc\r\nd\n\re");
-  std::vector<std::string> lines;
-  while (!file.AtEnd()) lines.emplace_back(file.ReadLine());
-  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
-  EXPECT_EQ(file.ReadLine(), "");
-}
-
-// A file that comes in pieces of any size, as from a pipe, reads as the same lines: a line split
-// between two reads, and a CR LF whose CR ends one read and whose LF begins the next.
-TEST_F(ReportWriterTest, TextLinesAreTheSameWhateverPiecesTheFileComesIn) {
-  const std::string text = "a\rb\nc\r\nd\n\re\r\r\nlonger line\r\n\r\nlast";
-  const std::vector<std::string> expected{"a", "b", "c",           "d", "",
-                                          "e", "",  "longer line", "",  "last"};
-  for (std::size_t step = 1; step <= text.size(); ++step) {
-    files.ReadAtMost(step);
-    TextFile file = Text(text);
-    std::vector<std::string> lines;
-    while (!file.AtEnd()) lines.emplace_back(file.ReadLine());
-    EXPECT_EQ(lines, expected) << step << " bytes a read";
-  }
-}
-
-TEST_F(ReportWriterTest, TextLinesLongerThanTheBufferAndCrLfAcrossIt) {
-  // The first line's CR is the last byte of the second read, its LF the first of the third.
-  std::string text(2 * kTextBufferSize - 1, 'x');
-  text += "\r\nsecond\r";
-  text += std::string(kTextBufferSize, 'y');
-  TextFile file = Text(text);
-  EXPECT_EQ(file.ReadLine(), std::string(2 * kTextBufferSize - 1, 'x'));
-  EXPECT_EQ(file.ReadLine(), "second");
-  EXPECT_EQ(file.ReadLine(), std::string(kTextBufferSize, 'y'));
-  EXPECT_TRUE(file.AtEnd());
-}
-
-TEST(ReportTest, KeepsExactBytesAndJoinsWithTheGivenLineEnd) {
-  Report report;
-  report.Append(std::string("a\xE9\0b", 4));
-  report.Append("");
-  report.Append("c");
-  EXPECT_EQ(report.Text("\r\n"), std::string("a\xE9\0b\r\n\r\nc\r\n", 11));
-  EXPECT_EQ(report.Text("\n", 2), "c\n");
-  report.Clear();
-  EXPECT_EQ(report.Text("\r\n"), "");
-}
-
-TEST(ReportTest, LinesStayIntactAcrossBlocks) {
-  // Three megabytes of lines fill several storage blocks; a line longer than a block gets one of
-  // its own.
-  Report report;
-  const std::string longLine(3u << 20, 'L');
-  for (int i = 0; i < 40000; ++i) report.Append(std::to_string(i) + std::string(60, '.'));
-  report.Append(longLine);
-  report.Append("last");
-  ASSERT_EQ(report.LineCount(), 40002u);
-  EXPECT_EQ(report.Line(0), "0" + std::string(60, '.'));
-  EXPECT_EQ(report.Line(39999), "39999" + std::string(60, '.'));
-  EXPECT_EQ(report.Line(40000), longLine);
-  EXPECT_EQ(report.Line(40001), "last");
-  EXPECT_EQ(report.Text("\n", 40001), "last\n");
 }
 
 }  // namespace

@@ -40,6 +40,16 @@ inline std::string WristAppCode(const std::string& common, const std::vector<std
   return code;
 }
 
+// A periodic task's code file: the header, the task mask, an address table of zeros and the
+// SECOND, MINUTE, HOUR and DAY records.
+inline std::string TaskCode(const std::vector<std::string>& blocks) {
+  std::string code =
+      Word(0) + Word(0) + '\x0B' + Word(static_cast<unsigned>(blocks.size())) + '\x0F';
+  for (std::size_t i = 0; i < blocks.size(); ++i) code += Word(0);
+  for (const std::string& block : blocks) code += CodeRecord(block);
+  return code;
+}
+
 // A settings file's text: each line followed by `lineEnd`.
 inline std::string TextLines(const std::vector<std::string>& lines,
                              std::string_view lineEnd = "\r\n") {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/task/PeriodicTask.h"
 
+#include "analysis/Companion.h"
 #include "analysis/Descriptor.h"
 #include "analysis/SettingsFile.h"
 #include "analysis/task/TaskCodeFile.h"
@@ -52,6 +53,13 @@ void AnalyzePeriodicTask(Session& session, const std::string& path) {
       ReportDescriptor(session, path, "Periodic task analysis", "Periodic Task", kKeys);
   ReportTaskSettings(session, WithoutExtension(path));
   ReportTaskCodeFile(session, DirectoryOf(path), info.CodeFile);
+}
+
+std::vector<std::string> PeriodicTaskFiles(const FileSystem& files, const std::string& path) {
+  std::vector<std::string> read = {path, WithoutExtension(path) + ".psc"};
+  if (const std::optional<IniFile> ini = DescriptorForNames(files, path))
+    read.push_back(CompanionBeside(DirectoryOf(path), ini->Value("Periodic Task", "CODE")));
+  return read;
 }
 
 }  // namespace quillon

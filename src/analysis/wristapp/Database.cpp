@@ -2,7 +2,10 @@
 #include "analysis/wristapp/Database.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
+#include "analysis/CodeBlocks.h"
 #include "analysis/Companion.h"
 #include "analysis/wristapp/WristApp.h"
 #include "io/Error.h"
@@ -25,9 +28,9 @@ void ReportSequential(Session& session, TFByte& file) {
   std::int32_t header = 0;
   {
     const BlockScope scope(session.structure, BlockKind::DatabaseHeader, "Header");
-    writer.ReadWordField(file, "Allocation size");
-    size = writer.ReadWordField(file, "Database Size");
-    header = writer.ReadByteField(file, "App specific Header Size");
+    const DatabaseHeader fields = ReadDatabaseHeader(writer, file);
+    size = fields.size;
+    header = fields.headerSize;
     writer.AddRule(FixedRule(kSpecificHeaderTitle));
     writer.DumpBytes(file, -1,
                      CheckedCount(header - 2, "Invalid header size " + std::to_string(header)));
@@ -45,9 +48,7 @@ void ReportFixedSized(Session& session, TFByte& file) {
   std::uint16_t recordSize = 0;
   {
     const BlockScope scope(session.structure, BlockKind::DatabaseHeader, "Header");
-    writer.ReadWordField(file, "Allocation size");
-    writer.ReadWordField(file, "Database Size");
-    const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
+    const std::int32_t header = ReadDatabaseHeader(writer, file).headerSize;
     writer.AddRule(FixedRule(kSpecificHeaderTitle));
     records = writer.ReadWordField(file, "Number of records");
     recordSize = writer.ReadByteField(file, "Record Size");
@@ -55,6 +56,7 @@ void ReportFixedSized(Session& session, TFByte& file) {
                      CheckedCount(header - 3, "Invalid header size " + std::to_string(header)));
   }
   for (std::int32_t i = 1; i <= records; ++i) {
+    if (session.options.checking && file.Size() - file.Position() < recordSize) break;
     const BlockScope scope(session.structure, BlockKind::DatabaseRecord,
                            "Record #" + std::to_string(i), i);
     writer.AddRule(NumberedRule("Record Data ", i, 3, ""));
@@ -68,6 +70,25 @@ constexpr DatabaseStructure kStructures[] = {
     {3, "variable", "Variable-Sized random database structure", nullptr},
     {4, "linked", "Link-List database structure", nullptr},
 };
+
+// The bytes of a database whose structure is not read, for a listener that needs them: read
+// after its lines, from the file they report. A read that fails leaves the report as it is.
+void TellContent(Session& session, TFByte& file) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    std::uint8_t part[4096];
+    for (std::uint64_t left = file.Size(); left > 0;) {
+      const std::size_t got = file.ReadSome(part, std::min<std::uint64_t>(left, sizeof part));
+      bytes.insert(bytes.end(), part, part + got);
+      left -= got;
+    }
+  } catch (const Error&) {
+    return;  // changed since its size was read: what it holds is unknown
+  } catch (const std::bad_alloc&) {
+    return;  // too large to hold
+  }
+  session.structure.TellContent(bytes);
+}
 
 }  // namespace
 
@@ -89,7 +110,11 @@ void ReportDatabaseFile(Session& session, const std::string& directory, const st
   const std::string opened = CompanionBeside(directory, dbName);
   const SectionScope scope(session.structure, SectionRole::Database, path, false, opened);
   ReadCompanion<TFByte>(session, path, opened, [&](TFByte& file) {
-    if (structure != nullptr && structure->read != nullptr) structure->read(session, file);
+    if (structure != nullptr && structure->read != nullptr) {
+      structure->read(session, file);
+    } else if (session.structure.WantsContent()) {
+      TellContent(session, file);
+    }
   });
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/wristapp/WristApp.h"
 
+#include "analysis/Companion.h"
 #include "analysis/Descriptor.h"
 #include "analysis/wristapp/CodeFile.h"
 
@@ -32,6 +33,18 @@ void AnalyzeWristApp(Session& session, const std::string& path) {
   ReportCodeFile(session, directory, info.CodeFile);
   if (!info.DbFile.empty())
     ReportDatabaseFile(session, directory, info.DbFile, session.options.dbStructure);
+}
+
+std::vector<std::string> WristAppFiles(const FileSystem& files, const std::string& path) {
+  std::vector<std::string> read = {path, WithoutExtension(path) + ".scr"};
+  const std::optional<IniFile> ini = DescriptorForNames(files, path);
+  if (!ini) return read;
+  const std::string directory = DirectoryOf(path);
+  for (const std::string_view key : {"PAR", "CODE", "DB"}) {
+    const std::string name = ini->Value("WristApp", key);
+    if (key != "DB" || !name.empty()) read.push_back(CompanionBeside(directory, name));
+  }
+  return read;
 }
 
 }  // namespace quillon

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/Session.h"
 
@@ -25,6 +26,9 @@ struct TWristAppInfo {
 // below in this order; the database step only when the descriptor names a database file, read
 // as the options' structure.
 void AnalyzeWristApp(Session& session, const std::string& path);
+// The files that the analysis of the wristapp at `path` reads, by the names it opens them (see
+// FilesOf).
+std::vector<std::string> WristAppFiles(const FileSystem& files, const std::string& path);
 
 // The wristapp's file steps, in the order the analysis runs them. `directory` ends with its
 // separator; the file names are used as the descriptor gives them.

@@ -7,8 +7,11 @@
 #include <QMenu>
 #include <utility>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
+#include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/ReportClipboard.h"
 #include "app/view/ReportView.h"
@@ -44,7 +47,7 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
        nullptr},
       {ReportCommand::Follow, QT_TRANSLATE_NOOP("quillon::ReportView", "F&ollow"), key(Qt::Key_F12),
        view, true, [](ReportView& v) { v.Jumps().FollowOrList(); },
-       [](const ReportView& v) { return v.Jumps().TargetAt(v.Caret()).has_value(); }},
+       [](const ReportView& v) { return v.Jumps().Leads(v.Caret()); }},
       {ReportCommand::References, QT_TRANSLATE_NOOP("quillon::ReportView", "&References"),
        key(Qt::SHIFT | Qt::Key_F12), view, false,
        [](ReportView& v) { v.Jumps().ReferencesAtCaret(); },
@@ -69,6 +72,28 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
        [](const ReportView& v) {
          return v.Jumps().Places().PreviousSection(v.Caret().line).has_value();
        }},
+      {ReportCommand::Bytes, QT_TRANSLATE_NOOP("quillon::ReportView", "&Dump or Listing"),
+       key(Qt::CTRL | Qt::Key_B), view, false, [](ReportView& v) { v.Bytes().Jump(); },
+       [](const ReportView& v) { return v.Bytes().CanJump(); }},
+      {ReportCommand::Changes, QT_TRANSLATE_NOOP("quillon::ReportView", "C&hanges..."),
+       key(Qt::CTRL | Qt::SHIFT | Qt::Key_D), window, true,
+       [](ReportView& v) { v.Changes().OpenList(); }, nullptr},
+      {ReportCommand::NextChange, QT_TRANSLATE_NOOP("quillon::ReportView", "Ne&xt Change"),
+       key(Qt::Key_F7), view, false, [](ReportView& v) { v.Changes().Step(false); },
+       [](const ReportView& v) { return v.Changes().Any(); }},
+      {ReportCommand::PreviousChange, QT_TRANSLATE_NOOP("quillon::ReportView", "Pre&vious Change"),
+       key(Qt::SHIFT | Qt::Key_F7), view, false, [](ReportView& v) { v.Changes().Step(true); },
+       [](const ReportView& v) { return v.Changes().Any(); }},
+      {ReportCommand::Findings, QT_TRANSLATE_NOOP("quillon::ReportView", "F&indings..."),
+       key(Qt::CTRL | Qt::SHIFT | Qt::Key_E), window, true,
+       [](ReportView& v) { v.Findings().OpenList(); }, nullptr},
+      {ReportCommand::NextFinding, QT_TRANSLATE_NOOP("quillon::ReportView", "Next Fi&nding"),
+       key(Qt::Key_F8), view, false, [](ReportView& v) { v.Findings().Step(false); },
+       [](const ReportView& v) { return v.Findings().Any(); }},
+      {ReportCommand::PreviousFinding,
+       QT_TRANSLATE_NOOP("quillon::ReportView", "Previous Findin&g"), key(Qt::SHIFT | Qt::Key_F8),
+       view, false, [](ReportView& v) { v.Findings().Step(true); },
+       [](const ReportView& v) { return v.Findings().Any(); }},
       // The window makes the report anew: it answers the action's trigger.
       {ReportCommand::Reload, QT_TRANSLATE_NOOP("quillon::ReportView", "&Reload"), key(Qt::Key_F5),
        window, true, [](ReportView&) {}, nullptr},
@@ -118,7 +143,12 @@ bool CommandKeys::ContextMenu(QContextMenuEvent* event) {
     entry.action->setEnabled(!entry.possible || entry.possible(view_));
     menu.addAction(entry.action);
   }
-  menu.exec(event->globalPos());
+  // The menu key's menu opens at the caret, a click's where it was clicked.
+  const QPoint at =
+      event->reason() == QContextMenuEvent::Mouse
+          ? event->globalPos()
+          : view_.mapToGlobal(view_.inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+  menu.exec(at);
   for (const Entry& entry : commands_) entry.action->setEnabled(true);
   return true;
 }

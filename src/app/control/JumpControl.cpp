@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/view/ReportView.h"
 #include "app/window/ReportLists.h"
 
@@ -12,11 +14,13 @@ namespace quillon {
 
 JumpControl::JumpControl(ReportView& view) : view_(view) {
   view_.AddMarks(&referenceMarks_);
+  view_.AddMarks(&flowMarks_);
 }
 
 void JumpControl::SetMap(const ReportMap* map, const LabelTable* labels) {
   navigator_.SetMap(map, labels);
-  referenceMarks_.SetListing(map != nullptr ? &map->Listing() : nullptr);
+  referenceMarks_.SetMap(map);
+  flowMarks_.SetMap(map);
 }
 
 void JumpControl::Appended(std::size_t) {
@@ -26,8 +30,7 @@ void JumpControl::Appended(std::size_t) {
 
 void JumpControl::Cleared() {
   navigator_.Clear();
-  for (ReportList* list : {references_, outline_})
-    if (list != nullptr && list->isVisible()) CloseList(list);
+  CloseLists();
   if (referenceRows_ != nullptr) referenceRows_->SetLines({});
   if (outlineRows_ != nullptr) outlineRows_->SetFilter(QString());
 }
@@ -37,9 +40,14 @@ void JumpControl::Place(const QRect& area) {
     if (list != nullptr) list->Place(area);
 }
 
-void JumpControl::JumpTo(std::size_t line) {
+void JumpControl::HideLists() {
+  for (ReportList* list : {references_, outline_})
+    if (list != nullptr) list->hide();
+}
+
+void JumpControl::JumpTo(Position place) {
   navigator_.Leave(view_.Caret());
-  Land(Position{line, 0});
+  Land(place);
 }
 
 void JumpControl::Land(Position place) {
@@ -84,16 +92,29 @@ bool JumpControl::GoTo(const QString& text) {
   return true;
 }
 
-std::optional<std::size_t> JumpControl::TargetAt(Position place) const {
+std::optional<Navigator::Follow> JumpControl::FollowOf(Position place) const {
   if (place.line >= view_.LineCount()) return std::nullopt;
   const auto [first, last] = view_.Selection().WordAt(place);
-  return navigator_.LineOfTarget(place.line, view_.LineTextAt(place.line), first, last);
+  return navigator_.FollowOf(place.line, view_.LineTextAt(place.line), first, last);
+}
+
+bool JumpControl::Leads(Position place) const {
+  const std::optional<Navigator::Follow> follow = FollowOf(place);
+  return follow && follow->Leads();
 }
 
 bool JumpControl::FollowAt(Position place) {
-  const std::optional<std::size_t> line = TargetAt(place);
-  if (!line) return false;
-  JumpTo(*line);
+  const std::optional<Navigator::Follow> follow = FollowOf(place);
+  if (!follow || !follow->Leads()) return false;
+  if (follow->line) {
+    JumpTo(*follow->line);
+  } else {
+    // Whichever state is loaded: its lines to choose from.
+    OpenReferences(ReportView::tr("States with code at %1: %2")
+                       .arg(navigator_.NameOf(*AddressAt(place)))
+                       .arg(follow->candidates.size()),
+                   follow->candidates);
+  }
   return true;
 }
 
@@ -105,25 +126,35 @@ std::optional<std::uint16_t> JumpControl::AddressAt(Position place) const {
 
 void JumpControl::FollowOrList() {
   const Position place = view_.Caret();
-  if (FollowAt(place)) return;
-  if (place.line < view_.LineCount()) {
-    const auto [first, last] = view_.Selection().WordAt(place);
-    if (navigator_.TargetNamed(place.line, view_.LineTextAt(place.line), first, last) &&
-        ShowReferences(place))
-      return;
+  const std::optional<Navigator::Follow> follow = FollowOf(place);
+  if (follow && FollowAt(place)) return;
+  if (follow && !follow->reason.isEmpty()) {
+    view_.ShowNote(follow->reason);
+    return;
   }
-  view_.Find().Tell(ReportView::tr("Nothing to follow here"));
+  if (follow && ShowReferences(place)) return;
+  view_.ShowNote(ReportView::tr("Nothing to follow here"));
 }
 
 void JumpControl::ReferencesAtCaret() {
-  if (!ShowReferences(view_.Caret())) view_.Find().Tell(ReportView::tr("No address here"));
+  if (!ShowReferences(view_.Caret())) view_.ShowNote(ReportView::tr("No address here"));
 }
 
 bool JumpControl::ShowReferences(Position place) {
-  const ReportMap* map = navigator_.Map();
   const std::optional<std::uint16_t> address = AddressAt(place);
+  if (navigator_.Map() == nullptr || !address) return false;
+  const auto [first, last] = view_.Selection().WordAt(place);
+  const std::vector<std::uint32_t> lines =
+      navigator_.ReferencesAt(place.line, view_.LineTextAt(place.line), first, last);
+  return OpenReferences(
+      ReportView::tr("References to %1: %2").arg(navigator_.NameOf(*address)).arg(lines.size()),
+      lines);
+}
+
+bool JumpControl::OpenReferences(const QString& title, const std::vector<std::uint32_t>& lines) {
+  const ReportMap* map = navigator_.Map();
   const Report* report = view_.ShownReport();
-  if (map == nullptr || report == nullptr || !address) return false;
+  if (map == nullptr || report == nullptr) return false;
   if (references_ == nullptr) {
     referenceRows_ = new ReferencesModel(*report, *map, &view_);
     references_ = new ReportList(&view_, QStringLiteral("References"), referenceRows_, false);
@@ -132,11 +163,11 @@ bool JumpControl::ShowReferences(Position place) {
     QObject::connect(references_, &ReportList::Closed, &view_, [this] { CloseList(references_); });
   }
   if (outline_ != nullptr) outline_->hide();
-  referenceRows_->SetLines(map->Listing().ReferencesTo(*address));
+  view_.Changes().HideList();
+  view_.Findings().HideList();
+  referenceRows_->SetLines(lines);
   references_->Place(view_.viewport()->geometry());
-  references_->Open(ReportView::tr("References to %1: %2")
-                        .arg(navigator_.NameOf(*address))
-                        .arg(referenceRows_->rowCount()));
+  references_->Open(title);
   return true;
 }
 
@@ -155,6 +186,8 @@ void JumpControl::OpenOutline() {
     });
   }
   if (references_ != nullptr) references_->hide();
+  view_.Changes().HideList();
+  view_.Findings().HideList();
   outlineRows_->SetFilter(QString());
   outline_->Place(view_.viewport()->geometry());
   outline_->Open(ReportView::tr("Outline"));
@@ -168,16 +201,28 @@ void JumpControl::ListChosen(ReportList* list, std::size_t line) {
 }
 
 void JumpControl::CloseList(ReportList* list) {
-  list->hide();
+  // The keyboard first, so that it goes straight back to the report: a list hidden with the
+  // keyboard in it would hand it to the next control of the window for a moment.
   view_.setFocus(Qt::OtherFocusReason);
+  list->hide();
   view_.viewport()->update();
+}
+
+bool JumpControl::CloseLists() {
+  bool closed = false;
+  for (ReportList* list : {references_, outline_}) {
+    if (list == nullptr || !list->isVisible()) continue;
+    CloseList(list);
+    closed = true;
+  }
+  return closed;
 }
 
 void JumpControl::UpdateHover(bool control) {
   std::optional<ReportView::Underline> hover;
   if (control && view_.viewport()->rect().contains(hoverPoint_) && view_.LineCount() > 0) {
     const Position place = view_.PositionAt(hoverPoint_);
-    if (TargetAt(place)) {
+    if (Leads(place)) {
       const auto [first, last] = view_.Selection().WordAt(place);
       hover = ReportView::Underline{place.line, first, last};
     }
@@ -187,6 +232,8 @@ void JumpControl::UpdateHover(bool control) {
 }
 
 bool JumpControl::KeyPress(QKeyEvent* event) {
+  // Escape in the report closes an open list before anything else.
+  if (event->key() == Qt::Key_Escape && CloseLists()) return true;
   if (event->key() != Qt::Key_Control) return InputController::KeyPress(event);
   UpdateHover(true);
   return true;
@@ -198,6 +245,8 @@ bool JumpControl::KeyRelease(QKeyEvent* event) {
 }
 
 bool JumpControl::MousePress(QMouseEvent* event) {
+  // A click in the report closes an open list, and goes on to do what it does.
+  CloseLists();
   if (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier) &&
       FollowAt(view_.PositionAt(event->position().toPoint())))
     return true;

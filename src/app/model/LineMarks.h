@@ -10,7 +10,8 @@ namespace quillon {
 
 // What the report view paints on a line besides its text; never part of its text, a copy or a
 // save. Where each mark goes:
-// - `references`: "← N" at the line's end, how many listing lines name its address;
+// - `references`: "← N" at the line's end, how many listing lines name its address, "← N?" when
+//   `referencesMaybe`: some of them name it from COMMON, where another state may be loaded;
 // - `finding`: a short mark after that, what a check found on the line;
 // - `change`: a bar at the line's left edge, for a line that changed since the last load, or a
 //   mark on its top edge where a line was removed just before it;
@@ -24,6 +25,7 @@ struct LineMarks {
   };
 
   std::uint32_t references = 0;
+  bool referencesMaybe = false;
   std::string finding;  // UTF-8
   Change change = Change::None;
   bool dimmed = false;
@@ -32,6 +34,7 @@ struct LineMarks {
   // Empty again, keeping what was allocated, for the next line.
   void Clear() {
     references = 0;
+    referencesMaybe = false;
     finding.clear();
     change = Change::None;
     dimmed = false;

@@ -30,16 +30,11 @@ void ListingIndex::OnRecord(const Record& record) {
                            InstructionColumn(record), static_cast<std::uint8_t>(instruction.size),
                            targeted});
   runs_.back().end = entries_.size();
-  if (targeted) {
-    if (referenceCounts_.empty()) referenceCounts_.assign(0x10000, 0);
-    ++referenceCounts_[target];
-  }
 }
 
 void ListingIndex::Clear() {
   entries_.clear();
   runs_.clear();
-  referenceCounts_.clear();
 }
 
 std::optional<std::size_t> ListingIndex::LineOfAddress(std::uint16_t address) const {
@@ -52,17 +47,6 @@ std::optional<std::size_t> ListingIndex::LineOfAddress(std::uint16_t address) co
       best = &entry;
   if (best == nullptr) return std::nullopt;
   return best->line;
-}
-
-std::optional<std::size_t> ListingIndex::LineOfAddressNear(std::size_t from,
-                                                           std::uint16_t address) const {
-  if (const Entry* entry = EntryOfLine(from)) {
-    const auto index = static_cast<std::size_t>(entry - entries_.data());
-    const auto run = std::upper_bound(runs_.begin(), runs_.end(), index,
-                                      [](std::size_t i, const Run& r) { return i < r.first; });
-    if (const std::optional<std::size_t> line = LineInRun(run[-1], address)) return line;
-  }
-  return LineCovering(address);
 }
 
 std::optional<std::size_t> ListingIndex::LineCovering(std::uint16_t address) const {
@@ -114,20 +98,16 @@ std::optional<std::uint16_t> ListingIndex::AddressOfLine(std::size_t line) const
   return entry->address;
 }
 
+std::optional<std::size_t> ListingIndex::LengthOfLine(std::size_t line) const {
+  const Entry* entry = EntryOfLine(line);
+  if (entry == nullptr) return std::nullopt;
+  return entry->length;
+}
+
 std::optional<std::size_t> ListingIndex::InstructionColumnOfLine(std::size_t line) const {
   const Entry* entry = EntryOfLine(line);
   if (entry == nullptr) return std::nullopt;
   return entry->instruction;
-}
-
-std::vector<std::uint32_t> ListingIndex::ReferencesTo(std::uint16_t address) const {
-  std::vector<std::uint32_t> lines;
-  const std::uint32_t count = ReferenceCount(address);
-  if (count == 0) return lines;
-  lines.reserve(count);
-  for (const Entry& entry : entries_)
-    if (entry.target == address && entry.targeted) lines.push_back(entry.line);
-  return lines;
 }
 
 const ListingIndex::Entry* ListingIndex::EntryOfLine(std::size_t line) const {

@@ -14,7 +14,7 @@ namespace quillon {
 
 // Which report lines are listing lines: their address, their length in bytes, where their
 // instruction's text begins and the address an operand names, told by the report writer as each
-// line is appended. Go to, following a jump and the references of an address look lines up here.
+// line is appended. Go to and the way a reload finds its place again look lines up here.
 class ListingIndex : public RecordListener {
  public:
   void OnRecord(const Record& record) override;
@@ -23,10 +23,6 @@ class ListingIndex : public RecordListener {
   // The line of `address` in the latest listing that holds it, else the nearest listing line
   // before it.
   std::optional<std::size_t> LineOfAddress(std::uint16_t address) const;
-  // The line of `address` in the listing that holds the line `from` when it covers the address,
-  // else in the latest listing that covers it: a jump in one state's listing lands in that
-  // state's listing. None when no listing covers it (a variable's address).
-  std::optional<std::size_t> LineOfAddressNear(std::size_t from, std::uint16_t address) const;
   // The line where `address` labels an instruction, else the first line whose operand names it,
   // else as LineOfAddress: the line of the instruction that covers it.
   std::optional<std::size_t> LineOfLabelledAddress(std::uint16_t address) const;
@@ -37,16 +33,10 @@ class ListingIndex : public RecordListener {
   std::optional<std::uint16_t> TargetOfLine(std::size_t line) const;
   // The address of the listing line `line`, if it is one.
   std::optional<std::uint16_t> AddressOfLine(std::size_t line) const;
+  // The bytes of the instruction of the listing line `line`, if it is one.
+  std::optional<std::size_t> LengthOfLine(std::size_t line) const;
   // Where the instruction's text (mnemonic and operands) begins in the listing line `line`.
   std::optional<std::size_t> InstructionColumnOfLine(std::size_t line) const;
-
-  // The listing lines whose operand names `address`, in report order.
-  std::vector<std::uint32_t> ReferencesTo(std::uint16_t address) const;
-  // How many listing lines name `address`: kept as the lines come, so that painting a line asks
-  // nothing more.
-  std::uint32_t ReferenceCount(std::uint16_t address) const {
-    return referenceCounts_.empty() ? 0 : referenceCounts_[address];
-  }
 
  private:
   struct Entry {
@@ -71,8 +61,6 @@ class ListingIndex : public RecordListener {
 
   std::vector<Entry> entries_;
   std::vector<Run> runs_;
-  // For each address, how many listing lines name it; made when the first one comes.
-  std::vector<std::uint32_t> referenceCounts_;
 };
 
 // What the user asked Go to for: "1A2B", "1A2BH", "0x1A2B", ":N" or a label's name.

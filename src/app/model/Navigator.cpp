@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/model/Navigator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -69,11 +70,33 @@ std::optional<std::uint16_t> Navigator::TargetNamed(std::size_t line, const QStr
   return target;
 }
 
-std::optional<std::size_t> Navigator::LineOfTarget(std::size_t line, const QString& text,
-                                                   std::size_t first, std::size_t last) const {
+std::optional<Navigator::Follow> Navigator::FollowOf(std::size_t line, const QString& text,
+                                                     std::size_t first, std::size_t last) const {
   const std::optional<std::uint16_t> target = TargetNamed(line, text, first, last);
   if (!target) return std::nullopt;
-  return Listing()->LineOfAddressNear(line, *target);
+  Follow follow;
+  const AddressSpace& space = map_->Space();
+  const std::optional<Located> from = space.AtLine(line);
+  if (!from) return follow;
+  const Resolution answer = space.Resolve(from->place, *target);
+  if (answer.kind == Resolution::Kind::Candidates) {
+    for (const Located& at : answer.found)
+      follow.candidates.push_back(space.InstructionAt(at).line);
+    return follow;
+  }
+  if (!answer.found.empty()) {
+    follow.line = space.InstructionAt(answer.found.front()).line;
+    return follow;
+  }
+  // A jump that goes where no code is loaded tells why; an operand that names data does not.
+  if (!space.InstructionAt(*from).targetRelative) return follow;
+  const bool named = labels_ != nullptr && !labels_->Lookup(*target).empty();
+  if (answer.kind == Resolution::Kind::Beyond || !named) {
+    const FlowFinding finding =
+        answer.kind == Resolution::Kind::Beyond ? FlowFinding::BeyondBlock : FlowFinding::Outside;
+    follow.reason = QString::fromStdString(FindingReason(space, *from, finding));
+  }
+  return follow;
 }
 
 std::optional<std::uint16_t> Navigator::AddressAt(std::size_t line, const QString& text,
@@ -85,6 +108,48 @@ std::optional<std::uint16_t> Navigator::AddressAt(std::size_t line, const QStrin
     if (const std::optional<std::uint16_t> own = listing->AddressOfLine(line)) return own;
   if (labels_ == nullptr || first == last) return std::nullopt;
   return AddressOfLabel(*labels_, Word(text, first, last));
+}
+
+std::vector<std::uint32_t> Navigator::ReferencesAt(std::size_t line, const QString& text,
+                                                   std::size_t first, std::size_t last) const {
+  std::vector<std::uint32_t> lines;
+  const std::optional<std::uint16_t> address = AddressAt(line, text, first, last);
+  if (map_ == nullptr || !address) return lines;
+  const AddressSpace& space = map_->Space();
+  const SpaceReferences& references = map_->References();
+  const auto add = [&](const std::vector<std::uint32_t>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+  };
+  const std::optional<Located> from = space.AtLine(line);
+  const bool target = TargetNamed(line, text, first, last).has_value();
+  if (from && !target) return references.To(*from);
+  const std::optional<std::size_t> load =
+      from ? std::optional(from->place.load) : map_->Outline().LoadOrdinal(line);
+  if (!load || *load >= space.Loads().size()) return lines;
+  bool instruction = false;
+  if (from) {
+    // The target as the line's own block sees it.
+    for (const Located& at : space.Resolve(from->place, *address).found) {
+      if (at.inside) continue;
+      instruction = true;
+      add(references.To(at));
+    }
+  } else {
+    // A label's address in the line's load: every block's instruction that starts there.
+    const std::vector<SpaceBlock>& blocks = space.Loads()[*load].blocks;
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+      const SpaceInstruction* at = blocks[block].Covering(*address);
+      if (at == nullptr || at->address != *address) continue;
+      instruction = true;
+      add(references.To(Located{BlockPlace{*load, block},
+                                static_cast<std::size_t>(at - blocks[block].instructions.data()),
+                                false}));
+    }
+  }
+  if (!instruction || !from) add(references.ToAddress(*load, *address));
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
 }
 
 std::optional<std::size_t> Navigator::NextSection(std::size_t line) const {

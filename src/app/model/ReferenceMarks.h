@@ -5,24 +5,28 @@
 #include <optional>
 
 #include "app/model/LineMarks.h"
-#include "app/model/ListingIndex.h"
+#include "app/model/ReportMap.h"
 
 namespace quillon {
 
-// The "← N" mark of a listing line whose address other listing lines name.
+// The "← N" mark of a listing line whose instruction other listing lines of its load name, each
+// resolved from its own block; "← N?" when some name it from COMMON, where another state may be
+// loaded.
 class ReferenceMarks : public LineMarkSource {
  public:
-  // The listing must outlive the marks; without one there are none.
-  void SetListing(const ListingIndex* listing) { listing_ = listing; }
+  // The map must outlive the marks; without one there are none.
+  void SetMap(const ReportMap* map) { map_ = map; }
 
   void AddMarks(std::size_t line, LineMarks& marks) const override {
-    if (listing_ == nullptr) return;
-    if (const std::optional<std::uint16_t> address = listing_->AddressOfLine(line))
-      marks.references = listing_->ReferenceCount(*address);
+    if (map_ == nullptr) return;
+    if (const std::optional<SpaceReferences::Mark> mark = map_->References().MarkOfLine(line)) {
+      marks.references = mark->count;
+      marks.referencesMaybe = mark->maybe;
+    }
   }
 
  private:
-  const ListingIndex* listing_ = nullptr;
+  const ReportMap* map_ = nullptr;
 };
 
 }  // namespace quillon

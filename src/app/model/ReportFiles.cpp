@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/model/ReportFiles.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quillon {
@@ -13,14 +15,38 @@ ReportFiles::ReportFiles(QObject* parent) : QObject(parent) {
 ReportFiles::Stamp ReportFiles::StampOf(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return Stamp{};
-  return Stamp{true, info.size(), info.lastModified(), info.metadataChangeTime()};
+  return Stamp{true, info.size(), info.lastModified(), info.metadataChangeTime(), {}};
+}
+
+QByteArray ReportFiles::DigestOf(const QString& path) {
+  // Only a regular file is read: a FIFO would wait for a writer, a device never end.
+  if (!QFileInfo(path).isFile()) return {};
+  QFile file(path);
+  QCryptographicHash digest(QCryptographicHash::Sha256);
+  if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file)) return {};
+  return digest.result();
+}
+
+bool ReportFiles::Differs(const QString& path) {
+  Stamp& kept = stamps_[path];
+  Stamp now = StampOf(path);
+  if (now.exists == kept.exists && now.size == kept.size && now.modified == kept.modified &&
+      now.metadataChanged == kept.metadataChanged)
+    return false;
+  if (!now.exists || !kept.exists || now.size != kept.size) return true;
+  // The times changed: the bytes tell whether the file did.
+  now.digest = DigestOf(path);
+  if (now.digest.isEmpty() || now.digest != kept.digest) return true;
+  kept = now;
+  return false;
 }
 
 void ReportFiles::Add(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (stamps_.contains(absolute)) return;
   paths_ << absolute;
-  const Stamp stamp = StampOf(absolute);
+  Stamp stamp = StampOf(absolute);
+  stamp.digest = DigestOf(absolute);
   stamps_.insert(absolute, stamp);
   // The directory too: a file replaced by another of its name is told there, and one that did
   // not exist can be watched only there.
@@ -37,9 +63,9 @@ void ReportFiles::Clear() {
   told_ = false;
 }
 
-QString ReportFiles::FirstChanged() const {
+QString ReportFiles::FirstChanged() {
   for (const QString& path : paths_)
-    if (!(StampOf(path) == stamps_.value(path))) return path;
+    if (Differs(path)) return path;
   return QString();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -11,10 +12,12 @@
 namespace quillon {
 
 // The files that the report was read from, watched on disk. Each is stamped (whether it is there,
-// its size and its times of change) when it is added, as its section opens; whenever the system
-// tells of a change to one of them or to their directories (an editor or a build may replace a
-// file rather than write it), the stamps are compared anew and Changed names the first file that
-// is no longer as it was. Nothing is read again here: the window only says so.
+// its size, its times of change and a digest of its bytes) when it is added, as its section opens;
+// whenever the system tells of a change to one of them or to their directories (an editor or a
+// build may replace a file rather than write it), the stamps are compared anew and Changed names
+// the first file that is no longer as it was. A file whose times changed but whose bytes did not
+// (touched, or rewritten the same) has not changed. Nothing is reported anew here: the window
+// only says so.
 class ReportFiles : public QObject {
   Q_OBJECT
 
@@ -24,7 +27,9 @@ class ReportFiles : public QObject {
   void Add(const QString& path);
   void Clear();
   // The first file that differs from its stamp, or the empty text.
-  QString FirstChanged() const;
+  QString FirstChanged();
+  // The files watched, in the order added.
+  const QStringList& Paths() const { return paths_; }
 
  signals:
   // A watched file differs from its stamp; told once until the files are cleared.
@@ -36,9 +41,12 @@ class ReportFiles : public QObject {
     qint64 size = 0;
     QDateTime modified;
     QDateTime metadataChanged;
-    bool operator==(const Stamp&) const = default;
+    QByteArray digest;  // of the bytes, once they were read
   };
   static Stamp StampOf(const QString& path);
+  static QByteArray DigestOf(const QString& path);
+  // Whether the file differs from its stamp; a stamp whose times alone differ takes the new ones.
+  bool Differs(const QString& path);
   void Check();
 
   QFileSystemWatcher watcher_;

@@ -11,24 +11,45 @@ ReportMap::ReportMap(std::function<std::size_t()> lineCount)
 
 void ReportMap::OnSectionStart(const Section& section) {
   outline_.SectionStarted(section);
+  space_.OnSectionStart(section);
+  Changed();
 }
 
 void ReportMap::OnBlockStart(const Block& block) {
   outline_.BlockStarted(block, lineCount_());
+  space_.OnBlockStart(block);
 }
 
-void ReportMap::OnBlockEnd(const Block&) {
+void ReportMap::OnBlockEnd(const Block& block) {
   outline_.BlockEnded(lineCount_());
+  space_.OnBlockEnd(block);
 }
 
 void ReportMap::OnRecord(const Record& record) {
   listing_.OnRecord(record);
   outline_.OnRecord(record, record.line);
+  space_.OnRecord(record);
+  if (record.kind == RecordKind::Listing) Changed();
 }
 
 void ReportMap::Clear() {
   listing_.Clear();
   outline_.Clear();
+  space_.Clear();
+  Changed();
+}
+
+const SpaceReferences& ReportMap::References() const {
+  if (!references_) references_.emplace(space_);
+  return *references_;
+}
+
+const LoadFlow& ReportMap::Flow(std::size_t load) const {
+  if (flows_.size() != space_.Loads().size()) flows_.assign(space_.Loads().size(), std::nullopt);
+  std::optional<LoadFlow>& flow = flows_[load];
+  static const LabelTable kNoLabels;
+  if (!flow) flow = TraceFlow(space_, load, labels_ != nullptr ? *labels_ : kNoLabels);
+  return *flow;
 }
 
 ReportMap::Place ReportMap::PlaceOf(std::size_t line) const {

@@ -6,7 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "analysis/AddressSpace.h"
+#include "analysis/Flow.h"
+#include "analysis/References.h"
 #include "app/model/ListingIndex.h"
 #include "app/model/ReportOutline.h"
 #include "report/Record.h"
@@ -14,7 +18,8 @@
 namespace quillon {
 
 // What the window knows of its report's structure, told by the records as the lines are
-// appended: the listing lines and the outline. It also tells a line's place in terms that outlive
+// appended: the listing lines, the outline and the watch's address space, with who names what in
+// it and the control flow of each load. It also tells a line's place in terms that outlive
 // the report, so that a reload finds the same place in the report made anew.
 class ReportMap : public RecordListener {
  public:
@@ -30,6 +35,15 @@ class ReportMap : public RecordListener {
 
   const ListingIndex& Listing() const { return listing_; }
   const ReportOutline& Outline() const { return outline_; }
+  const AddressSpace& Space() const { return space_; }
+
+  // The labels that the control flow starts from; they must outlive the map.
+  void SetLabels(const LabelTable* labels) { labels_ = labels; }
+  // Who names what, resolved through the address space; made when first asked after lines came.
+  const SpaceReferences& References() const;
+  // The control flow of the load `load` of the address space; made when first asked after lines
+  // came. Without labels the paths start at the blocks' first addresses only.
+  const LoadFlow& Flow(std::size_t load) const;
 
   // Where a line is: in which load, section and block, at which address for a listing line, and
   // how many lines after the start of its block, or else of its section.
@@ -49,9 +63,19 @@ class ReportMap : public RecordListener {
   std::optional<std::size_t> LineOf(const Place& place) const;
 
  private:
+  // What was made from the address space is made again once lines came.
+  void Changed() {
+    references_.reset();
+    flows_.clear();
+  }
+
   std::function<std::size_t()> lineCount_;
   ListingIndex listing_;
   ReportOutline outline_;
+  AddressSpace space_;
+  const LabelTable* labels_ = nullptr;
+  mutable std::optional<SpaceReferences> references_;
+  mutable std::vector<std::optional<LoadFlow>> flows_;
 };
 
 }  // namespace quillon

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "analysis/Descriptor.h"
+
 namespace quillon {
 
 namespace {
@@ -23,12 +25,6 @@ void AppendFolded(std::string& out, std::string_view text) {
     out.append(text.substr(i, end - i));
     i = end;
   }
-}
-
-// The last part of a path, after its last "/" or "\".
-std::string_view FileNameOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "app/view/ReportAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -158,14 +160,24 @@ class ReportAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
   }
 };
 
+// The property that marks a widget as an alert.
+constexpr char kAlert[] = "quillonAlert";
+
 QAccessibleInterface* ReportAccessibleFactory(const QString& className, QObject* object) {
-  if (className == QStringLiteral("quillon::ReportView") && object != nullptr &&
-      object->isWidgetType())
+  if (object == nullptr || !object->isWidgetType()) return nullptr;
+  if (className == QStringLiteral("quillon::ReportView"))
     return new ReportAccessible(static_cast<ReportView*>(object));
+  if (object->property(kAlert).toBool())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
   return nullptr;
 }
 
 }  // namespace
+
+void MarkAsAlert(QWidget* widget) {
+  InstallReportAccessible();
+  widget->setProperty(kAlert, true);
+}
 
 void InstallReportAccessible() {
   static const bool installed = [] {

@@ -5,17 +5,22 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string_view>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
+#include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MouseSelection.h"
 #include "app/control/ReportClipboard.h"
@@ -27,6 +32,8 @@ namespace {
 
 // How long the line a jump lands on stays marked.
 constexpr int kLandingMarkMilliseconds = 1200;
+// How long a note by the caret shows.
+constexpr int kNoteMilliseconds = 4000;
 
 // The characters drawn for a line's text: one cell each. Control characters have no glyph and the
 // soft hyphen is often drawn with no width, either of which would shift the columns behind them.
@@ -51,7 +58,10 @@ ReportView::ReportView(QWidget* parent)
       mouse_(std::make_unique<MouseSelection>(*this)),
       commands_(std::make_unique<CommandKeys>(*this)),
       find_(std::make_unique<FindFlow>(*this)),
-      keys_(std::make_unique<CaretKeys>(*this)) {
+      keys_(std::make_unique<CaretKeys>(*this)),
+      changes_(std::make_unique<ChangeControl>(*this)),
+      findings_(std::make_unique<FindingControl>(*this)),
+      bytes_(std::make_unique<ByteControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -100,6 +110,7 @@ void ReportView::LinesAppended() {
     horizontalScrollBar()->setValue(0);
     selection_.Select(Position{first, 0}, Position{first, 0});
     NotifyCaret();
+    bytes_->CaretMoved();
   }
   find_->Appended(first);
   jumps_->Appended(first);
@@ -117,8 +128,12 @@ void ReportView::ReportCleared() {
   selection_.Reset();
   mouse_->Cleared();
   jumps_->Cleared();
+  changes_->Cleared();
+  findings_->Cleared();
+  bytes_->Cleared();
   landingMark_.stop();
   underline_.reset();
+  if (note_ != nullptr) note_->hide();
   find_->Cleared();
   UpdateScrollBars();
   viewport()->update();
@@ -188,6 +203,7 @@ void ReportView::Select(Position from, Position to) {
 void ReportView::CaretMoved() {
   EnsureVisible(selection_.Caret());
   NotifyCaret();
+  bytes_->CaretMoved();
   viewport()->update();
 }
 
@@ -352,7 +368,9 @@ void ReportView::paintEvent(QPaintEvent* event) {
     // check found after it.
     qreal markX = left + static_cast<qreal>(length + 2) * charWidth_;
     if (marks.references > 0) {
-      const QString count = QStringLiteral("\u2190 %1").arg(marks.references);
+      const QString count = QStringLiteral("\u2190 %1%2")
+                                .arg(marks.references)
+                                .arg(marks.referencesMaybe ? QStringLiteral("?") : QString());
       painter.setPen(quiet);
       painter.drawText(QPointF(markX, y + ascent_), count);
       markX += static_cast<qreal>(count.size() + 1) * charWidth_;
@@ -398,11 +416,63 @@ void ReportView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void ReportView::AddToFoot(QWidget* widget) {
+  if (foot_ == nullptr) {
+    foot_ = new QWidget(this);
+    foot_->setObjectName(QStringLiteral("ReportFoot"));
+    auto* layout = new QVBoxLayout(foot_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    foot_->installEventFilter(this);
+    foot_->hide();
+  }
+  foot_->layout()->addWidget(widget);
+  widget->installEventFilter(this);
+  UpdateFoot();
+}
+
+bool ReportView::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (foot_ != nullptr && (watched == foot_ || watched->parent() == foot_) &&
+      (type == QEvent::ShowToParent || type == QEvent::HideToParent ||
+       type == QEvent::LayoutRequest))
+    UpdateFoot();
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void ReportView::UpdateFoot() {
+  const QList<QWidget*> shown = foot_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  const bool any =
+      std::any_of(shown.begin(), shown.end(), [](QWidget* w) { return !w->isHidden(); });
+  const int height = any ? foot_->layout()->sizeHint().height() : 0;
+  if (height != footHeight_) {
+    // The caret in sight stays in sight as the lines make room.
+    const auto top = static_cast<long long>(verticalScrollBar()->value());
+    const auto line = static_cast<long long>(Caret().line);
+    const bool caretShown = line >= top && line < top + VisibleRows();
+    footHeight_ = height;
+    setViewportMargins(0, 0, 0, height);
+    UpdateScrollBars();
+    if (caretShown) EnsureVisible(Caret());
+  }
+  PlaceFoot();
+}
+
+void ReportView::PlaceFoot() {
+  if (foot_ == nullptr) return;
+  const QRect area = viewport()->geometry();
+  foot_->setGeometry(area.left(), area.bottom() + 1, area.width(), footHeight_);
+  foot_->setVisible(footHeight_ > 0);
+}
+
 void ReportView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
+  PlaceFoot();
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
+  changes_->Place(viewport()->geometry());
+  findings_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {
@@ -427,8 +497,79 @@ void ReportView::focusOutEvent(QFocusEvent* event) {
 // Every input goes down the chain of controllers; keys that none takes scroll as Qt's scroll area
 // scrolls.
 
+void ReportView::ShowNote(const QString& text) {
+  if (note_ == nullptr) {
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("ReportNote"));
+    note_->setFrameShape(QFrame::StyledPanel);
+    note_->setAutoFillBackground(true);
+    note_->setBackgroundRole(QPalette::ToolTipBase);
+    note_->setForegroundRole(QPalette::ToolTipText);
+    note_->setMargin(3);
+    MarkAsAlert(note_);
+    noteTimer_.setSingleShot(true);
+    noteTimer_.setInterval(kNoteMilliseconds);
+    connect(&noteTimer_, &QTimer::timeout, note_, &QWidget::hide);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, note_, &QWidget::hide);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, note_, &QWidget::hide);
+  }
+  note_->hide();
+  note_->setText(text);
+  note_->setAccessibleName(text);
+  note_->adjustSize();
+  // Under the caret's cell, or over it at the foot of the view; inside the view.
+  const QRect area = viewport()->geometry();
+  const QRect cell(mapFromGlobal(CharacterRect(Caret()).topLeft()), CharacterRect(Caret()).size());
+  QPoint at(cell.left(), cell.bottom() + 2);
+  if (at.y() + note_->height() > area.bottom()) at.setY(cell.top() - 2 - note_->height());
+  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - note_->width())));
+  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - note_->height())));
+  note_->move(at);
+  note_->show();
+  note_->raise();
+  noteTimer_.start();
+}
+
+void ReportView::ShowStatus(const QString& text) {
+  if (status_ == nullptr) {
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ReportStatus"));
+    status_->setForegroundRole(QPalette::PlaceholderText);
+    status_->setIndent(kTextMargin);
+    status_->setTextFormat(Qt::PlainText);
+    AddToFoot(status_);
+  }
+  status_->setText(text);
+  status_->setAccessibleName(text);
+}
+
+QString ReportView::StatusShown() const {
+  return status_ != nullptr ? status_->text() : QString();
+}
+
+QString ReportView::NoteShown() const {
+  return note_ != nullptr && note_->isVisible() ? note_->text() : QString();
+}
+
+QVariant ReportView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query != Qt::ImCursorRectangle) return QAbstractScrollArea::inputMethodQuery(query);
+  // The caret's cell, in the view's coordinates, kept within the lines in sight.
+  const QRect area = viewport()->geometry();
+  QRect cell(mapFromGlobal(CharacterRect(Caret()).topLeft()), CharacterRect(Caret()).size());
+  cell.moveTo(
+      std::clamp(cell.left(), area.left(), area.right()),
+      std::clamp(cell.top(), area.top(), std::max(area.top(), area.bottom() - cell.height())));
+  return cell;
+}
+
 void ReportView::keyPressEvent(QKeyEvent* event) {
-  if (!input_->KeyPress(event)) QAbstractScrollArea::keyPressEvent(event);
+  if (note_ != nullptr) note_->hide();
+  if (input_->KeyPress(event)) return;
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit Escaped();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 void ReportView::keyReleaseEvent(QKeyEvent* event) {
@@ -436,6 +577,7 @@ void ReportView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event) {
+  if (note_ != nullptr) note_->hide();
   input_->MousePress(event);
 }
 

@@ -16,9 +16,14 @@
 #include "cpu/LabelTable.h"
 #include "report/Report.h"
 
+class QLabel;
+
 namespace quillon {
 
+class ByteControl;
 class CaretKeys;
+class ChangeControl;
+class FindingControl;
 class CommandKeys;
 class FindFlow;
 class InputController;
@@ -71,6 +76,9 @@ class ReportView : public QAbstractScrollArea {
   CaretKeys& Keys() const { return *keys_; }
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
+  ChangeControl& Changes() const { return *changes_; }
+  FindingControl& Findings() const { return *findings_; }
+  ByteControl& Bytes() const { return *bytes_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
   // Paints `source`'s marks on every line from now on; it must outlive the view.
@@ -136,8 +144,30 @@ class ReportView : public QAbstractScrollArea {
   void SetUnderline(std::optional<Underline> underline);
   const std::optional<Underline>& UnderlineShown() const { return underline_; }
   bool AutoScrolling() const;
+  // A small note by the caret, told to a screen reader: why a command found nothing to act on.
+  // It goes with the next key or click, or after a few seconds.
+  void ShowNote(const QString& text);
+  // The note while it shows, else the empty text.
+  QString NoteShown() const;
+  // The quiet status line at the view's foot: it takes its own room under the lines from the
+  // first call on, so that no line is hidden under it.
+  void ShowStatus(const QString& text);
+  QString StatusShown() const;
+
+  // Shows `widget` in a strip under the lines, inside the view, for notices: while one of the
+  // strip's widgets shows, the lines make room for it, so it covers none of them and the last
+  // stays in reach. The view takes `widget`.
+  void AddToFoot(QWidget* widget);
+
+  // Where the caret is, for an input method and for the menu key's menu.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ signals:
+  // Escape in the report, with no list or bar open for it to close.
+  void Escaped();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -155,6 +185,9 @@ class ReportView : public QAbstractScrollArea {
  private:
   void UpdateMetrics();
   void UpdateScrollBars();
+  // The foot's room follows what it shows; it lies under the viewport.
+  void UpdateFoot();
+  void PlaceFoot();
   // Tells a screen reader that the lines from `first` to the end were appended, or are about to
   // go.
   void NotifyTextChange(std::size_t first, bool inserted);
@@ -170,6 +203,14 @@ class ReportView : public QAbstractScrollArea {
   QTimer landingMark_;
   std::optional<Underline> underline_;
   std::vector<const LineMarkSource*> markSources_;
+  // Made when first asked for.
+  QWidget* foot_ = nullptr;
+  int footHeight_ = 0;
+  // Made when first shown.
+  QLabel* note_ = nullptr;
+  // The status line at the view's foot, under the lines, once it is asked for.
+  QLabel* status_ = nullptr;
+  QTimer noteTimer_;
 
   std::unique_ptr<ReportClipboard> clipboard_;
   std::unique_ptr<JumpControl> jumps_;
@@ -177,6 +218,9 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<CommandKeys> commands_;
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
+  std::unique_ptr<ChangeControl> changes_;
+  std::unique_ptr<FindingControl> findings_;
+  std::unique_ptr<ByteControl> bytes_;
   // The first link of the chain.
   InputController* input_ = nullptr;
 };

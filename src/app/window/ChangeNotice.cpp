@@ -1,54 +1,67 @@
 // SPDX-License-Identifier: MIT
 #include "app/window/ChangeNotice.h"
 
-#include <QAbstractScrollArea>
-#include <QEvent>
+#include <QAccessible>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include "app/view/ReportAccessible.h"
 
 namespace quillon {
 
-ChangeNotice::ChangeNotice(QAbstractScrollArea* view) : QFrame(view), view_(view) {
+ChangeNotice::ChangeNotice(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("ChangeNotice"));
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::ToolTipBase);
   setCursor(Qt::ArrowCursor);
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(6, 2, 4, 2);
+  layout->setContentsMargins(6, 2, 2, 2);
   text_ = new QLabel(this);
   text_->setObjectName(QStringLiteral("ChangeNoticeText"));
   text_->setForegroundRole(QPalette::ToolTipText);
   reload_ = new QPushButton(tr("Reload (F5)"), this);
   reload_->setObjectName(QStringLiteral("ChangeNoticeReload"));
   reload_->setFocusPolicy(Qt::NoFocus);
+  close_ = new QToolButton(this);
+  close_->setObjectName(QStringLiteral("ChangeNoticeClose"));
+  close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  close_->setAutoRaise(true);
+  close_->setFocusPolicy(Qt::NoFocus);
+  close_->setToolTip(tr("Close (Escape)"));
+  close_->setAccessibleName(tr("Close"));
+  // The text takes the room the buttons leave.
   layout->addWidget(text_, 1);
-  layout->addWidget(reload_);
+  layout->addWidget(reload_, 0);
+  layout->addWidget(close_, 0);
   connect(reload_, &QPushButton::clicked, this, &ChangeNotice::ReloadClicked);
-  view_->installEventFilter(this);
+  connect(close_, &QToolButton::clicked, this, &QWidget::hide);
+  MarkAsAlert(this);
   hide();
 }
 
 void ChangeNotice::Tell(const QString& path) {
-  text_->setText(
-      tr("%1 has changed on disk. F5 reloads the report.").arg(QFileInfo(path).fileName()));
-  setToolTip(path);
-  Place();
+  reload_->show();
+  Show(tr("%1 has changed on disk. F5 reloads the report.").arg(QFileInfo(path).fileName()), path);
+}
+
+void ChangeNotice::TellChanges(const QString& text) {
+  reload_->hide();
+  Show(text, QString());
+}
+
+void ChangeNotice::Show(const QString& text, const QString& tip) {
+  text_->setText(text);
+  setToolTip(tip);
+  // Shown without the keyboard going there: a screen reader hears it as an alert, by its name.
+  setAccessibleName(text);
   show();
-  raise();
-}
-
-void ChangeNotice::Place() {
-  const QRect area = view_->viewport()->geometry();
-  const int height = sizeHint().height();
-  setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
-}
-
-bool ChangeNotice::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_ && event->type() == QEvent::Resize && isVisible()) Place();
-  return QFrame::eventFilter(watched, event);
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 }  // namespace quillon

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,13 +20,22 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <cstdlib>
+#include <deque>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "analysis/DescriptorKinds.h"
 #include "analysis/wristapp/Database.h"
+#include "app/control/ByteControl.h"
+#include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
+#include "app/control/FindingControl.h"
+#include "app/control/JumpControl.h"
 #include "app/window/ChangeNotice.h"
 #include "io/Error.h"
 #include "io/Output.h"
@@ -96,17 +106,28 @@ QString CleanPath(const QString& path) {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// A dropped local file's path as the core takes it. On POSIX the URL's bytes are the path, as
+// quillon-report takes it from the command line: a name that is not UTF-8 (a folder named in
+// Latin-1) comes through unchanged, where a decoded text would have replaced its bytes. Only the
+// "." and ".." parts and doubled separators are taken out.
+std::string DroppedPath(const QUrl& url) {
+#ifdef _WIN32
+  return CorePath(CleanPath(url.toLocalFile()));
+#else
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  // Latin-1 keeps each byte as one character, so the separators and dots are cleaned alone.
+  return QDir::cleanPath(QString::fromLatin1(bytes)).toLatin1().toStdString();
+#endif
+}
+
 // The local files among dropped URLs whose extension names a descriptor, in the order dropped.
-QStringList DroppedDescriptors(const QMimeData* data) {
-  QStringList paths;
+std::vector<std::string> DroppedDescriptors(const QMimeData* data) {
+  std::vector<std::string> paths;
   if (data == nullptr || !data->hasUrls()) return paths;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
-    const QString extension = QFileInfo(path).suffix();
-    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
-        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
-      paths << path;
+    std::string path = DroppedPath(url);
+    if (AnalysisFor(path) != nullptr) paths.push_back(std::move(path));
   }
   return paths;
 }
@@ -133,6 +154,8 @@ template <class Command>
 std::optional<std::string> FailureOf(Command&& command) {
   try {
     command();
+  } catch (const std::bad_alloc&) {
+    return std::string("Out of memory");
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
@@ -148,7 +171,9 @@ TFrmMain::TFrmMain(QWidget* parent)
       SaveDialog(nullptr),
       session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
       map_([this] { return session_.report.LineCount(); }),
-      records_(map_, files_) {
+      loads_(session_),
+      bytes_(loads_, map_.Listing()),
+      records_(map_, loads_, findings_, files_) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
   move(361, 189);
@@ -163,7 +188,10 @@ TFrmMain::TFrmMain(QWidget* parent)
   ui_->Memo->setFont(memoFont);
   ui_->Memo->SetReport(&session_.report);
   session_.SetRecordListener(&records_);
+  map_.SetLabels(&session_.labels);
   ui_->Memo->SetMap(&map_, &session_.labels);
+  ui_->Memo->Changes().SetChanges(&changes_);
+  ui_->Memo->Findings().SetFindings(&findings_);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
@@ -180,8 +208,12 @@ TFrmMain::TFrmMain(QWidget* parent)
 
   connect(ui_->Memo->Commands().Command(ReportCommand::Reload), &QAction::triggered, this,
           &TFrmMain::Reload);
-  notice_ = new ChangeNotice(ui_->Memo);
+  notice_ = new ChangeNotice;
+  ui_->Memo->AddToFoot(notice_);
+  // The status under the notice, at the very foot.
+  ui_->Memo->Bytes().SetBytes(&bytes_);
   connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
+  connect(ui_->Memo, &ReportView::Escaped, notice_, &QWidget::hide);
   connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);
 
   connect(ui_->BtLoad, &QPushButton::clicked, this, &TFrmMain::BtLoadClick);
@@ -194,14 +226,29 @@ TFrmMain::TFrmMain(QWidget* parent)
 TFrmMain::~TFrmMain() = default;
 
 // The session's construction has cleared the code image, prepared the instruction table (its
-// messages shown by ShowMessage) and set both load addresses to 0; the labels come last.
+// messages shown by ShowMessage) and set both load addresses to 0; the labels come last, each of
+// their lines checked, under the rules of the rules file beside them.
 void TFrmMain::FormCreate() {
   files_.Add(QStringLiteral("labels.cfg"));
-  session_.LoadLabels("labels.cfg");
+  files_.Add(QString::fromLatin1(ReportFindings::kRulesFile));
+  findings_.Restart(session_.Files());
+  const auto told = [this] {
+    findings_.LabelsRead();
+    ui_->Memo->Findings().FindingsFound();
+  };
+  try {
+    session_.LoadLabels("labels.cfg", Opening::RegularOnly, &findings_.StartLabels("labels.cfg"));
+  } catch (...) {
+    told();
+    throw;
+  }
+  told();
 }
 
 void TFrmMain::Records::OnSectionStart(const Section& section) {
   map_.OnSectionStart(section);
+  loads_.OnSectionStart(section);
+  findings_.OnSectionStart(section);
   // Watched whether it could be read or not: a missing file that comes is a change too.
   files_.Add(FromCorePath(section.opened));
 }
@@ -247,20 +294,20 @@ void TFrmMain::BtLoadClick() {
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
-  const QStringList paths = DroppedDescriptors(event->mimeData());
-  if (paths.isEmpty() || !AcceptAsCopy(event)) return;
+  std::vector<std::string> paths = DroppedDescriptors(event->mimeData());
+  if (paths.empty() || !AcceptAsCopy(event)) return;
   // The loads run once the drop has ended, so that an error box does not keep the program the
   // files came from waiting.
   QTimer::singleShot(0, this, [this, paths] {
-    for (const QString& path : paths) LoadFile(path);
+    for (const std::string& path : paths) LoadPath(path);
     FocusReport();
   });
 }
@@ -272,16 +319,26 @@ void TFrmMain::FocusReport() {
 }
 
 void TFrmMain::LoadFile(const QString& path) {
-  descriptors_ << CleanPath(path);
-  LoadDescriptor(descriptors_.constLast());
+  LoadPath(CorePath(CleanPath(path)));
 }
 
-void TFrmMain::LoadDescriptor(const QString& path) {
+void TFrmMain::LoadPath(const std::string& path) {
+  descriptors_.push_back(path);
+  LoadDescriptor(path);
+}
+
+void TFrmMain::LoadDescriptor(const std::string& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
+  loads_.StartLoad();
+  findings_.StartLoad(path);
   // The core takes the path as the file system's bytes, as the report shows it.
-  const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
+  const auto failure = FailureOf([&] { session_.Load(path); });
+  if (failure) loads_.LoadFailed();
+  // What the load read is checked, to its end or to its error.
+  findings_.FinishLoad(map_, session_.labels);
+  ui_->Memo->Findings().FindingsFound();
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
@@ -298,10 +355,27 @@ void TFrmMain::BtSaveClick() {
 
 void TFrmMain::SaveFile(const QString& path) {
   // The core writes the report straight from where it is kept, and replaces a file only once
-  // everything is written, so a failed save leaves an existing file as it was.
+  // everything is written, so a failed save leaves an existing file as it was. No file that the
+  // report was read from is written over.
+  SaveOptions options;
+  for (const QString& file : files_.Paths()) {
+    if (const std::optional<FileIdentity> identity = IdentityOf(CorePath(file)))
+      options.inputs.push_back(*identity);
+  }
+  options.inputReason = "it is a file of the report";
+  // While another program's lock holds the save up, the window repaints; the keys and clicks of
+  // that time wait for the save to end.
+  options.waiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   const auto failure = FailureOf([&] {
-    quillon::SaveFile(CorePath(path),
-                      [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); });
+    try {
+      quillon::SaveFile(
+          CorePath(path), [this](OutputStream& out) { session_.report.WriteTo(out, "\r\n"); },
+          options);
+    } catch (const SaveError& e) {
+      // A file refused as it is tells why.
+      if (e.Reason() != options.inputReason && e.Reason() != kLockedFile) throw;
+      throw Error(std::string(e.what()) + ": " + e.Reason());
+    }
   });
   if (failure) ShowError(*failure);
 }
@@ -310,6 +384,9 @@ void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
   ui_->Memo->ReportClearing();
   emptyCore();
   map_.Clear();
+  loads_.Clear();
+  changes_.Clear();
+  findings_.Clear();
   files_.Clear();
   notice_->hide();
   ui_->Memo->ReportCleared();
@@ -317,7 +394,9 @@ void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
 
 void TFrmMain::BtClearClick() {
   EmptyReport([this] { session_.report.Clear(); });
+  ui_->Memo->Findings().FindingsFound();
   files_.Add(QStringLiteral("labels.cfg"));
+  files_.Add(QString::fromLatin1(ReportFindings::kRulesFile));
   descriptors_.clear();
   FocusReport();
 }
@@ -326,16 +405,41 @@ void TFrmMain::Reload() {
   ReportView* view = ui_->Memo;
   const ReportView::Position caret = view->Caret();
   const ReportMap::Place place = map_.PlaceOf(caret.line);
+  // The ways back and forward are kept as the caret is: by address and block, else by line.
+  using Kept = std::vector<std::pair<ReportMap::Place, std::size_t>>;
+  const auto keep = [this](const std::deque<ReportView::Position>& places) {
+    Kept kept;
+    for (const ReportView::Position& at : places)
+      kept.emplace_back(map_.PlaceOf(at.line), at.column);
+    return kept;
+  };
+  const auto findAgain = [this](const Kept& kept) {
+    std::deque<ReportView::Position> places;
+    for (const auto& [at, column] : kept)
+      if (const std::optional<std::size_t> line = map_.LineOf(at))
+        places.push_back(ReportView::Position{*line, column});
+    return places;
+  };
+  const Kept back = keep(view->Jumps().Places().BackPlaces());
+  const Kept forward = keep(view->Jumps().Places().ForwardPlaces());
   // The caret's line keeps its row in the view.
   const long long row = static_cast<long long>(caret.line) - view->verticalScrollBar()->value();
+  const std::vector<ReportLoad> before = loads_.Take();
   EmptyReport([this] { session_.Restart(); });
   if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
-  for (const QString& path : descriptors_) LoadDescriptor(path);
+  for (const std::string& path : descriptors_) LoadDescriptor(path);
+  changes_.Compare(before, loads_.Loads(), map_.Listing());
+  view->Changes().ChangesFound();
+  const std::size_t count = changes_.Changes().size();
+  notice_->TellChanges(count == 0   ? tr("No change since the last load")
+                       : count == 1 ? tr("1 change since the last load")
+                                    : tr("%1 changes since the last load").arg(count));
   if (const std::optional<std::size_t> line = map_.LineOf(place)) {
     view->verticalScrollBar()->setValue(
         static_cast<int>(std::max(0LL, static_cast<long long>(*line) - row)));
     view->SetCaret(ReportView::Position{*line, caret.column}, false);
   }
+  view->Jumps().SetPlaces(findAgain(back), findAgain(forward));
   FocusReport();
 }
 

@@ -2,6 +2,7 @@
 #include "app/window/ReportLists.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -238,6 +239,11 @@ ReportList::ReportList(QWidget* parent, const QString& name, QAbstractItemModel*
   rows_->installEventFilter(this);
   connect(rows_, &QTreeView::doubleClicked, this, &ReportList::Choose);
   layout->addWidget(rows_, 1);
+  // A click elsewhere, in the report or on another control, takes the keyboard out of the list,
+  // and the list closes. Another window taking the keyboard for a while does not close it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (isVisible() && now != nullptr && now->window() == window() && !isAncestorOf(now)) hide();
+  });
   hide();
 }
 
@@ -252,6 +258,7 @@ void ReportList::Open(const QString& title) {
   ResetCurrent();
   show();
   raise();
+  if (choices_ != nullptr) choices_->setCurrentIndex(0);
   if (filter_ != nullptr) {
     filter_->clear();
     filter_->setFocus(Qt::ShortcutFocusReason);
@@ -275,7 +282,10 @@ void ReportList::Place(const QRect& area) {
                spacing + rows_->header()->sizeHint().height() + row * shown +
                2 * rows_->frameWidth();
   if (filter_ != nullptr) height += filter_->sizeHint().height() + spacing;
-  setGeometry(room.left(), room.top(), std::max(0, std::min(room.width(), cell * 84)),
+  if (choices_ != nullptr) height += choices_->sizeHint().height() + spacing;
+  // A list of long rows of its own columns takes the view's whole width.
+  const int widest = columnCells_.empty() ? cell * 84 : room.width();
+  setGeometry(room.left(), room.top(), std::max(0, std::min(room.width(), widest)),
               std::max(0, std::min(room.height(), height)));
   // The first columns as wide as their usual text and their title, the last takes the rest.
   const auto fit = [&](int column, int cells) {
@@ -283,7 +293,10 @@ void ReportList::Place(const QRect& area) {
     rows_->setColumnWidth(column,
                           std::max(cells * cell, metrics.horizontalAdvance(title) + 2 * cell));
   };
-  if (filter_ == nullptr) {
+  if (!columnCells_.empty()) {
+    for (std::size_t column = 0; column < columnCells_.size(); ++column)
+      fit(static_cast<int>(column), columnCells_[column]);
+  } else if (filter_ == nullptr) {
     fit(0, 6);
     fit(1, 14);
     fit(2, 28);
@@ -309,6 +322,19 @@ QString ReportList::FilterText() const {
   return filter_ != nullptr ? filter_->text() : QString();
 }
 
+void ReportList::AddChoices(const QString& name, const QStringList& choices) {
+  choices_ = new QComboBox(this);
+  choices_->setObjectName(objectName() + QStringLiteral("Choice"));
+  choices_->setAccessibleName(name);
+  choices_->addItems(choices);
+  connect(choices_, &QComboBox::currentIndexChanged, this, &ReportList::ChoiceMade);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(1, choices_);
+}
+
+int ReportList::Choice() const {
+  return choices_ != nullptr ? choices_->currentIndex() : 0;
+}
+
 void ReportList::Choose() {
   const int row = CurrentRow();
   if (row >= 0) emit Chosen(row);
@@ -323,8 +349,9 @@ bool ReportList::eventFilter(QObject* watched, QEvent* event) {
       Choose();
       return true;
     case Qt::Key_Escape:
-      hide();
+      // The keyboard goes where Closed puts it before the list hides, never to the next control.
       emit Closed();
+      hide();
       return true;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/model/ReportMap.h"
 #include "report/Report.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTreeView;
@@ -69,8 +71,10 @@ class OutlineModel : public QAbstractTableModel {
 };
 
 // A list over the report view, under a title and, for the outline, a filter field: Up and Down
-// choose a row (from the field too), Enter or a double click goes to its line, Escape closes it.
-// It lies over the view's top left, so the window's layout stays as it is.
+// choose a row (from the field too), Enter or a double click goes to its line, Escape closes it
+// (told by Closed, whose receiver puts the keyboard back), and so does the keyboard going to
+// another control of the window, as a click there gives it. It lies over the view's top left, so
+// the window's layout stays as it is.
 class ReportList : public QFrame {
   Q_OBJECT
 
@@ -89,10 +93,18 @@ class ReportList : public QFrame {
   int CurrentRow() const;
   // The filter's text, empty without a filter.
   QString FilterText() const;
+  // A choice of `choices` between the title and the filter, named `name` for a screen reader;
+  // the first is chosen whenever the list opens (told by ChoiceMade).
+  void AddChoices(const QString& name, const QStringList& choices);
+  int Choice() const;
+  // The widths of the columns but the last, in character cells, instead of the references' or
+  // the outline's; the list then takes the whole width it is placed in.
+  void SetColumnCells(std::vector<int> cells) { columnCells_ = std::move(cells); }
 
  signals:
   void Chosen(int row);
   void Filtered(const QString& text);
+  void ChoiceMade(int choice);
   void Closed();
 
  protected:
@@ -102,8 +114,10 @@ class ReportList : public QFrame {
   void Choose();
 
   QLabel* title_;
+  QComboBox* choices_ = nullptr;
   QLineEdit* filter_ = nullptr;
   QTreeView* rows_;
+  std::vector<int> columnCells_;
 };
 
 }  // namespace quillon

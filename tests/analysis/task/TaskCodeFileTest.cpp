@@ -10,6 +10,7 @@
 #include "Checks.h"
 #include "FileBytes.h"
 #include "MemoryFiles.h"
+#include "StepTest.h"
 #include "analysis/task/PeriodicTask.h"
 #include "report/Format.h"
 
@@ -101,25 +102,12 @@ bool IsBlockRuleOrDump(const std::string& line) {
          (line.starts_with("0x") && line.find(" = ") == line.npos);
 }
 
-class TaskCodeFileTest : public ::testing::Test {
+// The code file t/TICK.COD.
+class TaskCodeFileTest : public testing::StepTest {
  protected:
-  TaskCodeFileTest() { session.labels.Set(TaskCodeLoadAddress, "TASK"); }
-
-  // Reports `bytes` as the code file t/TICK.COD; returns the error's message, empty if none.
-  std::string Run(const std::string& bytes) {
-    files.Add("t/TICK.COD", bytes);
-    return Run();
+  TaskCodeFileTest() : StepTest(ReportTaskCodeFile, "t/", "TICK.COD") {
+    session.labels.Set(TaskCodeLoadAddress, "TASK");
   }
-  std::string Run() {
-    return testing::ErrorOf([this] { ReportTaskCodeFile(session, "t/", "TICK.COD"); });
-  }
-
-  std::vector<std::uint8_t> Image(std::int32_t address, int count) const {
-    return testing::ImageBytes(session.image, address, count);
-  }
-
-  MemoryFiles files;
-  Session session{files};
 };
 
 TEST_F(TaskCodeFileTest, ReportsEveryBlockOverlaidAtTheLoadAddressAndListedInTurn) {

@@ -11,6 +11,7 @@
 #include "Checks.h"
 #include "FileBytes.h"
 #include "MemoryFiles.h"
+#include "StepTest.h"
 #include "analysis/wristapp/WristApp.h"
 #include "report/Format.h"
 
@@ -87,29 +88,14 @@ bool IsField(const std::string& line) {
   return line.find(" = ") != line.npos;
 }
 
-class CodeFileTest : public ::testing::Test {
+// The code file w/APP.COD.
+class CodeFileTest : public testing::StepTest {
  protected:
-  CodeFileTest() {
+  CodeFileTest() : StepTest(ReportCodeFile, "w/", "APP.COD") {
     session.labels.Set(0x2000, "MAIN");
     session.BackgroundAddress = 0x2000;
     session.StateManagerAddress = 0x3000;
   }
-
-  // Reports `bytes` as the code file w/APP.COD; returns the error's message, empty if none.
-  std::string Run(const std::string& bytes) {
-    files.Add("w/APP.COD", bytes);
-    return Run();
-  }
-  std::string Run() {
-    return testing::ErrorOf([this] { ReportCodeFile(session, "w/", "APP.COD"); });
-  }
-
-  std::vector<std::uint8_t> Image(std::int32_t address, int count) const {
-    return testing::ImageBytes(session.image, address, count);
-  }
-
-  MemoryFiles files;
-  Session session{files};
 };
 
 TEST_F(CodeFileTest, ReportsHeaderTableAndEveryBlockListedRightAfterItIsLoaded) {

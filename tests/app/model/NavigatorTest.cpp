@@ -84,7 +84,7 @@ TEST_F(NavigatorTest, OnlyTheJumpTargetAsTheLineNamesItIsFollowed) {
     std::size_t first;
     std::size_t last;
     std::optional<std::uint16_t> target;   // TargetNamed
-    std::optional<std::size_t> goesTo;     // LineOfTarget
+    std::optional<std::size_t> goesTo;     // FollowOf
     std::optional<std::uint16_t> address;  // AddressAt
   };
   for (const Case& test : {
@@ -105,7 +105,10 @@ TEST_F(NavigatorTest, OnlyTheJumpTargetAsTheLineNamesItIsFollowed) {
         text.mid(static_cast<qsizetype>(test.first), static_cast<qsizetype>(test.last - test.first))
             .toStdString();
     EXPECT_EQ(navigator_.TargetNamed(test.line, text, test.first, test.last), test.target) << word;
-    EXPECT_EQ(navigator_.LineOfTarget(test.line, text, test.first, test.last), test.goesTo) << word;
+    const std::optional<Navigator::Follow> follow =
+        navigator_.FollowOf(test.line, text, test.first, test.last);
+    EXPECT_EQ(follow.has_value(), test.target.has_value()) << word;
+    EXPECT_EQ(follow ? follow->line : std::nullopt, test.goesTo) << word;
     EXPECT_EQ(navigator_.AddressAt(test.line, text, test.first, test.last), test.address) << word;
   }
   // A label on a line that is no listing line is the label's address.

@@ -48,44 +48,79 @@ class ReportMapTest : public testing::Test {
   ReportMap map_{[this] { return session_.report.LineCount(); }};
 };
 
-TEST_F(ReportMapTest, ReferencesAreEveryListingLineNamingTheAddressInReportOrder) {
+// Each listing line that names an address is resolved from its own block: it names its own
+// block's instruction, COMMON's from a state, or else the address in its load. A state's jump is
+// never counted for another state's code at the same address.
+TEST_F(ReportMapTest, ReferencesAreResolvedFromEachLinesOwnBlock) {
+  const std::size_t stateOne =
+      LineOf("-- STATE 01 code block -----------------------------------------");
+  const std::size_t second =
+      LineOf("-- SECOND code block -------------------------------------------");
+  const std::size_t minute =
+      LineOf("-- MINUTE code block -------------------------------------------");
   struct Case {
-    std::uint16_t address;
+    std::size_t line;  // of the instruction named
     std::vector<std::string> lines;
   };
   for (const Case& test : {
            // A relative jump.
-           Case{0x1019, {"1006 E6 12       JRS  Z, BackgroundDone"}},
+           Case{LineOf("BackgroundDone:1019 F8          RET  "),
+                {"1006 E6 12       JRS  Z, BackgroundDone"}},
            // Calls and long jumps from COMMON and STATE 0.
-           Case{0x101A,
+           Case{LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]"),
                 {"1016 F2 02 00    CARL ShowCounter", "140E F3 0A FC    JRL  ShowCounter",
                  "141D F3 FB FB    JRL  ShowCounter"}},
-           // Reads and writes of a variable, in every block.
-           Case{0x0211,
-                {"Background:1000 CE D0 11 02 LD   A, [AppFlags]",
-                 "1404 CE D0 11 02 LD   A, [AppFlags]", "140A CE D4 11 02 LD   [AppFlags], A",
-                 "1404 CE D0 11 02 LD   A, [AppFlags]", "140A CE D4 11 02 LD   [AppFlags], A"}},
-           // A target without a label, in STATE 0's listing and in the task's.
-           Case{0x1411, {"1402 E7 0E       JRS  NZ, 1411H"}},
-           Case{0xF324,
-                {"F321 E4 02       JRS  C, F324H", "F321 E4 02       JRS  C, F324H",
-                 "F321 E4 02       JRS  C, F324H"}},
+           // STATE 0's target, and STATE 1's instruction at the same address, which STATE 0's
+           // jump never reaches.
+           Case{LineOf("1411 32 03       CP   A, #03H"), {"1402 E7 0E       JRS  NZ, 1411H"}},
+           Case{LineOf("1411 F8          RET  ", stateOne), {}},
+           // Each task block's jump names its own block's instruction.
+           Case{LineOf("F324 CE D4 80 02 LD   [TickSeconds], A", second),
+                {"F321 E4 02       JRS  C, F324H"}},
+           Case{LineOf("F324 CE D4 81 02 LD   [TickMinutes], A", minute),
+                {"F321 E4 02       JRS  C, F324H"}},
            // Named by nothing.
-           Case{0x1000, {}},
+           Case{LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]"), {}},
        }) {
-    const std::vector<std::uint32_t> lines = map_.Listing().ReferencesTo(test.address);
-    EXPECT_EQ(Texts(lines), test.lines) << std::hex << test.address;
-    EXPECT_EQ(map_.Listing().ReferenceCount(test.address), test.lines.size())
-        << std::hex << test.address;
+    const std::optional<Located> at = map_.Space().AtLine(test.line);
+    ASSERT_TRUE(at) << Line(test.line);
+    const std::vector<std::uint32_t> lines = map_.References().To(*at);
+    EXPECT_EQ(Texts(lines), test.lines) << Line(test.line);
+    for (const std::uint32_t line : lines)
+      EXPECT_EQ(map_.Outline().LoadOrdinal(line), map_.Outline().LoadOrdinal(test.line));
+    const std::optional<SpaceReferences::Mark> mark = map_.References().MarkOfLine(test.line);
+    EXPECT_EQ(mark ? mark->count : 0u, test.lines.size()) << Line(test.line);
+    EXPECT_FALSE(mark && mark->maybe) << Line(test.line);
   }
+  // Reads and writes of a variable, in every block.
+  EXPECT_EQ(Texts(map_.References().ToAddress(0, 0x0211)),
+            (std::vector<std::string>{
+                "Background:1000 CE D0 11 02 LD   A, [AppFlags]",
+                "1404 CE D0 11 02 LD   A, [AppFlags]", "140A CE D4 11 02 LD   [AppFlags], A",
+                "1404 CE D0 11 02 LD   A, [AppFlags]", "140A CE D4 11 02 LD   [AppFlags], A"}));
 
   // Emptied and loaded again, the counts start anew rather than adding up.
+  const std::size_t showCounter = LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]");
   session_.report.Clear();
   map_.Clear();
-  EXPECT_EQ(map_.Listing().ReferenceCount(0x101A), 0u);
-  EXPECT_TRUE(map_.Listing().ReferencesTo(0x101A).empty());
+  EXPECT_FALSE(map_.References().MarkOfLine(showCounter));
   Load();
-  EXPECT_EQ(map_.Listing().ReferenceCount(0x101A), 3u);
+  EXPECT_EQ(map_.References().MarkOfLine(showCounter)->count, 3u);
+}
+
+// The same build loaded twice: each load's lines count and list only their own load's callers.
+TEST_F(ReportMapTest, ReferencesArePerLoad) {
+  const std::size_t first = LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]");
+  session_.Load(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+  const std::size_t again = LineOf("ShowCounter:101A CE D0 10 02 LD   A, [AppCounter]", first + 1);
+  for (const std::size_t line : {first, again}) {
+    const std::vector<std::uint32_t> lines = map_.References().To(*map_.Space().AtLine(line));
+    EXPECT_EQ(lines.size(), 3u);
+    for (const std::uint32_t caller : lines)
+      EXPECT_EQ(map_.Outline().LoadOrdinal(caller), map_.Outline().LoadOrdinal(line));
+    EXPECT_EQ(map_.References().MarkOfLine(line)->count, 3u);
+  }
+  EXPECT_EQ(map_.References().ToAddress(2, 0x0211).size(), 5u);
 }
 
 TEST_F(ReportMapTest, ListingLinesTellTheirAddressInstructionAndLabel) {
@@ -123,10 +158,10 @@ TEST_F(ReportMapTest, LabelInsideAnInstructionThatNothingNamesIsAtTheCoveringLin
             LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]"));
 }
 
-// A jump lands on the instruction that covers its target, in the jumping line's listing when that
-// one covers it, else in the latest that does; the byte just past a listing's last instruction is
-// no instruction of that listing.
-TEST_F(ReportMapTest, JumpTargetsLandOnlyWhereAListingsInstructionsReach) {
+// A jump lands on the instruction that covers its target, as the address space answers from the
+// jumping line's block: its own instruction, COMMON's from a state; the byte just past a state's
+// listing lies beyond it, where another state's code is not loaded.
+TEST_F(ReportMapTest, JumpTargetsLandOnlyWhereTheBlocksInstructionsReach) {
   const std::size_t common = LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]");
   const std::size_t stateZero = LineOf("StateEntry:1400 32 01       CP   A, #01H");
   const std::size_t stateOne = LineOf("StateEntry:1400 32 01       CP   A, #01H", stateZero + 1);
@@ -140,17 +175,20 @@ TEST_F(ReportMapTest, JumpTargetsLandOnlyWhereAListingsInstructionsReach) {
            Case{common, 0x1040, LineOf("1040 F8          RET  ")},
            Case{common, 0x1041, none},  // just past COMMON's listing, which no other covers
            Case{stateOne, 0x141B, LineOf("RunningDone:141B F8          RET  ")},
-           // Just past STATE 1's listing: within STATE 0's, inside its CARL.
-           Case{stateOne, 0x141C, LineOf("141A F2 1A FC    CARL ClearDigits")},
+           // Just past STATE 1's listing: within STATE 0's, which is not loaded with STATE 1.
+           Case{stateOne, 0x141C, none},
+           Case{stateOne, 0x1019, LineOf("BackgroundDone:1019 F8          RET  ")},
            Case{stateZero, 0x1429, LineOf("StoppedDone:1429 F8          RET  ")},
            Case{stateZero, 0x142A, none},
        }) {
-    const std::optional<std::size_t> line =
-        map_.Listing().LineOfAddressNear(test.from, test.address);
+    const Resolution answer =
+        map_.Space().Resolve(map_.Space().AtLine(test.from)->place, test.address);
     if (test.line == none) {
-      EXPECT_FALSE(line) << std::hex << test.address << " at " << Line(*line);
+      EXPECT_TRUE(answer.found.empty()) << std::hex << test.address;
     } else {
-      EXPECT_EQ(line, test.line) << std::hex << test.address;
+      ASSERT_EQ(answer.found.size(), 1u) << std::hex << test.address;
+      EXPECT_EQ(map_.Space().InstructionAt(answer.found[0]).line, test.line)
+          << std::hex << test.address;
     }
   }
   // Within COMMON's lines only, the byte past its end is not found either.

@@ -4,7 +4,9 @@
 // working directory with its own wristapp, periodic task and labels.cfg.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <memory>
 #include <string>
@@ -215,20 +218,23 @@ TEST_F(ReloadTest, ChangedFileOfTheReportIsToldAndOffersReload) {
   EXPECT_TRUE(text->text().contains(QStringLiteral("CLOCK.COD"))) << text->text().toStdString();
   EXPECT_TRUE(text->text().contains(QStringLiteral("F5"))) << text->text().toStdString();
   // Over the view, inside it, the layout as it was.
-  EXPECT_TRUE(memo_->rect().contains(notice_->geometry()))
-      << testing::PrintToString(notice_->geometry());
+  const QRect shown(notice_->mapTo(memo_, QPoint(0, 0)), notice_->size());
+  EXPECT_TRUE(memo_->rect().contains(shown)) << testing::PrintToString(shown);
   EXPECT_EQ(Text(), before);
 
-  QTest::mouseClick(notice_->findChild<QPushButton*>(QStringLiteral("ChangeNoticeReload")),
-                    Qt::LeftButton);
-  EXPECT_FALSE(notice_->isVisible());
+  auto* reload = notice_->findChild<QPushButton*>(QStringLiteral("ChangeNoticeReload"));
+  QTest::mouseClick(reload, Qt::LeftButton);
+  // The notice now tells what the reload found changed, with no button.
+  EXPECT_TRUE(text->text().endsWith(QStringLiteral("changes since the last load")))
+      << text->text().toStdString();
+  EXPECT_FALSE(reload->isVisible());
   EXPECT_NE(Text(), before);
   EXPECT_EQ(Text(), FreshReport({"CLOCK.app"}));
   EXPECT_EQ(window_->focusWidget(), memo_);
 
   // Changed again after the reload, told again; labels.cfg is one of the report's files too.
   WriteFile(Path("labels.cfg"), "Other=0100\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return notice_->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reload->isVisible(); }, 5000));
   EXPECT_TRUE(text->text().contains(QStringLiteral("labels.cfg"))) << text->text().toStdString();
   // Clear forgets the files and the notice.
   QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
@@ -284,11 +290,12 @@ TEST_F(ReloadTest, KeyboardAloneOpensListsGoesAndReloadsInPlace) {
   EXPECT_EQ(Line(entry), "Entry: 200 FF          NOP  ");
   keys(Qt::Key_F12, Qt::ShiftModifier);
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("ReferencesTitle"))->text(),
-            "References to Entry: 4");
+            "References to Entry: 1");
   keys(Qt::Key_Return);
   const std::size_t jump = memo_->Caret().line;
   EXPECT_EQ(Line(jump), " 201 F1 FE       JRS  Entry");
-  EXPECT_LT(jump, entry);  // STATE 0's, the first row
+  // STATE 3's own: each state's jump names its own Entry, and go to lands in the latest listing.
+  EXPECT_GT(jump, entry);
   keys(Qt::Key_Left, Qt::AltModifier);
   EXPECT_EQ(memo_->Caret().line, entry);
 
@@ -326,6 +333,89 @@ TEST_F(ReloadTest, GoToALabelInsideAnInstructionLandsOnTheCoveringLine) {
     QTest::keyClick(window_->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(Line(memo_->Caret().line), " 100 CE D0 11 02 LD   A, [0211H]") << typed;
     EXPECT_EQ(window_->focusWidget(), memo_) << typed;
+  }
+}
+
+// The notice takes room of its own at the foot of the view: it covers no line, the last line
+// stays in reach, no control of the form moves. Its text is whole beside its buttons and names
+// the file that changed; a screen reader is told it as an alert. Escape in the report or its
+// close button puts it away, and the lines take their room back.
+TEST_F(ReloadTest, ChangeNoticeTakesItsOwnRoomAndIsPutAwayByEscapeOrItsCloseButton) {
+  for (int i = 0; i < 4; ++i) window_->LoadFile(Path("CLOCK.app"));
+  std::vector<QRect> before;
+  const QList<QWidget*> controls = window_->findChildren<QWidget*>();
+  for (QWidget* control : controls) before.push_back(control->geometry());
+  const QRect viewport = memo_->viewport()->geometry();
+  QTest::keyClick(memo_, Qt::Key_End, Qt::ControlModifier);
+  ASSERT_EQ(memo_->Caret().line, Lines() - 1);
+
+  for (const bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "close button");
+    // A file is told once until the report is made anew.
+    if (!byEscape) {
+      QTest::keyClick(memo_, Qt::Key_F5);
+      // What the reload found is told in the same place, and put away the same way.
+      ASSERT_TRUE(notice_->isVisible());
+      QTest::keyClick(memo_, Qt::Key_Escape);
+      ASSERT_FALSE(notice_->isVisible());
+      QTest::keyClick(memo_, Qt::Key_End, Qt::ControlModifier);
+    }
+    // The third file of the report changes; the first two are only touched.
+    WriteFile(Path("CLOCK.app"), kWristApp);
+    QFile labels(Path("labels.cfg"));
+    ASSERT_TRUE(labels.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(labels.setFileTime(QDateTime::currentDateTime().addSecs(byEscape ? 60 : 120),
+                                   QFileDevice::FileModificationTime));
+    labels.close();
+    std::string parameters = ParameterBlock();
+    parameters[0] = byEscape ? '\1' : '\2';
+    WriteFile(Path("CLOCK.PAR"), parameters);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice_->isVisible(); }, 5000));
+    auto* text = notice_->findChild<QLabel*>(QStringLiteral("ChangeNoticeText"));
+    auto* reload = notice_->findChild<QPushButton*>(QStringLiteral("ChangeNoticeReload"));
+    auto* close = notice_->findChild<QToolButton*>(QStringLiteral("ChangeNoticeClose"));
+    ASSERT_TRUE(text && reload && close);
+    EXPECT_EQ(text->text(), "CLOCK.PAR has changed on disk. F5 reloads the report.");
+    EXPECT_EQ(notice_->toolTip(), Path("CLOCK.PAR"));
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(notice_);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(told->text(QAccessible::Name), text->text());
+    // The text whole, left of the buttons, which are as wide as they need.
+    EXPECT_GE(text->width(), text->sizeHint().width());
+    EXPECT_LE(text->geometry().right(), reload->geometry().left());
+    EXPECT_LE(reload->width(), reload->sizeHint().width() + 8);
+    EXPECT_LE(reload->geometry().right(), close->geometry().left());
+
+    // Under the lines, inside the view; the lines make room, and the caret's last line is still
+    // in sight.
+    const QRect shown(notice_->mapTo(memo_, QPoint(0, 0)), notice_->size());
+    const QRect lines = memo_->viewport()->geometry();
+    EXPECT_TRUE(memo_->rect().contains(shown)) << testing::PrintToString(shown);
+    EXPECT_FALSE(lines.intersects(shown)) << testing::PrintToString(lines);
+    EXPECT_EQ(lines.top(), viewport.top());
+    EXPECT_EQ(lines.bottom() + 1, shown.top());
+    EXPECT_LT(lines.height(), viewport.height());
+    const int top = memo_->verticalScrollBar()->value();
+    EXPECT_GE(static_cast<int>(Lines()) - 1, top);
+    EXPECT_LT(static_cast<int>(Lines()) - 1, top + lines.height() / memo_->LineHeight());
+    EXPECT_EQ(memo_->verticalScrollBar()->maximum(),
+              static_cast<int>(Lines()) - lines.height() / memo_->LineHeight());
+    for (int i = 0; i < controls.size(); ++i)
+      if (controls[i]->isWindow() || memo_->isAncestorOf(controls[i]))
+        continue;
+      else
+        EXPECT_EQ(controls[i]->geometry(), before[static_cast<std::size_t>(i)])
+            << controls[i]->objectName().toStdString();
+
+    if (byEscape) {
+      QTest::keyClick(memo_, Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(close, Qt::LeftButton);
+    }
+    EXPECT_FALSE(notice_->isVisible());
+    EXPECT_EQ(memo_->viewport()->geometry(), viewport);
+    EXPECT_EQ(window_->focusWidget(), memo_);
   }
 }
 

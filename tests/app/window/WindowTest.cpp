@@ -4,6 +4,12 @@
 // working directory that holds a small wristapp, a periodic task and labels.cfg.
 #include "WindowFixture.h"
 
+#ifndef _WIN32
+#include <sys/file.h>
+
+#include <atomic>
+#endif
+
 namespace quillon {
 namespace {
 
@@ -277,7 +283,93 @@ TEST_F(WindowTest, SaveThatCannotCreateItsFileShowsTheErrorBox) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(WindowTest, SaveOntoAFileOfTheReportIsRefused) {
+  const auto window = StartWindow();
+  window->LoadFile(Path("WATCH.App"));
+  const std::size_t lines = Lines(*window);
+  for (const char* name : {"WATCH.App", "WATCH.COD", "WATCH.PAR", "labels.cfg"}) {
+    const QString path = Path(name);
+    const std::string before = ReadFile(path);
+    BoxSeen box;
+    modals_.Next(Answer(QMessageBox::Ok, &box));
+    window->SaveFile(path);
+    EXPECT_EQ(box.text,
+              "Unable to create file \"" + path + "\": it is a file of the report." + kBoxTail);
+    EXPECT_EQ(ReadFile(path), before) << name;
+    EXPECT_EQ(Lines(*window), lines);
+  }
+  // A file that the report was not read from is saved; after Clear, so is the descriptor.
+  window->SaveFile(Path("watch.app.bak"));
+  EXPECT_EQ(ReadFile(Path("watch.app.bak")), window->session().report.Text("\r\n"));
+  Click(*window, "BtClear");
+  window->SaveFile(Path("WATCH.App"));
+  EXPECT_EQ(ReadFile(Path("WATCH.App")), "");
+}
+
 #ifndef _WIN32
+TEST_F(WindowTest, SaveOntoAnotherNameOfAFileOfTheReportIsRefused) {
+  const auto window = StartWindow();
+  window->LoadFile(Path("WATCH.App"));
+  ASSERT_EQ(::link(Path("WATCH.COD").toUtf8().constData(), Path("code.cod").toUtf8().constData()),
+            0);
+  const std::string before = ReadFile(Path("WATCH.COD"));
+  BoxSeen box;
+  modals_.Next(Answer(QMessageBox::Ok, &box));
+  window->SaveFile(Path("code.cod"));
+  EXPECT_TRUE(box.text.startsWith("Unable to create file \"" + Path("code.cod") +
+                                  "\": it is a file of the report."));
+  EXPECT_EQ(ReadFile(Path("WATCH.COD")), before);
+}
+
+TEST_F(WindowTest, SaveHeldUpByALockRepaintsAndGivesUpInTime) {
+  // A file of two names is saved in place under a lock; another program holds one on it. The
+  // window waits about two seconds, repainting meanwhile, and then says why it gave up.
+  const auto window = StartWindow();
+  window->LoadFile(Path("WATCH.App"));
+  WriteFile(Path("report.txt"), "old report");
+  ASSERT_EQ(
+      ::link(Path("report.txt").toUtf8().constData(), Path("second.txt").toUtf8().constData()), 0);
+  const int held = ::open(Path("report.txt").toUtf8().constData(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_SH), 0);
+  // A save that waits without end gets the lock after ten seconds, and the test fails.
+  std::atomic<bool> saved = false;
+  std::thread release([held, &saved] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!saved && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::close(held);
+  });
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  auto* view = Find<ReportView>(*window, "Memo");
+  view->viewport()->installEventFilter(&counter);
+  bool boxShown = false;
+  int paintsWhileWaiting = -1;
+  QTimer::singleShot(300, [&] { view->viewport()->update(); });
+  QTimer::singleShot(900, [&] { paintsWhileWaiting = boxShown ? -2 : counter.paints; });
+  BoxSeen box;
+  modals_.Next([&](QWidget* widget) {
+    boxShown = true;
+    Answer(QMessageBox::Ok, &box)(widget);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  window->SaveFile(Path("report.txt"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  saved = true;
+  view->viewport()->removeEventFilter(&counter);
+  EXPECT_EQ(box.text, "Unable to create file \"" + Path("report.txt") +
+                          "\": the file is locked by another program." + kBoxTail);
+  EXPECT_GT(paintsWhileWaiting, 0);
+  EXPECT_LT(waited, std::chrono::seconds(8));
+  EXPECT_EQ(ReadFile(Path("report.txt")), "old report");
+  release.join();
+}
+
 TEST_F(WindowTest, SaveThatFailsShowsTheSystemsReasonAndKeepsTheReport) {
   const auto window = StartWindow();
   // More than the 4 KiB that the FIFO below holds.
@@ -449,6 +541,47 @@ TEST_F(WindowTest, TypedRelativePathGivesTheCleanAbsoluteFileNameLine) {
 
 // Dropping two descriptors and a text file loads the two in order, as two loads through the
 // dialog would.
+#ifndef _WIN32
+// A folder whose name is not UTF-8 (Latin-1 "dossier été") opens by a drop: the dropped URL's
+// bytes are the path, as quillon-report takes it, and the report names it with those bytes.
+TEST_F(WindowTest, DropFromAFolderWhoseNameIsNotUtf8LoadsIt) {
+  const std::string folder =
+      QFile::encodeName(directory_.path()).toStdString() + "/dossier \xE9t\xE9";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const auto write = [&](const char* name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0) << path;
+    ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(file);
+  };
+  write("WATCH.App", kWristApp);
+  write("WATCH.PAR", kParameterBlock);
+  write("WATCH.COD", kWristAppCode);
+  // As a file manager puts it: the bytes percent-encoded, "%E9" for the Latin-1 é.
+  const QByteArray url =
+      "file://" + QByteArray::fromStdString(folder + "/./WATCH.App").toPercentEncoding("/");
+  QMimeData data;
+  data.setData(QStringLiteral("text/uri-list"), url + "\r\n");
+  ASSERT_EQ(data.urls().size(), 1);
+  const auto window = StartWindow();
+  auto* memo = Find<ReportView>(*window, "Memo");
+  const QPoint point = memo->viewport()->rect().center();
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &drop);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(*window) > 10; }, 5000));
+  EXPECT_EQ(Line(*window, 3), "==[FILENAME: " + folder + "/WATCH.App]=======");
+  EXPECT_NE(window->session().report.Text("\n").find("==[FILENAME: " + folder + "/WATCH.COD]"),
+            std::string::npos);
+  // F5 reads it again by the same bytes.
+  QTest::keyClick(memo, Qt::Key_F5);
+  EXPECT_EQ(Line(*window, 3), "==[FILENAME: " + folder + "/WATCH.App]=======");
+}
+#endif
+
 TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
   const auto reference = StartWindow();
   for (const char* name : {"TICK.TSK", "WATCH.App"}) {

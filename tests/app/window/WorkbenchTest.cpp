@@ -2,70 +2,11 @@
 // The window's workbench over the bundled examples: go to, following jumps, the find bar, the
 // context menu, the references and the outline, the section steps, the marks painted on lines and
 // the accessible text.
-#include "WindowFixture.h"
+#include "WorkbenchFixture.h"
 #include "app/control/JumpControl.h"
 
 namespace quillon {
 namespace {
-
-// The bundled examples in the test's directory, with their label file: listings with labels,
-// jumps to labels and to bare addresses, and the same addresses in several listings.
-class WorkbenchTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    const QDir examples(QStringLiteral(QUILLON_SOURCE_DIR "/examples"));
-    QFile::remove(Path("labels.cfg"));
-    ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("labels.cfg")), Path("labels.cfg")));
-    for (const char* folder : {"wristapp", "task"}) {
-      ASSERT_TRUE(QDir(directory_.path()).mkpath(QString::fromLatin1(folder)));
-      const QDir from(examples.filePath(QString::fromLatin1(folder)));
-      for (const QString& name : from.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(from.filePath(name),
-                                directory_.filePath(QString::fromLatin1(folder) + u'/' + name)));
-    }
-    window_ = StartWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    memo_ = Find<ReportView>(*window_, "Memo");
-    window_->LoadFile(Path("wristapp/WATCH.app"));
-    window_->LoadFile(Path("task/TICK.tsk"));
-  }
-
-  void TearDown() override {
-    window_.reset();
-    WindowTest::TearDown();
-  }
-
-  // The last report line that is `text`, or the first when `first` is set.
-  std::size_t LineOf(std::string_view text, bool first = false) const {
-    std::size_t found = Lines(*window_);
-    for (std::size_t i = 0; i < Lines(*window_); ++i)
-      if (Line(*window_, i) == text && (found == Lines(*window_) || !first)) found = i;
-    EXPECT_LT(found, Lines(*window_)) << text;
-    return found;
-  }
-
-  // Puts the caret on `column` of `line` by a click there, as the user does; with Ctrl the click
-  // follows a jump.
-  void ClickAt(std::size_t line, std::size_t column, Qt::KeyboardModifiers modifiers = {}) {
-    memo_->SetCaret(ReportView::Position{line, 0}, false);
-    const QFontMetricsF metrics(memo_->font());
-    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
-    const int height = static_cast<int>(std::ceil(metrics.height()));
-    const int row = static_cast<int>(line) - memo_->verticalScrollBar()->value();
-    const QPoint point(static_cast<int>(ReportView::kTextMargin + (column + 0.25) * width -
-                                        memo_->horizontalScrollBar()->value()),
-                       row * height + height / 2);
-    QTest::mouseClick(memo_->viewport(), Qt::LeftButton, modifiers, point);
-  }
-
-  void Keys(int key, Qt::KeyboardModifiers modifiers = {}) {
-    QTest::keyClick(window_->focusWidget(), static_cast<Qt::Key>(key), modifiers);
-  }
-
-  std::unique_ptr<TFrmMain> window_;
-  ReportView* memo_ = nullptr;
-};
 
 // Ctrl+G: an address in any of its spellings, a label, or ":N"; the caret lands on the line's start
 // and the line is in sight. What names no line says "Not found" and moves nothing.
@@ -283,16 +224,23 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
                                       {"Forward", "Alt+Right", false},
                                       {"Next Section", "Alt+Down", true},
                                       {"Previous Section", "Alt+Up", true},
+                                      {"Dump or Listing", "Ctrl+B", true},
+                                      {"Changes...", "Ctrl+Shift+D", true},
+                                      {"Next Change", "F7", false},
+                                      {"Previous Change", "Shift+F7", false},
+                                      {"Findings...", "Ctrl+Shift+E", true},
+                                      {"Next Finding", "F8", false},
+                                      {"Previous Finding", "Shift+F8", false},
                                       {"Reload", "F5", true},
                                   }));
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 18}));
   // On the operand, Follow follows it; then Back is offered and comes back.
   const std::vector<MenuItem> onTarget = menuAt(carl, 24, QStringLiteral("Follow"));
-  ASSERT_EQ(onTarget.size(), 14u);
+  ASSERT_EQ(onTarget.size(), 21u);
   EXPECT_TRUE(onTarget[6].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
   const std::vector<MenuItem> back = menuAt(showCounter, 40, QStringLiteral("Back"));
-  ASSERT_EQ(back.size(), 14u);
+  ASSERT_EQ(back.size(), 21u);
   EXPECT_TRUE(back[9].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
 
@@ -402,16 +350,17 @@ TEST_F(WorkbenchTest, ReferencesListWhoNamesAnAddressAndGoThere) {
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{LineOf("140E F3 0A FC    JRL  ShowCounter"), 0}));
   EXPECT_FALSE(list->isVisible());
 
-  // Where no address is, the bar says so.
+  // Where no address is, a note by the caret says so.
   ClickAt(LineOf("Name=Counter"), 2);
   Keys(Qt::Key_F12, Qt::ShiftModifier);
   EXPECT_FALSE(list->isVisible());
-  EXPECT_EQ(Find<QLabel>(*memo_, "ReportBarStatus")->text(), "No address here");
+  EXPECT_EQ(memo_->NoteShown(), "No address here");
 }
 
 // F12 follows a jump; on an operand naming an address where no instruction is listed (a
-// variable) it lists the references instead, and on what names nothing the bar says so. A jump
-// that leads past every listing goes nowhere rather than to a nearby line.
+// variable) it lists the references instead, and on what names nothing a small note by the caret
+// says so, without opening the Go to field: the keyboard stays in the report, and the note goes
+// with the next key. A screen reader is told the note as an alert.
 TEST_F(WorkbenchTest, F12OnAVariableListsItsReferencesAndOnNothingSaysSo) {
   const std::size_t line = LineOf("1008 CE D0 10 02 LD   A, [AppCounter]");
   ClickAt(line, 26);
@@ -429,11 +378,30 @@ TEST_F(WorkbenchTest, F12OnAVariableListsItsReferencesAndOnNothingSaysSo) {
     ClickAt(at, column);
     Keys(Qt::Key_F12);
     EXPECT_FALSE(list->isVisible()) << Line(*window_, at);
-    EXPECT_EQ(Find<QLabel>(*memo_, "ReportBarStatus")->text(), "Nothing to follow here")
-        << Line(*window_, at);
+    EXPECT_EQ(memo_->NoteShown(), "Nothing to follow here") << Line(*window_, at);
     EXPECT_EQ(memo_->Caret(), (ReportView::Position{at, column}));
-    Keys(Qt::Key_Escape);
+    auto* bar = memo_->findChild<QWidget*>(QStringLiteral("ReportBar"));
+    EXPECT_TRUE(bar == nullptr || !bar->isVisible()) << Line(*window_, at);
+    EXPECT_EQ(window_->focusWidget(), memo_);
+    // Just under the caret's cell, inside the view.
+    auto* note = Find<QLabel>(*memo_, "ReportNote");
+    const QRect cell(memo_->mapFromGlobal(memo_->CharacterRect(memo_->Caret()).topLeft()),
+                     memo_->CharacterRect(memo_->Caret()).size());
+    EXPECT_LE(std::abs(note->y() - cell.bottom()), 4) << Line(*window_, at);
+    EXPECT_LE(std::abs(note->x() - cell.left()), 1) << Line(*window_, at);
+    EXPECT_TRUE(memo_->viewport()->geometry().contains(note->geometry()));
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(note);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(told->text(QAccessible::Name), "Nothing to follow here");
+    Keys(Qt::Key_Right);
+    EXPECT_EQ(memo_->NoteShown(), QString());
   }
+  // Shift+F12 there too, and a click takes the note away.
+  Keys(Qt::Key_F12, Qt::ShiftModifier);
+  EXPECT_EQ(memo_->NoteShown(), "No address here");
+  ClickAt(line, 3);
+  EXPECT_EQ(memo_->NoteShown(), QString());
 }
 
 // Ctrl+Shift+O lists the report's structure; typing filters it (any part of a name, no regard to

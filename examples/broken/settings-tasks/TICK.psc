@@ -1,0 +1,21 @@
+Tick
+TICK
+Uptime counters and countdown timers
+2.0
+No
+Yes
+Yes
+No
+C:\Tasks\TICK\Header
+C:\Tasks\TICK\Source
+C:\Tasks\TICK\Build
+C:\WristApps\Include
+C:\S1C88\Bin
+4
+2
+Minute.asm
+Counters.inc
+1
+Hour.asm
+1
+Day.asm

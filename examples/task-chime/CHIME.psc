@@ -1,0 +1,20 @@
+Chime
+CHIME
+A chime every hour
+2.0
+No
+Yes
+Yes
+Yes
+C:\Tasks\CHIME\Header
+C:\Tasks\CHIME\Source
+C:\Tasks\CHIME\Build
+C:\WristApps\Include
+C:\S1C88\Bin
+4
+1
+Minute.asm
+1
+Hour.asm
+1
+Day.asm

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "app/window/ChangesList.h"
+
+#include <QApplication>
+#include <algorithm>
+
+#include "app/model/ReportText.h"
+
+namespace quillon {
+
+int ChangesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(changes_.Changes().size());
+}
+
+int ChangesModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 3;
+}
+
+QVariant ChangesModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() ||
+      static_cast<std::size_t>(index.row()) >= changes_.Changes().size())
+    return {};
+  const ReportChanges::Change& change = changes_.Changes()[static_cast<std::size_t>(index.row())];
+  switch (index.column()) {
+    case 0:
+      return LineText(change.block);
+    case 1:
+      return LineText(change.kind);
+    default: {
+      const QString none = QApplication::translate("ReportList", "none");
+      const QString old = change.oldText.empty() ? none : LineText(change.oldText);
+      const QString now = change.newText.empty() ? none : LineText(change.newText);
+      return old + QStringLiteral(" \u2192 ") + now;
+    }
+  }
+}
+
+QVariant ChangesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+  static const char* const kTitles[] = {QT_TRANSLATE_NOOP("ReportList", "Block"),
+                                        QT_TRANSLATE_NOOP("ReportList", "Change"),
+                                        QT_TRANSLATE_NOOP("ReportList", "Old \u2192 new")};
+  return QApplication::translate("ReportList", kTitles[std::clamp(section, 0, 2)]);
+}
+
+}  // namespace quillon

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Checks.h"
+#include "MemoryFiles.h"
+#include "analysis/Session.h"
+
+namespace quillon::testing {
+
+// The tests of a step that reports one companion file, such as a code file: the step run in a
+// session of in-memory files on the file `name` in the folder `directory`.
+class StepTest : public ::testing::Test {
+ protected:
+  using Step = void (*)(Session& session, const std::string& directory, const std::string& name);
+
+  StepTest(Step step, std::string directory, std::string name)
+      : step_(step), directory_(std::move(directory)), name_(std::move(name)) {}
+
+  // Reports `bytes` as the step's file; returns the error's message, empty if none.
+  std::string Run(const std::string& bytes) {
+    files.Add(directory_ + name_, bytes);
+    return Run();
+  }
+  std::string Run() {
+    return ErrorOf([this] { step_(session, directory_, name_); });
+  }
+
+  std::vector<std::uint8_t> Image(std::int32_t address, int count) const {
+    return ImageBytes(session.image, address, count);
+  }
+
+  MemoryFiles files;
+  Session session{files};
+
+ private:
+  Step step_;
+  std::string directory_;
+  std::string name_;
+};
+
+}  // namespace quillon::testing
