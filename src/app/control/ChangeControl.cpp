@@ -5,6 +5,7 @@
 
 #include "app/control/FindFlow.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/model/ReportChanges.h"
 #include "app/view/ReportView.h"
 #include "app/window/ChangesList.h"
@@ -43,6 +44,7 @@ void ChangeControl::OpenList() {
     QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
   }
   view_.Jumps().HideLists();
+  view_.MemoryMap().Hide();
   rows_->Reset();
   list_->Place(view_.viewport()->geometry());
   list_->Open(ReportView::tr("Changes since the last load: %1").arg(rows_->rowCount()));

@@ -17,7 +17,7 @@ class ReportView;
 // The commands of the report view, each one QAction with its keys: the keys run it and the
 // view's context menu offers it, in this order.
 //
-// Keys kept for what the report view will show: Ctrl+Shift+M the memory map; Ctrl+Shift+E the
+// Keys kept for what the report view will show: Ctrl+Shift+E the
 // findings, F8 and Shift+F8 the next and previous finding; Ctrl+B from a listing line to its bytes
 // in the dump and back.
 enum class ReportCommand {
@@ -30,6 +30,7 @@ enum class ReportCommand {
   Follow,
   References,
   Outline,
+  MemoryMap,
   Back,
   Forward,
   NextSection,

@@ -6,6 +6,7 @@
 
 #include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
+#include "app/control/MapControl.h"
 #include "app/view/ReportView.h"
 #include "app/window/ReportLists.h"
 
@@ -163,6 +164,7 @@ bool JumpControl::OpenReferences(const QString& title, const std::vector<std::ui
   }
   if (outline_ != nullptr) outline_->hide();
   view_.Changes().HideList();
+  view_.MemoryMap().Hide();
   referenceRows_->SetLines(lines);
   references_->Place(view_.viewport()->geometry());
   references_->Open(title);
@@ -185,6 +187,7 @@ void JumpControl::OpenOutline() {
   }
   if (references_ != nullptr) references_->hide();
   view_.Changes().HideList();
+  view_.MemoryMap().Hide();
   outlineRows_->SetFilter(QString());
   outline_->Place(view_.viewport()->geometry());
   outline_->Open(ReportView::tr("Outline"));

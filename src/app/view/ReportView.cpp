@@ -20,6 +20,7 @@
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/control/MouseSelection.h"
 #include "app/control/ReportClipboard.h"
 #include "app/view/ReportAccessible.h"
@@ -57,7 +58,8 @@ ReportView::ReportView(QWidget* parent)
       commands_(std::make_unique<CommandKeys>(*this)),
       find_(std::make_unique<FindFlow>(*this)),
       keys_(std::make_unique<CaretKeys>(*this)),
-      changes_(std::make_unique<ChangeControl>(*this)) {
+      changes_(std::make_unique<ChangeControl>(*this)),
+      memoryMap_(std::make_unique<MapControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -91,6 +93,7 @@ void ReportView::SetReport(const Report* report) {
 
 void ReportView::SetMap(const ReportMap* map, const LabelTable* labels) {
   jumps_->SetMap(map, labels);
+  memoryMap_->SetMap(map, labels);
 }
 
 void ReportView::LinesAppended() {
@@ -124,6 +127,7 @@ void ReportView::ReportCleared() {
   mouse_->Cleared();
   jumps_->Cleared();
   changes_->Cleared();
+  memoryMap_->Cleared();
   landingMark_.stop();
   underline_.reset();
   if (note_ != nullptr) note_->hide();
@@ -464,6 +468,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
+  memoryMap_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {

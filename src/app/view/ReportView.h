@@ -26,6 +26,7 @@ class CommandKeys;
 class FindFlow;
 class InputController;
 class JumpControl;
+class MapControl;
 class MouseSelection;
 class ReportClipboard;
 class ReportMap;
@@ -75,6 +76,7 @@ class ReportView : public QAbstractScrollArea {
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
   ChangeControl& Changes() const { return *changes_; }
+  MapControl& MemoryMap() const { return *memoryMap_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
   // Paints `source`'s marks on every line from now on; it must outlive the view.
@@ -209,6 +211,7 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
   std::unique_ptr<ChangeControl> changes_;
+  std::unique_ptr<MapControl> memoryMap_;
   // The first link of the chain.
   InputController* input_ = nullptr;
 };
