@@ -2,6 +2,7 @@
 // The INI reader of both descriptors, and the names taken from a descriptor's path.
 #include "Fuzz.h"
 #include "analysis/Descriptor.h"
+#include "analysis/DescriptorKinds.h"
 #include "analysis/Session.h"
 
 using namespace quillon;

@@ -33,10 +33,14 @@ void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize)
 
 }  // namespace
 
-CodeFileHeader ReadCodeFileHeader(ReportWriter& writer, TFByte& file) {
+DatabaseHeader ReadDatabaseHeader(ReportWriter& writer, TFByte& file) {
   writer.ReadWordField(file, "Allocation size");
-  writer.ReadWordField(file, "Database Size");
-  const std::uint16_t headerSize = writer.ReadByteField(file, "App specific Header Size");
+  const std::uint16_t size = writer.ReadWordField(file, "Database Size");
+  return {size, writer.ReadByteField(file, "App specific Header Size")};
+}
+
+CodeFileHeader ReadCodeFileHeader(ReportWriter& writer, TFByte& file) {
+  const std::uint16_t headerSize = ReadDatabaseHeader(writer, file).headerSize;
   return {headerSize, writer.ReadWordField(file, "Number of records")};
 }
 

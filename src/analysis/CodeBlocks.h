@@ -8,9 +8,19 @@
 #include "io/Files.h"
 #include "report/Format.h"
 
-// What the wristapp and periodic task code files share: the code block record and the listing of
-// a loaded block.
+// What the wristapp and periodic task code files share: the header they share with a database,
+// the code block record and the listing of a loaded block.
 namespace quillon {
+
+// The fields that open a database and a code file, which is one too.
+struct DatabaseHeader {
+  std::uint16_t size;        // "Database Size"
+  std::uint16_t headerSize;  // "App specific Header Size"
+};
+
+// Reads the header of a database or a code file: allocation size, database size and specific
+// header size.
+DatabaseHeader ReadDatabaseHeader(ReportWriter& writer, TFByte& file);
 
 // The fields that open a code file, a wristapp's or a periodic task's.
 struct CodeFileHeader {

@@ -33,19 +33,9 @@ class Session;
 // The analysis of one kind of descriptor: appends its report of the descriptor at `path`.
 using Analysis = void (*)(Session& session, const std::string& path);
 
-// The analysis that a descriptor's extension selects, compared without regard to case; none for
-// an extension of no known kind.
-Analysis AnalysisFor(const std::string& path);
-
-// The files that the analysis of the descriptor at `path` reads, by the names it opens them: the
-// descriptor, its settings file and the companion files it names (those only where the descriptor
-// is a regular file that can be read). None for an extension of no known kind. Some of them may
-// not be there.
-std::vector<std::string> FilesOf(const FileSystem& files, const std::string& path);
-
-// Everything one window (or one run of quillon-report) holds for its life: the report, the
-// options, the two remembered load addresses, the code image, the labels and the instruction
-// table. Successive loads share it.
+// Everything a window holds for its life, and quillon-report for its run (with --separate, for each
+// FILE; with --compare, for each build): the report, the options, the two remembered load
+// addresses, the code image, the labels and the instruction table. Successive loads share it.
 class Session {
  public:
   // Prepares the session as the window's creation does: zeroed image, prepared instruction table

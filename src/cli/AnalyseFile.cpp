@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/AnalyseFile.h"
+#include "analysis/DescriptorKinds.h"
 
 #include <algorithm>
 #include <new>

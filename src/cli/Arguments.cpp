@@ -10,7 +10,6 @@
 #include "analysis/wristapp/Database.h"
 #include "cli/ExitStatus.h"
 #include "cli/Messages.h"
-#include "cli/Run.h"
 #include "io/Output.h"
 
 namespace quillon::cli {

@@ -55,7 +55,7 @@ int RunCompare(const Arguments& arguments, const SaveOptions& saving) {
   // The differences go out as they are found, then the errors.
   const auto write = [&](OutputStream& out) {
     std::string unused;
-    JsonOutput json(&out, unused);
+    JsonLinesSink json(&out, unused);
     CompareBuilds(oldBuild, newBuild, [&](const Difference& d) {
       status = kCompareDiffer;
       if (arguments.jsonLines) {

@@ -2,14 +2,19 @@
 #include "cli/JsonLines.h"
 
 #include <array>
+#include <span>
+
+#include "cpu/Hex.h"
+#include "cpu/Instruction.h"
+#include "cpu/Listing.h"
 
 namespace quillon::cli {
 
-void JsonOutput::Add(const nlohmann::ordered_json& object) {
+void JsonLinesSink::Add(const nlohmann::ordered_json& object) {
   Write(object.dump() + '\n');
 }
 
-void JsonOutput::Write(std::string_view text) {
+void JsonLinesSink::Write(std::string_view text) {
   if (stream_ != nullptr) {
     stream_->Write(text);
   } else {
@@ -17,7 +22,7 @@ void JsonOutput::Write(std::string_view text) {
   }
 }
 
-void JsonOutput::Begin(JsonLine& line) {
+void JsonLinesSink::Begin(JsonObjectWriter& line) {
   if (stream_ != nullptr) {
     line.Begin(stream_->Room(kRoom), kRoom);
   } else {
@@ -25,7 +30,7 @@ void JsonOutput::Begin(JsonLine& line) {
   }
 }
 
-void JsonOutput::End(JsonLine& line) {
+void JsonLinesSink::End(JsonObjectWriter& line) {
   const std::string_view text = line.End();
   if (stream_ == nullptr) {
     text_ += text;
@@ -36,7 +41,7 @@ void JsonOutput::End(JsonLine& line) {
   }
 }
 
-void JsonLine::Grow(std::size_t more) {
+void JsonObjectWriter::Grow(std::size_t more) {
   if (own_.size() < size_ + more) {
     std::vector<char> bigger(2 * (size_ + more));
     std::memcpy(bigger.data(), line_, size_);
@@ -64,7 +69,7 @@ std::uint64_t NotPlain(std::uint64_t word) {
 }  // namespace
 
 // Eight bytes at a time; the last few bytes are looked at in a word padded with spaces.
-bool JsonLine::IsPlain(std::string_view text) {
+bool JsonObjectWriter::IsPlain(std::string_view text) {
   std::size_t i = 0;
   std::uint64_t word;
   std::uint64_t notPlain = 0;
@@ -80,7 +85,7 @@ bool JsonLine::IsPlain(std::string_view text) {
   return notPlain == 0;
 }
 
-void JsonLine::Escaped(std::string utf8) {
+void JsonObjectWriter::Escaped(std::string utf8) {
   text_.get_ref<std::string&>() = std::move(utf8);
   Raw(text_.dump());
 }
@@ -105,14 +110,14 @@ const std::string& SectionJson(SectionRole role) {
 
 }  // namespace
 
-void JsonLines::StartFile(const std::string& file) {
+void ReportJsonWriter::StartFile(const std::string& file) {
   file_ = file;
   fileHead_ = R"({"file":)" + TextJson(file) + R"(,"line":)";
   place_.clear();
   ++placeCount_;
 }
 
-void JsonLines::CountLine() {
+void ReportJsonWriter::CountLine() {
   auto digit = lineDigits_.rbegin();
   for (; digit != lineDigits_.rend() && *digit == '9'; ++digit) *digit = '0';
   if (digit == lineDigits_.rend()) {
@@ -122,28 +127,28 @@ void JsonLines::CountLine() {
   }
 }
 
-void JsonLines::OnSectionStart(const Section& section) {
+void ReportJsonWriter::OnSectionStart(const Section& section) {
   section_ = SectionJson(section.role);
   place_ = section_;
   ++placeCount_;
 }
 
-void JsonLines::OnSectionEnd(const Section&) {
+void ReportJsonWriter::OnSectionEnd(const Section&) {
   place_.clear();
   ++placeCount_;
 }
 
-void JsonLines::OnBlockStart(const Block& block) {
+void ReportJsonWriter::OnBlockStart(const Block& block) {
   place_ = section_ + R"(,"block":)" + TextJson(block.name);
   ++placeCount_;
 }
 
-void JsonLines::OnBlockEnd(const Block&) {
+void ReportJsonWriter::OnBlockEnd(const Block&) {
   place_ = section_;
   ++placeCount_;
 }
 
-const std::string& JsonLines::Head(RecordKind kind) {
+const std::string& ReportJsonWriter::Head(RecordKind kind) {
   const auto index = static_cast<std::size_t>(kind);
   std::string& head = heads_[index];
   if (headPlaces_[index] != placeCount_) {
@@ -153,14 +158,38 @@ const std::string& JsonLines::Head(RecordKind kind) {
   return head;
 }
 
-void JsonLines::OnRecord(const Record& record) {
-  JsonLine& o = json_;
-  JsonOutput& out = *current_;
-  out.Begin(o);
+void ReportJsonWriter::OnRecord(const Record& record) {
   CountLine();
+  if (holding_ && record.kind == RecordKind::Listing) {
+    HoldListing(record);
+    return;
+  }
+  Write(holding_ ? held_ : out_, record, Head(record.kind), nullptr);
+}
+
+void ReportJsonWriter::HoldListing(const Record& record) {
+  // A run of listing records in one place is one part of what is held.
+  if (parts_.empty() || parts_.back().textEnd != heldText_.size() ||
+      parts_.back().place != placeCount_) {
+    parts_.push_back(HeldPart{heldText_.size(), heldListings_.size(), 0, placeCount_,
+                              Head(RecordKind::Listing), lineDigits_});
+  }
+  const Instruction& instruction = *record.instruction;
+  std::uint32_t code = 0;
+  for (std::size_t i = 0; i < instruction.code.size(); ++i)
+    code |= std::uint32_t{instruction.code[i]} << (8 * i);
+  heldListings_.push_back(HeldListing{static_cast<std::uint16_t>(instruction.address),
+                                      static_cast<std::uint8_t>(instruction.size), code});
+  ++parts_.back().listings;
+}
+
+void ReportJsonWriter::Write(JsonLinesSink& out, const Record& record, const std::string& head,
+                             const ListingFlow* flow) {
+  JsonObjectWriter& o = json_;
+  out.Begin(o);
   o.Raw(fileHead_);
   o.Raw(lineDigits_);
-  o.Raw(Head(record.kind));
+  o.Raw(head);
   // The members that are parts of the line: plain when the line is.
   const bool plain = o.Line(record.text);
   switch (record.kind) {
@@ -184,6 +213,12 @@ void JsonLines::OnRecord(const Record& record) {
       if (record.instruction->target >= 0) {
         o.Number(R"(,"target":)", record.instruction->target);
         o.Json(R"(,"relative":)", record.instruction->relative ? "true" : "false");
+      }
+      if (flow != nullptr) {
+        o.Json(R"(,"reached":)", flow->reached ? "true" : "false");
+        if (flow->finding != FlowFinding::None) {
+          o.Text(R"(,"finding":)", FindingName(flow->finding), true);
+        }
       }
       break;
     case RecordKind::Address:
@@ -215,28 +250,51 @@ void JsonLines::OnRecord(const Record& record) {
       break;
   }
   out.End(o);
-  if (current_ == &holding_ && record.kind == RecordKind::Listing)
-    listingEnds_.push_back(held_.size() - 2);
 }
 
-void JsonLines::ReleaseHeld(const std::vector<ListingFlow>& flow) {
+void ReportJsonWriter::ReleaseHeld(const std::vector<ListingFlow>& flow,
+                                   const InstructionTable& table, const LabelTable& labels) {
+  const std::string lastLine = lineDigits_;
   std::size_t from = 0;
-  std::string members;
-  for (std::size_t n = 0; n < listingEnds_.size() && n < flow.size(); ++n) {
-    const std::size_t end = listingEnds_[n];
-    out_.Write(std::string_view(held_).substr(from, end - from));
-    members = flow[n].reached ? R"(,"reached":true)" : R"(,"reached":false)";
-    if (flow[n].finding != FlowFinding::None)
-      members += R"(,"finding":")" + std::string(FindingName(flow[n].finding)) + '"';
-    out_.Write(members);
-    from = end;
+  std::size_t n = 0;
+  ListingLine line;
+  Record record;
+  record.kind = RecordKind::Listing;
+  char digits[8];
+  for (const HeldPart& part : parts_) {
+    out_.Write(std::string_view(heldText_).substr(from, part.textEnd - from));
+    from = part.textEnd;
+    lineDigits_ = part.firstLine;
+    for (std::size_t i = 0; i < part.listings; ++i, ++n) {
+      if (i > 0) CountLine();
+      // Each listing line made again from its bytes, as the listing made it.
+      const HeldListing& held = heldListings_[part.firstListing + i];
+      std::array<std::uint8_t, 4> code{};
+      for (std::size_t b = 0; b < code.size(); ++b)
+        code[b] = static_cast<std::uint8_t>(held.code >> (8 * b));
+      const Instruction instruction =
+          Decode(table, held.address, std::span(code.data(), held.size));
+      line.Clear();
+      ListingFormat(instruction, labels, line);
+      for (std::size_t b = 0; b < held.size; ++b) {
+        digits[2 * b] = kHexDigits[code[b] >> 4];
+        digits[2 * b + 1] = kHexDigits[code[b] & 15];
+      }
+      record.text = line.Text();
+      record.instruction = &instruction;
+      record.spans = line.spans;
+      record.bytes = std::string_view(digits, 2 * std::size_t{held.size});
+      Write(out_, record, part.head, n < flow.size() ? &flow[n] : nullptr);
+    }
   }
-  out_.Write(std::string_view(held_).substr(from));
-  held_.clear();
-  listingEnds_.clear();
+  out_.Write(std::string_view(heldText_).substr(from));
+  lineDigits_ = lastLine;
+  heldText_.clear();
+  heldListings_.clear();
+  parts_.clear();
 }
 
-void JsonLines::AddError(const Outcome& outcome) {
+void ReportJsonWriter::AddError(const Outcome& outcome) {
   out_.Add(ErrorJson(file_, outcome));
 }
 

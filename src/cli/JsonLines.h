@@ -14,6 +14,8 @@
 
 #include "analysis/Flow.h"
 #include "cli/AnalyseFile.h"
+#include "cpu/InstructionTable.h"
+#include "cpu/LabelTable.h"
 #include "io/Output.h"
 #include "report/Format.h"
 #include "report/Record.h"
@@ -30,7 +32,7 @@ nlohmann::ordered_json ErrorJson(const std::string& file, const Outcome& outcome
 // such as `{"file":...,"line":`. Every text value that is not plain is escaped by the JSON
 // library. The line is built in the room it is given, the output's own buffer, and moves into a
 // buffer of its own only when it outgrows that room.
-class JsonLine {
+class JsonObjectWriter {
  public:
   // Starts a line in `room` of `capacity` bytes, or in the line's own buffer when it is null.
   void Begin(char* room, std::size_t capacity) {
@@ -116,17 +118,17 @@ class JsonLine {
 };
 
 // Where JSON Lines go: a stream, or else a text that gathers them.
-class JsonOutput {
+class JsonLinesSink {
  public:
-  JsonOutput(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
+  JsonLinesSink(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
   // Writes `text`, lines already made.
   void Write(std::string_view text);
   // Writes `object` and a line feed.
   void Add(const nlohmann::ordered_json& object);
   // Starts `line` where it is to be written.
-  void Begin(JsonLine& line);
+  void Begin(JsonObjectWriter& line);
   // Writes the line begun with Begin.
-  void End(JsonLine& line);
+  void End(JsonObjectWriter& line);
 
  private:
   static constexpr std::size_t kRoom = 4096;  // for a line in the stream's buffer
@@ -142,16 +144,18 @@ struct ListingFlow {
 };
 
 // The report as JSON Lines: one object per line, written as the writer tells it.
-class JsonLines final : public RecordListener {
+class ReportJsonWriter final : public RecordListener {
  public:
-  JsonLines(OutputStream* stream, std::string& text) : out_(stream, text) {}
+  ReportJsonWriter(OutputStream* stream, std::string& text) : out_(stream, text) {}
 
   // From now on each FILE's records are held until ReleaseHeld, so that its listing records can
-  // tell what its control flow reached.
-  void HoldForFlow() { current_ = &holding_; }
-  // Writes the records held since the FILE started, the n-th listing record among them with the
-  // members `"reached"` and, where there is one, `"finding"` of `flow[n]` (none past its end).
-  void ReleaseHeld(const std::vector<ListingFlow>& flow);
+  // tell what its control flow reached. A listing record is held as its instruction's bytes alone.
+  void HoldForFlow() { holding_ = true; }
+  // Writes the records held since the FILE started, the n-th listing record among them made again
+  // from its bytes by `table` and `labels` (those of its analysis) with the members `"reached"`
+  // and, where there is one, `"finding"` of `flow[n]`.
+  void ReleaseHeld(const std::vector<ListingFlow>& flow, const InstructionTable& table,
+                   const LabelTable& labels);
 
   // The FILE, as given, that the next records belong to.
   void StartFile(const std::string& file);
@@ -166,17 +170,38 @@ class JsonLines final : public RecordListener {
  private:
   // Counts one more line.
   void CountLine();
+  // Writes `record` into `out`, after `head`, with what `flow` tells when it is a listing record.
+  void Write(JsonLinesSink& out, const Record& record, const std::string& head,
+             const ListingFlow* flow);
+  // Holds a listing record as its instruction's bytes.
+  void HoldListing(const Record& record);
   // The members that a record of `kind` begins with after its line number, up to the name of its
   // text: its kind, section and block.
   const std::string& Head(RecordKind kind);
 
   static constexpr std::size_t kKinds = static_cast<std::size_t>(RecordKind::Text) + 1;
 
-  JsonOutput out_;
-  std::string held_;  // the records of the FILE being read, while they are held
-  JsonOutput holding_{nullptr, held_};
-  JsonOutput* current_ = &out_;
-  std::vector<std::size_t> listingEnds_;  // where each held listing record's closing brace lies
+  JsonLinesSink out_;
+  // While records are held: the text of the records that are no listing records, and the
+  // listing records, in parts that each follow some of that text.
+  struct HeldListing {
+    std::uint16_t address;
+    std::uint8_t size;
+    std::uint32_t code;  // its bytes, the first in the lowest eight bits
+  };
+  struct HeldPart {
+    std::size_t textEnd;       // the held text that comes before it
+    std::size_t firstListing;  // in heldListings_
+    std::size_t listings;
+    std::uint64_t place;    // the place count its records were told in
+    std::string head;       // their head
+    std::string firstLine;  // the first one's line number
+  };
+  bool holding_ = false;
+  std::string heldText_;
+  JsonLinesSink held_{nullptr, heldText_};
+  std::vector<HeldListing> heldListings_;
+  std::vector<HeldPart> parts_;
   std::string file_;
   std::string fileHead_;          // the record's start up to its line number: {"file":...,"line":
   std::string section_;           // the section member, as the JSON library writes its name
@@ -186,7 +211,7 @@ class JsonLines final : public RecordListener {
   std::array<std::uint64_t, kKinds> headPlaces_{};  // the place count each head was made for
   // The number of the run's last report line, in decimal digits, counted up as text.
   std::string lineDigits_ = "0";
-  JsonLine json_;
+  JsonObjectWriter json_;
 };
 
 }  // namespace quillon::cli

@@ -54,6 +54,13 @@ void Say(std::string_view line) {
   std::cerr << "quillon-report: " << OneLine(line) << "\n";
 }
 
+bool FlushStandardOutput() {
+  OutputStream& out = StandardOutput();
+  if (out.Flush()) return true;
+  if (!out.PipeClosed()) Say("standard output: " + out.FailureText());
+  return false;
+}
+
 std::string SaveFailure(const SaveError& e) {
   if (e.NotCreated()) return std::string(e.what()) + ": " + e.Reason();
   return e.Path() + ": " + e.Reason();

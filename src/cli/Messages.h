@@ -6,7 +6,8 @@
 
 #include "io/Output.h"
 
-// What quillon-report tells on standard error.
+// What quillon-report tells on standard error, and the flush of standard output that tells its
+// failure there.
 namespace quillon::cli {
 
 // `text` as one line of standard error: each control character shown as \n, \r, \t or \xHH (the
@@ -20,5 +21,9 @@ void Say(std::string_view line);
 // Why a save failed: the file could not be made, and why ("Unable to create file \"PATH\":
 // Permission denied"); or the file and what failed ("PATH: No space left on device").
 std::string SaveFailure(const SaveError& e);
+
+// Writes out what the standard output holds. A closed pipe ends the program quietly, as the
+// reader wanted no more; any other failure with its message. Returns whether all went out.
+bool FlushStandardOutput();
 
 }  // namespace quillon::cli

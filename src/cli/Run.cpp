@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Run.h"
+#include "analysis/DescriptorKinds.h"
 
 #include <algorithm>
 #include <iostream>
@@ -16,13 +17,6 @@
 #include "io/Output.h"
 
 namespace quillon::cli {
-
-bool FlushStandardOutput() {
-  OutputStream& out = StandardOutput();
-  if (out.Flush()) return true;
-  if (!out.PipeClosed()) Say("standard output: " + out.FailureText());
-  return false;
-}
 
 std::unique_ptr<Session> NewSession(const Arguments& arguments) {
   auto session = std::make_unique<Session>(
@@ -117,7 +111,7 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
     // large: it is copied only where a run needs a second session.)
     const LabelTable labels = arguments.separate ? session->labels : LabelTable();
     std::string unused;
-    JsonLines json(&out, unused);
+    ReportJsonWriter json(&out, unused);
     // With --flow, each FILE's records are held until its flow is traced from the model of its
     // load.
     AddressSpace space;
@@ -143,7 +137,7 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
       json.StartFile(descriptor);
       const Outcome outcome = AnalyseFile(*session, descriptor);
       if (arguments.flow) {
-        json.ReleaseHeld(FlowOfListings(space, *session));
+        json.ReleaseHeld(FlowOfListings(space, *session), session->table, session->labels);
         space.Clear();
       }
       if (arguments.jsonLines && !outcome.done) json.AddError(outcome);

@@ -12,10 +12,6 @@
 
 namespace quillon::cli {
 
-// Writes out what the standard output holds. A closed pipe ends the program quietly, as the
-// reader wanted no more; any other failure with its message. Returns whether all went out.
-bool FlushStandardOutput();
-
 // A fresh session with the options asked for, its messages to standard error.
 std::unique_ptr<Session> NewSession(const Arguments& arguments);
 

@@ -4,6 +4,7 @@
 #include "Checks.h"
 #include "MemoryFiles.h"
 #include "analysis/Descriptor.h"
+#include "analysis/DescriptorKinds.h"
 #include "analysis/Session.h"
 #include "analysis/task/PeriodicTask.h"
 #include "analysis/wristapp/WristApp.h"

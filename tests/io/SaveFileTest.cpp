@@ -30,10 +30,12 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "Checks.h"
 #include "Child.h"
 #include "TempDir.h"
+#include "analysis/DescriptorKinds.h"
 #include "io/Error.h"
 #include "io/Output.h"
 #include "report/Report.h"
@@ -182,12 +184,19 @@ TEST(SaveFileTest, StreamedReportGoesOutInFewLargeWrites) {
     Report report;
     report.StreamTo(&out);
     for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < 3000; ++i) report.Append("line");
+      for (int i = 0; i < 3000; ++i) {
+        report.Append("line");
+        std::copy_n("built", 5, report.LineRoom(5));
+        report.AppendBuilt(5);
+      }
       report.Append(std::string(65535, 'L'));
+      // After one byte: the line and its LF fill the buffer, which is drained first.
+      out.Flush();
+      report.Append("");
       std::fill_n(report.LineRoom(65535), 65535, 'B');
       report.AppendBuilt(65535);
-      for (int i = 0; i < 3000; ++i) expected += "line\n";
-      expected += std::string(65535, 'L') + "\n" + std::string(65535, 'B') + "\n";
+      for (int i = 0; i < 3000; ++i) expected += "line\nbuilt\n";
+      expected += std::string(65535, 'L') + "\n\n" + std::string(65535, 'B') + "\n";
     }
     EXPECT_TRUE(out.Flush());
   }
@@ -198,7 +207,7 @@ TEST(SaveFileTest, StreamedReportGoesOutInFewLargeWrites) {
   std::string received;
   for (const std::string& packet : packets) received += packet;
   EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
-  EXPECT_LE(packets.size(), 8u);
+  EXPECT_LE(packets.size(), 12u);
 }
 
 TEST(SaveFileTest, FailureLeavesTheOldFileAndNoTemporary) {
@@ -701,11 +710,15 @@ TEST(SaveFileTest, SignalThatEndsTheProgramMidSaveLeavesNoTemporary) {
   TempDir dir;
   const std::string report = dir.Write("report.txt", "earlier report");
   // Every signal whose default action ends the program; a fault, too, where the handler only
-  // removes the temporary and the fault then ends the program.
-  for (const int signal :
-       {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,      SIGUSR1,  SIGUSR2, SIGALRM, SIGVTALRM,
-        SIGPROF, SIGXCPU, SIGABRT, SIGBUS,       SIGSEGV,  SIGFPE,  SIGILL,  SIGTRAP,
-        SIGSYS,  SIGIO,   SIGPWR,  SIGRTMIN + 2, SIGRTMAX, 0}) {
+  // removes the temporary and the fault then ends the program. AddressSanitizer takes the faults
+  // for its own report, so a sanitized build tries only the others.
+  std::vector<int> signals{SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT,      SIGUSR1, SIGUSR2,
+                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,      SIGABRT, SIGTRAP,
+                           SIGSYS,  SIGIO,     SIGPWR,  SIGRTMIN + 2, SIGRTMAX};
+#if !defined(__SANITIZE_ADDRESS__)
+  signals.insert(signals.end(), {SIGBUS, SIGSEGV, SIGFPE, SIGILL, 0});
+#endif
+  for (const int signal : signals) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const rlimit noCore{0, 0};

@@ -245,8 +245,10 @@ void Checker::OnRecord(const Record& record) {
 
 // ---- The rules of the files ---------------------------------------------------------------------
 
-void Checker::FinishLoad(const AddressSpace& space, std::size_t load, const LabelTable& labels) {
-  if (load < space.Loads().size()) CheckMemory(space, load, labels);
+void Checker::FinishLoad(const AddressSpace& space, std::size_t load, const LabelTable& labels,
+                         const LoadFlow* flow) {
+  if (load < space.Loads().size())
+    CheckMemory(space, load, labels, flow != nullptr ? *flow : TraceFlow(space, load, labels));
   for (const CheckedSection& section : load_.sections) {
     bool cut = false;
     switch (section.role) {
@@ -288,9 +290,9 @@ void Checker::CheckCodeFile(const CheckedSection& section) {
   }
 }
 
-void Checker::CheckMemory(const AddressSpace& space, std::size_t load, const LabelTable& labels) {
+void Checker::CheckMemory(const AddressSpace& space, std::size_t load, const LabelTable& labels,
+                          const LoadFlow& flow) {
   const SpaceLoad& loaded = space.Loads()[load];
-  const LoadFlow flow = TraceFlow(space, load, labels);
   for (std::size_t block = 0; block < loaded.blocks.size(); ++block)
     CheckBlock(space, BlockPlace{load, block}, flow.blocks[block]);
 

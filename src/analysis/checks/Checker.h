@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/AddressSpace.h"
@@ -82,8 +83,10 @@ class Checker final : public RecordListener, public LabelLineListener {
   // A load of the descriptor at `path` begins.
   void StartLoad(const std::string& path);
   // The load has ended, read to its end or not: its rules are run, those of code in memory on
-  // load `load` of `space`, the same load as the model made it, with its labels.
-  void FinishLoad(const AddressSpace& space, std::size_t load, const LabelTable& labels);
+  // load `load` of `space`, the same load as the model made it, with its labels; `flow` is the
+  // load's control flow when it has been traced already.
+  void FinishLoad(const AddressSpace& space, std::size_t load, const LabelTable& labels,
+                  const LoadFlow* flow = nullptr);
   // A finding, at its rule's severity; dropped when the rule is off.
   void Add(Finding finding);
 
@@ -94,6 +97,8 @@ class Checker final : public RecordListener, public LabelLineListener {
   void OnRecord(const Record& record) override;
 
   const std::vector<Finding>& Findings() const { return findings_; }
+  // The findings so far, which the checker then forgets.
+  std::vector<Finding> TakeFindings() { return std::exchange(findings_, {}); }
   const CheckedLoad& Load() const { return load_; }
   const RuleSettings& Settings() const { return settings_; }
   // Report lines told so far.
@@ -106,7 +111,8 @@ class Checker final : public RecordListener, public LabelLineListener {
   // A finding of this load.
   void AddInLoad(Finding finding);
   void CheckCodeFile(const CheckedSection& section);
-  void CheckMemory(const AddressSpace& space, std::size_t load, const LabelTable& labels);
+  void CheckMemory(const AddressSpace& space, std::size_t load, const LabelTable& labels,
+                   const LoadFlow& flow);
   void CheckBlock(const AddressSpace& space, const BlockPlace& place, const BlockFlow& flow);
   void CheckDatabase(const CheckedSection& section, bool& cut);
   void CheckTrailing(const CheckedSection& section, bool cut);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/CodeBlocks.h"
 #include "analysis/Companion.h"
 #include "analysis/wristapp/WristApp.h"
 #include "io/Error.h"
@@ -27,9 +28,9 @@ void ReportSequential(Session& session, TFByte& file) {
   std::int32_t header = 0;
   {
     const BlockScope scope(session.structure, BlockKind::DatabaseHeader, "Header");
-    writer.ReadWordField(file, "Allocation size");
-    size = writer.ReadWordField(file, "Database Size");
-    header = writer.ReadByteField(file, "App specific Header Size");
+    const DatabaseHeader fields = ReadDatabaseHeader(writer, file);
+    size = fields.size;
+    header = fields.headerSize;
     writer.AddRule(FixedRule(kSpecificHeaderTitle));
     writer.DumpBytes(file, -1,
                      CheckedCount(header - 2, "Invalid header size " + std::to_string(header)));
@@ -47,9 +48,7 @@ void ReportFixedSized(Session& session, TFByte& file) {
   std::uint16_t recordSize = 0;
   {
     const BlockScope scope(session.structure, BlockKind::DatabaseHeader, "Header");
-    writer.ReadWordField(file, "Allocation size");
-    writer.ReadWordField(file, "Database Size");
-    const std::int32_t header = writer.ReadByteField(file, "App specific Header Size");
+    const std::int32_t header = ReadDatabaseHeader(writer, file).headerSize;
     writer.AddRule(FixedRule(kSpecificHeaderTitle));
     records = writer.ReadWordField(file, "Number of records");
     recordSize = writer.ReadByteField(file, "Record Size");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MapControl.h"
 #include "app/model/ReportChanges.h"
@@ -45,6 +46,7 @@ void ChangeControl::OpenList() {
   }
   view_.Jumps().HideLists();
   view_.MemoryMap().Hide();
+  view_.Findings().HideList();
   rows_->Reset();
   list_->Place(view_.viewport()->geometry());
   list_->Open(ReportView::tr("Changes since the last load: %1").arg(rows_->rowCount()));

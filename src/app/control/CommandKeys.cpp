@@ -7,9 +7,11 @@
 #include <QMenu>
 #include <utility>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MapControl.h"
 #include "app/control/ReportClipboard.h"
@@ -74,6 +76,9 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
        [](const ReportView& v) {
          return v.Jumps().Places().PreviousSection(v.Caret().line).has_value();
        }},
+      {ReportCommand::Bytes, QT_TRANSLATE_NOOP("quillon::ReportView", "&Dump or Listing"),
+       key(Qt::CTRL | Qt::Key_B), view, false, [](ReportView& v) { v.Bytes().Jump(); },
+       [](const ReportView& v) { return v.Bytes().CanJump(); }},
       {ReportCommand::Changes, QT_TRANSLATE_NOOP("quillon::ReportView", "C&hanges..."),
        key(Qt::CTRL | Qt::SHIFT | Qt::Key_D), window, true,
        [](ReportView& v) { v.Changes().OpenList(); }, nullptr},
@@ -83,6 +88,16 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
       {ReportCommand::PreviousChange, QT_TRANSLATE_NOOP("quillon::ReportView", "Pre&vious Change"),
        key(Qt::SHIFT | Qt::Key_F7), view, false, [](ReportView& v) { v.Changes().Step(true); },
        [](const ReportView& v) { return v.Changes().Any(); }},
+      {ReportCommand::Findings, QT_TRANSLATE_NOOP("quillon::ReportView", "F&indings..."),
+       key(Qt::CTRL | Qt::SHIFT | Qt::Key_E), window, true,
+       [](ReportView& v) { v.Findings().OpenList(); }, nullptr},
+      {ReportCommand::NextFinding, QT_TRANSLATE_NOOP("quillon::ReportView", "Next Fi&nding"),
+       key(Qt::Key_F8), view, false, [](ReportView& v) { v.Findings().Step(false); },
+       [](const ReportView& v) { return v.Findings().Any(); }},
+      {ReportCommand::PreviousFinding,
+       QT_TRANSLATE_NOOP("quillon::ReportView", "Previous Findin&g"), key(Qt::SHIFT | Qt::Key_F8),
+       view, false, [](ReportView& v) { v.Findings().Step(true); },
+       [](const ReportView& v) { return v.Findings().Any(); }},
       // The window makes the report anew: it answers the action's trigger.
       {ReportCommand::Reload, QT_TRANSLATE_NOOP("quillon::ReportView", "&Reload"), key(Qt::Key_F5),
        window, true, [](ReportView&) {}, nullptr},

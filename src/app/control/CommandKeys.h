@@ -16,10 +16,6 @@ class ReportView;
 
 // The commands of the report view, each one QAction with its keys: the keys run it and the
 // view's context menu offers it, in this order.
-//
-// Keys kept for what the report view will show: Ctrl+Shift+E the
-// findings, F8 and Shift+F8 the next and previous finding; Ctrl+B from a listing line to its bytes
-// in the dump and back.
 enum class ReportCommand {
   Copy,
   SelectAll,
@@ -35,9 +31,13 @@ enum class ReportCommand {
   Forward,
   NextSection,
   PreviousSection,
+  Bytes,
   Changes,
   NextChange,
   PreviousChange,
+  Findings,
+  NextFinding,
+  PreviousFinding,
   Reload,
 };
 

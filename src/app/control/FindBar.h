@@ -6,15 +6,16 @@
 #include <QString>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 
 namespace quillon {
 
 // The bar that finds text and goes to a place: a caption, a field, "Match case" while finding and
-// a status. It floats over the top right corner of the area it is given, so the window's layout
-// does not change; it knows nothing of the report and tells what the user does through its
-// signals.
+// a status, in one row, or in two where the area is narrow. It floats over the top right corner of
+// the area it is given, so the window's layout does not change; it knows nothing of the report and
+// tells what the user does through its signals.
 class FindBar : public QFrame {
   Q_OBJECT
 
@@ -30,6 +31,8 @@ class FindBar : public QFrame {
   bool Finding() const { return isVisible() && mode_ == Mode::Find; }
   QString Text() const;
   bool MatchCase() const;
+  // Whether the field's text is a byte sequence to find.
+  bool Bytes() const;
   void SetStatus(const QString& text);
   // The bar lies at the top right of `area`, in its parent's coordinates, and keeps there as its
   // status changes.
@@ -49,11 +52,16 @@ class FindBar : public QFrame {
 
  private:
   void Reposition();
+  // "Match case" and the status to the end of `row`: the field's, or the one under it.
+  void Arrange(QHBoxLayout* row);
 
   QLabel* caption_;
   QLineEdit* text_;
   QCheckBox* matchCase_;
+  QCheckBox* bytes_;
   QLabel* status_;
+  QHBoxLayout* first_;
+  QHBoxLayout* second_;
   Mode mode_ = Mode::Find;
   QRect area_;
 };

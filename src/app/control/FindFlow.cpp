@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/control/ByteControl.h"
 #include "app/control/FindBar.h"
 #include "app/control/JumpControl.h"
+#include "app/model/LineBytes.h"
 #include "app/view/ReportView.h"
 
 namespace quillon {
@@ -65,16 +67,23 @@ bool FindFlow::KeyPress(QKeyEvent* event) {
 
 void FindFlow::Appended(std::size_t first) {
   if (view_.ShownReport() != nullptr) search_.Appended(*view_.ShownReport(), first, Finding());
+  bytesStale_ = true;
   if (Finding()) ShowCount();
 }
 
 void FindFlow::Cleared() {
   // An empty report has no matches; the open find bar says so at once.
   search_.Cleared(Finding());
+  bytesStale_ = true;
   if (Finding()) ShowCount();
 }
 
 void FindFlow::ShowCount() {
+  if (bytes_) {
+    // Found anew at the next step.
+    bar_->SetStatus(QString());
+    return;
+  }
   if (search_.Text().isEmpty()) {
     bar_->SetStatus(QString());
     return;
@@ -100,6 +109,21 @@ void FindFlow::Edited() {
   }
   // Each change searches at once, from where the search began.
   search_.Set(bar_->Text(), bar_->MatchCase());
+  bytes_ = bar_->Bytes();
+  if (bytes_) {
+    bytesStale_ = true;
+    if (RefreshBytes()) {
+      LineBytes& bytes = *view_.Bytes().Lines();
+      if (bytes.ByteMatchCount() == 0) {
+        bar_->SetStatus(ReportView::tr("Not found"));
+        view_.Select(searchOrigin_, searchOrigin_);
+      } else {
+        ShowByteMatch(bytes.StepByteMatch(searchOrigin_, false));
+      }
+    }
+    view_.viewport()->update();
+    return;
+  }
   search_.Refresh(view_.ShownReport());
   if (search_.Text().isEmpty()) {
     bar_->SetStatus(QString());
@@ -145,8 +169,45 @@ void FindFlow::FindAgain(bool backwards) {
   Step(backwards);
 }
 
+bool FindFlow::RefreshBytes() {
+  LineBytes* bytes = view_.Bytes().Lines();
+  const std::optional<std::string> wanted = LineBytes::ParseBytes(search_.Text());
+  if (search_.Text().trimmed().isEmpty() || bytes == nullptr) {
+    bar_->SetStatus(QString());
+    return false;
+  }
+  if (!wanted) {
+    bar_->SetStatus(ReportView::tr("Hex digit pairs, as CE 67"));
+    return false;
+  }
+  if (bytesStale_) bytes->FindBytes(*wanted);
+  bytesStale_ = false;
+  return true;
+}
+
+void FindFlow::ShowByteMatch(std::size_t index) {
+  const LineBytes& bytes = *view_.Bytes().Lines();
+  const ReportPosition place = bytes.PlaceOfByteMatch(index);
+  const auto top = static_cast<std::size_t>(view_.verticalScrollBar()->value());
+  if (place.line < top + static_cast<std::size_t>(CoveredRows()) ||
+      place.line >= top + static_cast<std::size_t>(view_.VisibleRows()))
+    view_.ShowLine(place.line);
+  view_.Select(place, place);
+  bar_->SetStatus(ReportView::tr("%1 of %2").arg(index + 1).arg(bytes.ByteMatchCount()));
+}
+
 void FindFlow::Step(bool backwards) {
   if (search_.Text().isEmpty()) return;
+  if (bytes_) {
+    if (!RefreshBytes()) return;
+    const LineBytes& bytes = *view_.Bytes().Lines();
+    if (bytes.ByteMatchCount() == 0) {
+      bar_->SetStatus(ReportView::tr("Not found"));
+      return;
+    }
+    ShowByteMatch(bytes.StepByteMatch(view_.Caret(), backwards));
+    return;
+  }
   search_.Refresh(view_.ShownReport());
   if (search_.Matches().empty()) {
     bar_->SetStatus(ReportView::tr("Not found"));

@@ -32,7 +32,7 @@ class FindFlow : public InputController {
   bool Shown() const;
   bool Finding() const;
   // Whether the matches are up to date to be painted.
-  bool MatchesShown() const { return Finding() && !search_.Stale(); }
+  bool MatchesShown() const { return Finding() && !bytes_ && !search_.Stale(); }
   // The rows from the view's top that the bar hides, none when it is closed.
   int CoveredRows() const;
 
@@ -53,12 +53,19 @@ class FindFlow : public InputController {
   void ShowCount();
   void ShowMatch(std::size_t index);
   void Step(bool backwards);
+  // A byte search: its matches found anew where they are stale; false, with the bar saying why,
+  // when the text is no byte sequence.
+  bool RefreshBytes();
+  void ShowByteMatch(std::size_t index);
 
   ReportView& view_;
   ReportSearch search_;
   // Made when first asked for, so that start-up does not pay for it.
   FindBar* bar_ = nullptr;
   ReportPosition searchOrigin_;
+  // The text is a byte sequence, looked for in the dumped bytes; their matches are out of date.
+  bool bytes_ = false;
+  bool bytesStale_ = true;
 };
 
 }  // namespace quillon

@@ -6,6 +6,7 @@
 
 #include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/MapControl.h"
 #include "app/view/ReportView.h"
 #include "app/window/ReportLists.h"
@@ -45,9 +46,9 @@ void JumpControl::HideLists() {
     if (list != nullptr) list->hide();
 }
 
-void JumpControl::JumpTo(std::size_t line) {
+void JumpControl::JumpTo(Position place) {
   navigator_.Leave(view_.Caret());
-  Land(Position{line, 0});
+  Land(place);
 }
 
 void JumpControl::Land(Position place) {
@@ -165,6 +166,7 @@ bool JumpControl::OpenReferences(const QString& title, const std::vector<std::ui
   if (outline_ != nullptr) outline_->hide();
   view_.Changes().HideList();
   view_.MemoryMap().Hide();
+  view_.Findings().HideList();
   referenceRows_->SetLines(lines);
   references_->Place(view_.viewport()->geometry());
   references_->Open(title);
@@ -188,6 +190,7 @@ void JumpControl::OpenOutline() {
   if (references_ != nullptr) references_->hide();
   view_.Changes().HideList();
   view_.MemoryMap().Hide();
+  view_.Findings().HideList();
   outlineRows_->SetFilter(QString());
   outline_->Place(view_.viewport()->geometry());
   outline_->Open(ReportView::tr("Outline"));

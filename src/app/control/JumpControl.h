@@ -73,8 +73,9 @@ class JumpControl : public InputController {
   // Whether it leads to a line or to lines to choose from.
   bool Leads(Position place) const;
 
-  // A jump to the start of `line`: Back returns to where the caret was.
-  void JumpTo(std::size_t line);
+  // A jump to the start of `line`, or to `place`: Back returns to where the caret was.
+  void JumpTo(std::size_t line) { JumpTo(Position{line, 0}); }
+  void JumpTo(Position place);
   // Hides the references and the outline, for another list to open.
   void HideLists();
 

@@ -3,6 +3,7 @@
 
 #include "analysis/MemoryMap.h"
 #include "app/control/ChangeControl.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/model/ReportMap.h"
 #include "app/view/MemoryMapView.h"
@@ -30,6 +31,7 @@ void MapControl::Open() {
   }
   view_.Jumps().HideLists();
   view_.Changes().HideList();
+  view_.Findings().HideList();
   shown_->Place(view_.viewport()->geometry());
   shown_->Open(MakeMemoryMap(map_->Space(), *labels_));
 }

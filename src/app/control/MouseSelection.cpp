@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "app/control/ByteControl.h"
 #include "app/control/ReportClipboard.h"
 #include "app/view/ReportView.h"
 
@@ -94,6 +95,7 @@ bool MouseSelection::MouseRelease(QMouseEvent* event) {
   selecting_ = false;
   autoScroll_.stop();
   view_.NotifyCaret();
+  view_.Bytes().CaretMoved();
   view_.Clipboard().Publish();
   return true;
 }

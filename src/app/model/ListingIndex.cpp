@@ -98,6 +98,12 @@ std::optional<std::uint16_t> ListingIndex::AddressOfLine(std::size_t line) const
   return entry->address;
 }
 
+std::optional<std::size_t> ListingIndex::LengthOfLine(std::size_t line) const {
+  const Entry* entry = EntryOfLine(line);
+  if (entry == nullptr) return std::nullopt;
+  return entry->length;
+}
+
 std::optional<std::size_t> ListingIndex::InstructionColumnOfLine(std::size_t line) const {
   const Entry* entry = EntryOfLine(line);
   if (entry == nullptr) return std::nullopt;

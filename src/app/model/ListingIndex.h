@@ -33,6 +33,8 @@ class ListingIndex : public RecordListener {
   std::optional<std::uint16_t> TargetOfLine(std::size_t line) const;
   // The address of the listing line `line`, if it is one.
   std::optional<std::uint16_t> AddressOfLine(std::size_t line) const;
+  // The bytes of the instruction of the listing line `line`, if it is one.
+  std::optional<std::size_t> LengthOfLine(std::size_t line) const;
   // Where the instruction's text (mnemonic and operands) begins in the listing line `line`.
   std::optional<std::size_t> InstructionColumnOfLine(std::size_t line) const;
 

@@ -56,11 +56,11 @@ std::pair<std::uint32_t, bool> LineOf(const Difference& d, const LoadLines& line
     case Difference::Item::Record: {
       const auto group =
           lines.groups.find(std::tuple(d.role, d.block, d.block.empty() ? d.name : std::string()));
-      if (group == lines.groups.end() || group->second.empty()) break;
+      if (group == lines.groups.end() || group->second.dumps.empty()) break;
       const std::uint32_t byte = static_cast<std::uint32_t>(d.byte.value_or(0));
-      for (const LoadLines::GroupDump& dump : group->second)
+      for (const LoadLines::GroupDump& dump : group->second.dumps)
         if (byte < dump.byte + dump.count) return {dump.line, removed};
-      return {group->second.back().line, removed};
+      return {group->second.dumps.back().line, removed};
     }
     case Difference::Item::Instruction: {
       const LoadLines::CodeBlock* code = lines.Block(d.role, d.block);

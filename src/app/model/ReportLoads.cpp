@@ -100,6 +100,13 @@ void ReportLoads::OnBlockEnd(const Block& block) {
   if (block.kind == BlockKind::Code && !load.lines.blocks.empty()) {
     LoadLines::CodeBlock& code = load.lines.blocks.back();
     code.endLine = static_cast<std::uint32_t>(session_.report.LineCount());
+    if (block.load >= 0) {
+      const std::int64_t end =
+          std::min<std::int64_t>(std::int64_t{block.load} + codeSize_, CodeImage::kSize);
+      for (std::int64_t address = block.load; address < end; ++address)
+        code.bytes.push_back(
+            static_cast<char>(session_.image.ByteAt(static_cast<std::int32_t>(address))));
+    }
     // A listing not shown is decoded as the listing would have been, from the bytes the block has
     // just put in the code image.
     if (!listed_ && block.load >= 0 && codeSize_ > 0) {
@@ -162,9 +169,11 @@ void ReportLoads::OnRecord(const Record& record) {
              static_cast<std::uint8_t>(record.data.size()), column});
       } else {
         // Dumps outside blocks are told apart by the rule they are under.
-        auto& dumps = lines.groups[std::tuple(role_, block, block.empty() ? rule_ : std::string())];
-        const std::uint32_t byte = dumps.empty() ? 0 : dumps.back().byte + dumps.back().count;
-        dumps.push_back({line, byte, static_cast<std::uint32_t>(record.data.size())});
+        LoadLines::Group& group =
+            lines.groups[std::tuple(role_, block, block.empty() ? rule_ : std::string())];
+        group.dumps.push_back({line, static_cast<std::uint32_t>(group.bytes.size()),
+                               static_cast<std::uint32_t>(record.data.size()), column});
+        group.bytes.append(reinterpret_cast<const char*>(record.data.data()), record.data.size());
       }
       break;
     }

@@ -39,6 +39,7 @@ struct LoadLines {
     std::optional<std::uint32_t> rule;  // its rule line, when its dump is shown
     std::uint32_t endLine = 0;          // one past its last line
     std::vector<Dump> dumps;
+    std::string bytes;  // its code, as the code image held it at its end
   };
   // A line whose bytes come from a file: a field or a dump line (its offset and size), or a line
   // of a settings file (its line number).
@@ -63,8 +64,13 @@ struct LoadLines {
     std::uint32_t line;
     std::uint32_t byte;
     std::uint32_t count;
+    std::uint32_t column;  // where its first byte's digits begin
   };
-  std::map<std::tuple<SectionRole, std::string, std::string>, std::vector<GroupDump>> groups;
+  struct Group {
+    std::vector<GroupDump> dumps;
+    std::string bytes;
+  };
+  std::map<std::tuple<SectionRole, std::string, std::string>, Group> groups;
 
   // The code block that holds `line`, if one does.
   const CodeBlock* BlockOfLine(std::size_t line) const;
@@ -101,7 +107,10 @@ class ReportLoads : public RecordListener {
   // The bytes of a database whose layout is not read, for the comparison.
   bool WantsContent() const override { return true; }
   void OnContent(const Section& section, std::span<const std::uint8_t> bytes) override;
-  void Clear() { loads_.clear(); }
+  void Clear() {
+    loads_.clear();
+    loadLines_.clear();
+  }
 
   const std::vector<ReportLoad>& Loads() const { return loads_; }
   // The loads, taken out for comparing them with the next ones; none are left.

@@ -15,10 +15,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/control/ByteControl.h"
 #include "app/control/CaretKeys.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
 #include "app/control/FindFlow.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/control/MapControl.h"
 #include "app/control/MouseSelection.h"
@@ -59,6 +61,8 @@ ReportView::ReportView(QWidget* parent)
       find_(std::make_unique<FindFlow>(*this)),
       keys_(std::make_unique<CaretKeys>(*this)),
       changes_(std::make_unique<ChangeControl>(*this)),
+      findings_(std::make_unique<FindingControl>(*this)),
+      bytes_(std::make_unique<ByteControl>(*this)),
       memoryMap_(std::make_unique<MapControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -109,6 +113,7 @@ void ReportView::LinesAppended() {
     horizontalScrollBar()->setValue(0);
     selection_.Select(Position{first, 0}, Position{first, 0});
     NotifyCaret();
+    bytes_->CaretMoved();
   }
   find_->Appended(first);
   jumps_->Appended(first);
@@ -127,6 +132,8 @@ void ReportView::ReportCleared() {
   mouse_->Cleared();
   jumps_->Cleared();
   changes_->Cleared();
+  findings_->Cleared();
+  bytes_->Cleared();
   memoryMap_->Cleared();
   landingMark_.stop();
   underline_.reset();
@@ -200,6 +207,7 @@ void ReportView::Select(Position from, Position to) {
 void ReportView::CaretMoved() {
   EnsureVisible(selection_.Caret());
   NotifyCaret();
+  bytes_->CaretMoved();
   viewport()->update();
 }
 
@@ -468,6 +476,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   find_->Place(viewport()->geometry());
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
+  findings_->Place(viewport()->geometry());
   memoryMap_->Place(viewport()->geometry());
 }
 
@@ -524,6 +533,23 @@ void ReportView::ShowNote(const QString& text) {
   note_->show();
   note_->raise();
   noteTimer_.start();
+}
+
+void ReportView::ShowStatus(const QString& text) {
+  if (status_ == nullptr) {
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("ReportStatus"));
+    status_->setForegroundRole(QPalette::PlaceholderText);
+    status_->setIndent(kTextMargin);
+    status_->setTextFormat(Qt::PlainText);
+    AddToFoot(status_);
+  }
+  status_->setText(text);
+  status_->setAccessibleName(text);
+}
+
+QString ReportView::StatusShown() const {
+  return status_ != nullptr ? status_->text() : QString();
 }
 
 QString ReportView::NoteShown() const {

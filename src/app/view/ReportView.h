@@ -20,8 +20,10 @@ class QLabel;
 
 namespace quillon {
 
+class ByteControl;
 class CaretKeys;
 class ChangeControl;
+class FindingControl;
 class CommandKeys;
 class FindFlow;
 class InputController;
@@ -76,6 +78,8 @@ class ReportView : public QAbstractScrollArea {
   FindFlow& Find() const { return *find_; }
   JumpControl& Jumps() const { return *jumps_; }
   ChangeControl& Changes() const { return *changes_; }
+  FindingControl& Findings() const { return *findings_; }
+  ByteControl& Bytes() const { return *bytes_; }
   MapControl& MemoryMap() const { return *memoryMap_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
@@ -147,6 +151,10 @@ class ReportView : public QAbstractScrollArea {
   void ShowNote(const QString& text);
   // The note while it shows, else the empty text.
   QString NoteShown() const;
+  // The quiet status line at the view's foot: it takes its own room under the lines from the
+  // first call on, so that no line is hidden under it.
+  void ShowStatus(const QString& text);
+  QString StatusShown() const;
 
   // Shows `widget` in a strip under the lines, inside the view, for notices: while one of the
   // strip's widgets shows, the lines make room for it, so it covers none of them and the last
@@ -202,6 +210,8 @@ class ReportView : public QAbstractScrollArea {
   int footHeight_ = 0;
   // Made when first shown.
   QLabel* note_ = nullptr;
+  // The status line at the view's foot, under the lines, once it is asked for.
+  QLabel* status_ = nullptr;
   QTimer noteTimer_;
 
   std::unique_ptr<ReportClipboard> clipboard_;
@@ -211,6 +221,8 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<FindFlow> find_;
   std::unique_ptr<CaretKeys> keys_;
   std::unique_ptr<ChangeControl> changes_;
+  std::unique_ptr<FindingControl> findings_;
+  std::unique_ptr<ByteControl> bytes_;
   std::unique_ptr<MapControl> memoryMap_;
   // The first link of the chain.
   InputController* input_ = nullptr;

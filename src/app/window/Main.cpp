@@ -29,9 +29,12 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/DescriptorKinds.h"
 #include "analysis/wristapp/Database.h"
+#include "app/control/ByteControl.h"
 #include "app/control/ChangeControl.h"
 #include "app/control/CommandKeys.h"
+#include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
 #include "app/window/ChangeNotice.h"
 #include "io/Error.h"
@@ -103,17 +106,28 @@ QString CleanPath(const QString& path) {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// A dropped local file's path as the core takes it. On POSIX the URL's bytes are the path, as
+// quillon-report takes it from the command line: a name that is not UTF-8 (a folder named in
+// Latin-1) comes through unchanged, where a decoded text would have replaced its bytes. Only the
+// "." and ".." parts and doubled separators are taken out.
+std::string DroppedPath(const QUrl& url) {
+#ifdef _WIN32
+  return CorePath(CleanPath(url.toLocalFile()));
+#else
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  // Latin-1 keeps each byte as one character, so the separators and dots are cleaned alone.
+  return QDir::cleanPath(QString::fromLatin1(bytes)).toLatin1().toStdString();
+#endif
+}
+
 // The local files among dropped URLs whose extension names a descriptor, in the order dropped.
-QStringList DroppedDescriptors(const QMimeData* data) {
-  QStringList paths;
+std::vector<std::string> DroppedDescriptors(const QMimeData* data) {
+  std::vector<std::string> paths;
   if (data == nullptr || !data->hasUrls()) return paths;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
-    const QString extension = QFileInfo(path).suffix();
-    if (extension.compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0 ||
-        extension.compare(QStringLiteral("tsk"), Qt::CaseInsensitive) == 0)
-      paths << path;
+    std::string path = DroppedPath(url);
+    if (AnalysisFor(path) != nullptr) paths.push_back(std::move(path));
   }
   return paths;
 }
@@ -158,7 +172,8 @@ TFrmMain::TFrmMain(QWidget* parent)
       session_(NativeFileSystem(), [this](const std::string& message) { ShowMessage(message); }),
       map_([this] { return session_.report.LineCount(); }),
       loads_(session_),
-      records_(map_, loads_, files_) {
+      bytes_(loads_, map_.Listing()),
+      records_(map_, loads_, findings_, files_) {
   InstallFontSubstitutes();
   ui_->setupUi(this);
   move(361, 189);
@@ -176,6 +191,7 @@ TFrmMain::TFrmMain(QWidget* parent)
   map_.SetLabels(&session_.labels);
   ui_->Memo->SetMap(&map_, &session_.labels);
   ui_->Memo->Changes().SetChanges(&changes_);
+  ui_->Memo->Findings().SetFindings(&findings_);
   ui_->Memo->setFocus();
   // The installed icon where the desktop's theme has it, else the one built in.
   // Looking the icon up in the desktop's theme takes a few milliseconds, which the first paint
@@ -194,6 +210,8 @@ TFrmMain::TFrmMain(QWidget* parent)
           &TFrmMain::Reload);
   notice_ = new ChangeNotice;
   ui_->Memo->AddToFoot(notice_);
+  // The status under the notice, at the very foot.
+  ui_->Memo->Bytes().SetBytes(&bytes_);
   connect(notice_, &ChangeNotice::ReloadClicked, this, &TFrmMain::Reload);
   connect(ui_->Memo, &ReportView::Escaped, notice_, &QWidget::hide);
   connect(&files_, &ReportFiles::Changed, notice_, &ChangeNotice::Tell);
@@ -208,15 +226,29 @@ TFrmMain::TFrmMain(QWidget* parent)
 TFrmMain::~TFrmMain() = default;
 
 // The session's construction has cleared the code image, prepared the instruction table (its
-// messages shown by ShowMessage) and set both load addresses to 0; the labels come last.
+// messages shown by ShowMessage) and set both load addresses to 0; the labels come last, each of
+// their lines checked, under the rules of the rules file beside them.
 void TFrmMain::FormCreate() {
   files_.Add(QStringLiteral("labels.cfg"));
-  session_.LoadLabels("labels.cfg");
+  files_.Add(QString::fromLatin1(ReportFindings::kRulesFile));
+  findings_.Restart(session_.Files());
+  const auto told = [this] {
+    findings_.LabelsRead();
+    ui_->Memo->Findings().FindingsFound();
+  };
+  try {
+    session_.LoadLabels("labels.cfg", Opening::RegularOnly, &findings_.StartLabels("labels.cfg"));
+  } catch (...) {
+    told();
+    throw;
+  }
+  told();
 }
 
 void TFrmMain::Records::OnSectionStart(const Section& section) {
   map_.OnSectionStart(section);
   loads_.OnSectionStart(section);
+  findings_.OnSectionStart(section);
   // Watched whether it could be read or not: a missing file that comes is a change too.
   files_.Add(FromCorePath(section.opened));
 }
@@ -262,20 +294,20 @@ void TFrmMain::BtLoadClick() {
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedDescriptors(event->mimeData()).isEmpty()) AcceptAsCopy(event);
+  if (!DroppedDescriptors(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
-  const QStringList paths = DroppedDescriptors(event->mimeData());
-  if (paths.isEmpty() || !AcceptAsCopy(event)) return;
+  std::vector<std::string> paths = DroppedDescriptors(event->mimeData());
+  if (paths.empty() || !AcceptAsCopy(event)) return;
   // The loads run once the drop has ended, so that an error box does not keep the program the
   // files came from waiting.
   QTimer::singleShot(0, this, [this, paths] {
-    for (const QString& path : paths) LoadFile(path);
+    for (const std::string& path : paths) LoadPath(path);
     FocusReport();
   });
 }
@@ -287,18 +319,26 @@ void TFrmMain::FocusReport() {
 }
 
 void TFrmMain::LoadFile(const QString& path) {
-  descriptors_ << CleanPath(path);
-  LoadDescriptor(descriptors_.constLast());
+  LoadPath(CorePath(CleanPath(path)));
 }
 
-void TFrmMain::LoadDescriptor(const QString& path) {
+void TFrmMain::LoadPath(const std::string& path) {
+  descriptors_.push_back(path);
+  LoadDescriptor(path);
+}
+
+void TFrmMain::LoadDescriptor(const std::string& path) {
   session_.options = Options{.displayDisassembly = ui_->CBDispDis->isChecked(),
                              .displayCodeBlock = ui_->CBDispCodeBlock->isChecked(),
                              .dbStructure = DatabaseStructureAt(ui_->CBDbType->currentIndex())};
   loads_.StartLoad();
+  findings_.StartLoad(path);
   // The core takes the path as the file system's bytes, as the report shows it.
-  const auto failure = FailureOf([&] { session_.Load(CorePath(path)); });
+  const auto failure = FailureOf([&] { session_.Load(path); });
   if (failure) loads_.LoadFailed();
+  // What the load read is checked, to its end or to its error.
+  findings_.FinishLoad(map_, session_.labels);
+  ui_->Memo->Findings().FindingsFound();
   // The lines appended before an error stay, and are in sight behind its box.
   ui_->Memo->LinesAppended();
   if (failure) ShowError(*failure);
@@ -346,6 +386,7 @@ void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
   map_.Clear();
   loads_.Clear();
   changes_.Clear();
+  findings_.Clear();
   files_.Clear();
   notice_->hide();
   ui_->Memo->ReportCleared();
@@ -353,7 +394,9 @@ void TFrmMain::EmptyReport(const std::function<void()>& emptyCore) {
 
 void TFrmMain::BtClearClick() {
   EmptyReport([this] { session_.report.Clear(); });
+  ui_->Memo->Findings().FindingsFound();
   files_.Add(QStringLiteral("labels.cfg"));
+  files_.Add(QString::fromLatin1(ReportFindings::kRulesFile));
   descriptors_.clear();
   FocusReport();
 }
@@ -384,7 +427,7 @@ void TFrmMain::Reload() {
   const std::vector<ReportLoad> before = loads_.Take();
   EmptyReport([this] { session_.Restart(); });
   if (const auto failure = FailureOf([this] { FormCreate(); })) ShowError(*failure);
-  for (const QString& path : descriptors_) LoadDescriptor(path);
+  for (const std::string& path : descriptors_) LoadDescriptor(path);
   changes_.Compare(before, loads_.Loads(), map_.Listing());
   view->Changes().ChangesFound();
   const std::size_t count = changes_.Changes().size();

@@ -2,15 +2,17 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/Session.h"
+#include "app/model/LineBytes.h"
 #include "app/model/ReportChanges.h"
 #include "app/model/ReportFiles.h"
+#include "app/model/ReportFindings.h"
 #include "app/model/ReportLoads.h"
 #include "app/model/ReportMap.h"
 
@@ -61,37 +63,46 @@ class TFrmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // What the analyses tell: to the map, to the loads kept for the next reload's comparison and,
-  // for each section's file, to the watched files.
+  // What the analyses tell: to the map, to the loads kept for the next reload's comparison, to
+  // the checks and, for each section's file, to the watched files.
   class Records : public RecordListener {
    public:
-    Records(ReportMap& map, ReportLoads& loads, ReportFiles& files)
-        : map_(map), loads_(loads), files_(files) {}
+    Records(ReportMap& map, ReportLoads& loads, ReportFindings& findings, ReportFiles& files)
+        : map_(map), loads_(loads), findings_(findings), files_(files) {}
     void OnSectionStart(const Section& section) override;
-    void OnSectionEnd(const Section& section) override { loads_.OnSectionEnd(section); }
+    void OnSectionEnd(const Section& section) override {
+      loads_.OnSectionEnd(section);
+      findings_.OnSectionEnd(section);
+    }
     void OnBlockStart(const Block& block) override {
       map_.OnBlockStart(block);
       loads_.OnBlockStart(block);
+      findings_.OnBlockStart(block);
     }
     void OnBlockEnd(const Block& block) override {
       map_.OnBlockEnd(block);
       loads_.OnBlockEnd(block);
+      findings_.OnBlockEnd(block);
     }
     void OnRecord(const Record& record) override {
       map_.OnRecord(record);
       loads_.OnRecord(record);
+      findings_.OnRecord(record);
     }
 
    private:
     ReportMap& map_;
     ReportLoads& loads_;
+    ReportFindings& findings_;
     ReportFiles& files_;
   };
 
   void FormCreate();
   // Loads one descriptor with the options of the controls; the view shows the lines appended and
   // an error box any error.
-  void LoadDescriptor(const QString& path);
+  void LoadDescriptor(const std::string& path);
+  // Loads the descriptor at `path`, as the core takes it (see CorePath), clean and absolute.
+  void LoadPath(const std::string& path);
   void PrepareOpenDialog();
   void PrepareSaveDialog();
   void BtLoadClick();
@@ -122,9 +133,13 @@ class TFrmMain : public QWidget {
   // The structure of each load, and what changed since the loads that the last reload replaced.
   ReportLoads loads_;
   ReportChanges changes_;
+  // What the checks find in the loads, under the rules of quillon-rules.ini beside labels.cfg.
+  ReportFindings findings_;
+  // Where each line's bytes are, for the tint, the status and Ctrl+B.
+  LineBytes bytes_;
   Records records_;
   // The descriptors of the report, in the order loaded since it was last emptied.
-  QStringList descriptors_;
+  std::vector<std::string> descriptors_;
 };
 
 }  // namespace quillon

@@ -2,6 +2,7 @@
 #include "app/window/ReportLists.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -257,6 +258,7 @@ void ReportList::Open(const QString& title) {
   ResetCurrent();
   show();
   raise();
+  if (choices_ != nullptr) choices_->setCurrentIndex(0);
   if (filter_ != nullptr) {
     filter_->clear();
     filter_->setFocus(Qt::ShortcutFocusReason);
@@ -280,7 +282,10 @@ void ReportList::Place(const QRect& area) {
                spacing + rows_->header()->sizeHint().height() + row * shown +
                2 * rows_->frameWidth();
   if (filter_ != nullptr) height += filter_->sizeHint().height() + spacing;
-  setGeometry(room.left(), room.top(), std::max(0, std::min(room.width(), cell * 84)),
+  if (choices_ != nullptr) height += choices_->sizeHint().height() + spacing;
+  // A list of long rows of its own columns takes the view's whole width.
+  const int widest = columnCells_.empty() ? cell * 84 : room.width();
+  setGeometry(room.left(), room.top(), std::max(0, std::min(room.width(), widest)),
               std::max(0, std::min(room.height(), height)));
   // The first columns as wide as their usual text and their title, the last takes the rest.
   const auto fit = [&](int column, int cells) {
@@ -288,7 +293,10 @@ void ReportList::Place(const QRect& area) {
     rows_->setColumnWidth(column,
                           std::max(cells * cell, metrics.horizontalAdvance(title) + 2 * cell));
   };
-  if (filter_ == nullptr) {
+  if (!columnCells_.empty()) {
+    for (std::size_t column = 0; column < columnCells_.size(); ++column)
+      fit(static_cast<int>(column), columnCells_[column]);
+  } else if (filter_ == nullptr) {
     fit(0, 6);
     fit(1, 14);
     fit(2, 28);
@@ -312,6 +320,19 @@ int ReportList::CurrentRow() const {
 
 QString ReportList::FilterText() const {
   return filter_ != nullptr ? filter_->text() : QString();
+}
+
+void ReportList::AddChoices(const QString& name, const QStringList& choices) {
+  choices_ = new QComboBox(this);
+  choices_->setObjectName(objectName() + QStringLiteral("Choice"));
+  choices_->setAccessibleName(name);
+  choices_->addItems(choices);
+  connect(choices_, &QComboBox::currentIndexChanged, this, &ReportList::ChoiceMade);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(1, choices_);
+}
+
+int ReportList::Choice() const {
+  return choices_ != nullptr ? choices_->currentIndex() : 0;
 }
 
 void ReportList::Choose() {

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/model/ReportMap.h"
 #include "report/Report.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTreeView;
@@ -91,10 +93,18 @@ class ReportList : public QFrame {
   int CurrentRow() const;
   // The filter's text, empty without a filter.
   QString FilterText() const;
+  // A choice of `choices` between the title and the filter, named `name` for a screen reader;
+  // the first is chosen whenever the list opens (told by ChoiceMade).
+  void AddChoices(const QString& name, const QStringList& choices);
+  int Choice() const;
+  // The widths of the columns but the last, in character cells, instead of the references' or
+  // the outline's; the list then takes the whole width it is placed in.
+  void SetColumnCells(std::vector<int> cells) { columnCells_ = std::move(cells); }
 
  signals:
   void Chosen(int row);
   void Filtered(const QString& text);
+  void ChoiceMade(int choice);
   void Closed();
 
  protected:
@@ -104,8 +114,10 @@ class ReportList : public QFrame {
   void Choose();
 
   QLabel* title_;
+  QComboBox* choices_ = nullptr;
   QLineEdit* filter_ = nullptr;
   QTreeView* rows_;
+  std::vector<int> columnCells_;
 };
 
 }  // namespace quillon

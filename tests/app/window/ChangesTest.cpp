@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -179,6 +180,138 @@ TEST_F(ChangesTest, TheNoticeCountsTheChangesWhateverTheListingShows) {
         << test.listing << test.dumps << test.pokes.size();
     EXPECT_EQ(MarkedLines().size(), test.pokes.size()) << test.listing << test.dumps;
   }
+}
+
+using LineBytesTest = ChangesTest;
+
+// The caret on STATE 00's "1402 E7 0E JRS NZ, 1411H" tints its two bytes in the block's dump and
+// the status tells where they are in WATCH.COD; Ctrl+B goes to the first of them and back, each a
+// jump that Alt+Left returns from.
+TEST_F(LineBytesTest, AListingLinesBytesAreTintedToldAndReachedByCtrlB) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  const std::size_t jump = LineOf("1402 E7 0E       JRS  NZ, 1411H");
+  const std::size_t dump =
+      LineOf("0x0056 (00086) : 32 01 E7 0E CE D0 11 02 22 FE CE D4 11 02 F3 0A ");
+  memo_->setFocus();
+  memo_->SetCaret(ReportView::Position{jump, 3}, false);
+  EXPECT_EQ(memo_->StatusShown(), QStringLiteral("WATCH.COD 0x0058 (00088), 2 bytes"));
+  LineMarks marks;
+  for (std::size_t line = 0; line < window_->session().report.LineCount(); ++line) {
+    memo_->MarksOf(line, marks);
+    if (line != dump) {
+      EXPECT_TRUE(marks.tinted.empty()) << Line(line);
+      continue;
+    }
+    ASSERT_EQ(marks.tinted.size(), 1u);
+    // "E7 0E" from column 23 on.
+    EXPECT_EQ(marks.tinted[0].first, 23u);
+    EXPECT_EQ(marks.tinted[0].last, 28u);
+  }
+
+  Keys(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{dump, 23}));
+  EXPECT_EQ(memo_->StatusShown(), QStringLiteral("WATCH.COD 0x0056 (00086), 16 bytes"));
+  // From any digit of a dump byte to the instruction that covers it: 0x0059 is 1402's second.
+  memo_->SetCaret(ReportView::Position{dump, 27}, false);
+  Keys(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{jump, 0}));
+  Keys(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(memo_->Caret(), (ReportView::Position{dump, 27}));
+
+  // The status takes room of its own: the view's lines end above it.
+  auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportStatus"));
+  ASSERT_NE(status, nullptr);
+  const QRect shown(status->mapTo(memo_, QPoint(0, 0)), status->size());
+  EXPECT_GT(shown.top(), memo_->viewport()->geometry().bottom());
+  EXPECT_TRUE(memo_->rect().contains(shown)) << testing::PrintToString(shown);
+}
+
+// What the status tells of each kind of line.
+TEST_F(LineBytesTest, TheStatusTellsTheFileAndOffsetOrLineOfEachKindOfLine) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  struct Case {
+    const char* line;
+    const char* status;
+  };
+  for (const Case& test : {
+           Case{"0x0016 (00022) :                      StateManagerAddress =  5120 (0x1400)",
+                "WATCH.PAR 0x0016 (00022), 2 bytes"},
+           Case{"0x0007 (00007) : 02 00                                   ",
+                "WATCH.COD 0x0007 (00007), 2 bytes"},
+           Case{"0x0011 (00017) :                                 Reserved =     0 (0x00)",
+                "WATCH.COD 0x0011 (00017), 1 byte"},
+           Case{"05                            Banner Line 2 = START/STOP", "WATCH.scr line 5"},
+           Case{"100D 32 64       CP   A, #64H", "WATCH.COD 0x001F (00031), 2 bytes"},
+           Case{"-- STATE 00 code block -----------------------------------------", ""},
+           Case{"** Wristapp analysis **", ""},
+       }) {
+    memo_->SetCaret(ReportView::Position{LineOf(test.line), 0}, false);
+    EXPECT_EQ(memo_->StatusShown().toStdString(), test.status) << test.line;
+  }
+}
+
+// The find bar's Bytes mode finds a byte sequence in every dumped region, whatever the dumps and
+// listings show, never across two regions, and goes to the line that holds its first byte.
+TEST_F(LineBytesTest, FindBytesGoesToTheLineThatHoldsTheFirstByte) {
+  struct Case {
+    bool shown;  // the listing and the dumps
+    const char* typed;
+    const char* status;
+    const char* line;  // where the first match from the report's start goes
+    std::size_t column;
+  };
+  for (const Case& test : {
+           Case{true, "ce d0 11", "1 of 3", "Background:1000 CE D0 11 02 LD   A, [AppFlags]", 0},
+           Case{true, "CED011", "1 of 3", "Background:1000 CE D0 11 02 LD   A, [AppFlags]", 0},
+           Case{true, "0c00", "1 of 1", "0x000E (00014) : 63 0C 00 01                             ",
+                20},
+           // The end of one database record and the start of the next.
+           Case{true, "15 00 63", "Not found", nullptr, 0},
+           Case{true, "c", "Hex digit pairs, as CE 67", nullptr, 0},
+           Case{false, "ce d0 11", "1 of 3",
+                "0x000F (00015) :                   COMMON code block size =    68 (0x0044)", 0},
+       }) {
+    QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+    window_->findChild<QCheckBox*>(QStringLiteral("CBDispDis"))->setChecked(test.shown);
+    window_->findChild<QCheckBox*>(QStringLiteral("CBDispCodeBlock"))->setChecked(test.shown);
+    window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+    memo_->SetCaret(ReportView::Position{0, 0}, false);
+    Keys(Qt::Key_F, Qt::ControlModifier);
+    auto* bytes = memo_->findChild<QCheckBox*>(QStringLiteral("ReportBarBytes"));
+    auto* text = memo_->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+    auto* status = memo_->findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+    ASSERT_TRUE(bytes && text && status);
+    bytes->setChecked(true);
+    text->selectAll();
+    QTest::keyClicks(text, QString::fromLatin1(test.typed));
+    EXPECT_EQ(status->text().toStdString(), test.status) << test.typed;
+    if (test.line != nullptr) {
+      EXPECT_EQ(memo_->Caret(), (ReportView::Position{LineOf(test.line), test.column}))
+          << test.typed;
+    }
+    Keys(Qt::Key_Escape);
+  }
+  // F3 goes on, wrapping around: from COMMON's to STATE 00's and STATE 01's, then COMMON's again.
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+  window_->findChild<QCheckBox*>(QStringLiteral("CBDispDis"))->setChecked(true);
+  window_->findChild<QCheckBox*>(QStringLiteral("CBDispCodeBlock"))->setChecked(true);
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  memo_->SetCaret(ReportView::Position{0, 0}, false);
+  Keys(Qt::Key_F, Qt::ControlModifier);
+  auto* text = memo_->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  text->selectAll();
+  QTest::keyClicks(text, QStringLiteral("ced011"));
+  Keys(Qt::Key_Escape);
+  std::vector<std::size_t> lines;
+  for (int i = 0; i < 4; ++i) {
+    Keys(Qt::Key_F3);
+    lines.push_back(memo_->Caret().line);
+  }
+  const std::size_t common = LineOf("Background:1000 CE D0 11 02 LD   A, [AppFlags]");
+  EXPECT_LT(common, lines[0]);
+  EXPECT_LT(lines[0], lines[1]);
+  EXPECT_EQ(lines[2], common);
+  EXPECT_EQ(lines[3], lines[0]);
 }
 
 }  // namespace

@@ -541,6 +541,47 @@ TEST_F(WindowTest, TypedRelativePathGivesTheCleanAbsoluteFileNameLine) {
 
 // Dropping two descriptors and a text file loads the two in order, as two loads through the
 // dialog would.
+#ifndef _WIN32
+// A folder whose name is not UTF-8 (Latin-1 "dossier été") opens by a drop: the dropped URL's
+// bytes are the path, as quillon-report takes it, and the report names it with those bytes.
+TEST_F(WindowTest, DropFromAFolderWhoseNameIsNotUtf8LoadsIt) {
+  const std::string folder =
+      QFile::encodeName(directory_.path()).toStdString() + "/dossier \xE9t\xE9";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const auto write = [&](const char* name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0) << path;
+    ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(file);
+  };
+  write("WATCH.App", kWristApp);
+  write("WATCH.PAR", kParameterBlock);
+  write("WATCH.COD", kWristAppCode);
+  // As a file manager puts it: the bytes percent-encoded, "%E9" for the Latin-1 é.
+  const QByteArray url =
+      "file://" + QByteArray::fromStdString(folder + "/./WATCH.App").toPercentEncoding("/");
+  QMimeData data;
+  data.setData(QStringLiteral("text/uri-list"), url + "\r\n");
+  ASSERT_EQ(data.urls().size(), 1);
+  const auto window = StartWindow();
+  auto* memo = Find<ReportView>(*window, "Memo");
+  const QPoint point = memo->viewport()->rect().center();
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &drop);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(*window) > 10; }, 5000));
+  EXPECT_EQ(Line(*window, 3), "==[FILENAME: " + folder + "/WATCH.App]=======");
+  EXPECT_NE(window->session().report.Text("\n").find("==[FILENAME: " + folder + "/WATCH.COD]"),
+            std::string::npos);
+  // F5 reads it again by the same bytes.
+  QTest::keyClick(memo, Qt::Key_F5);
+  EXPECT_EQ(Line(*window, 3), "==[FILENAME: " + folder + "/WATCH.App]=======");
+}
+#endif
+
 TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
   const auto reference = StartWindow();
   for (const char* name : {"TICK.TSK", "WATCH.App"}) {

@@ -225,19 +225,23 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
                                       {"Forward", "Alt+Right", false},
                                       {"Next Section", "Alt+Down", true},
                                       {"Previous Section", "Alt+Up", true},
+                                      {"Dump or Listing", "Ctrl+B", true},
                                       {"Changes...", "Ctrl+Shift+D", true},
                                       {"Next Change", "F7", false},
                                       {"Previous Change", "Shift+F7", false},
+                                      {"Findings...", "Ctrl+Shift+E", true},
+                                      {"Next Finding", "F8", false},
+                                      {"Previous Finding", "Shift+F8", false},
                                       {"Reload", "F5", true},
                                   }));
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 18}));
   // On the operand, Follow follows it; then Back is offered and comes back.
   const std::vector<MenuItem> onTarget = menuAt(carl, 24, QStringLiteral("Follow"));
-  ASSERT_EQ(onTarget.size(), 18u);
+  ASSERT_EQ(onTarget.size(), 22u);
   EXPECT_TRUE(onTarget[6].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
   const std::vector<MenuItem> back = menuAt(showCounter, 40, QStringLiteral("Back"));
-  ASSERT_EQ(back.size(), 18u);
+  ASSERT_EQ(back.size(), 22u);
   EXPECT_TRUE(back[10].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
 
