@@ -325,10 +325,141 @@ class Comparer {
       std::transform(y.instructions.begin(), y.instructions.end(), keysB.begin(), KeyOf);
       std::uint64_t work = blockWork_;
       pair.edits = DiffSequences(keysA, keysB, work);
+      // A related block with changes all through it: anchored on its unique instructions, where
+      // that keeps more.
+      if (work == 0) {
+        std::vector<Edit> anchored = DiffAnchored(keysA, keysB, blockWork_);
+        if (KeptCount(anchored) > KeptCount(pair.edits)) pair.edits = std::move(anchored);
+      }
+      Keeps(pair);
+      Slide(pair, keysA, keysB);
     }
+    Keeps(pair);
+    return pair;
+  }
+
+  static std::size_t KeptCount(const std::vector<Edit>& edits) {
+    std::size_t kept = 0;
+    for (const Edit& edit : edits)
+      if (edit.kind == Edit::Kind::Keep) kept += edit.count;
+    return kept;
+  }
+
+  // The runs of the pair's edits that keep instructions.
+  static void Keeps(BlockPair& pair) {
+    pair.keeps.clear();
     std::copy_if(pair.edits.begin(), pair.edits.end(), std::back_inserter(pair.keeps),
                  [](const Edit& edit) { return edit.kind == Edit::Kind::Keep; });
-    return pair;
+  }
+
+  // The edits with the run `r` slid by `by` instructions (left when negative) between the kept
+  // runs beside it, which grow and shrink as it goes, runs that become empty left out.
+  static std::vector<Edit> Shifted(const std::vector<Edit>& edits, std::size_t r,
+                                   std::ptrdiff_t by) {
+    std::vector<Edit> shifted = edits;
+    const auto move = [by](std::size_t& index) {
+      index = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(index) + by);
+    };
+    if (r > 0)
+      shifted[r - 1].count =
+          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(shifted[r - 1].count) + by);
+    move(shifted[r].oldIndex);
+    move(shifted[r].newIndex);
+    if (r + 1 < shifted.size()) {
+      move(shifted[r + 1].oldIndex);
+      move(shifted[r + 1].newIndex);
+      shifted[r + 1].count =
+          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(shifted[r + 1].count) - by);
+    }
+    std::vector<Edit> runs;
+    for (const Edit& edit : shifted) {
+      if (edit.count == 0) continue;
+      if (!runs.empty() && runs.back().kind == edit.kind) {
+        runs.back().count += edit.count;
+      } else {
+        runs.push_back(edit);
+      }
+    }
+    return runs;
+  }
+
+  // The old instruction `index`'s partner among the new ones where it is kept.
+  static std::optional<std::size_t> Partner(const std::vector<Edit>& keeps, std::size_t index) {
+    const auto run =
+        std::upper_bound(keeps.begin(), keeps.end(), index,
+                         [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
+    if (run == keeps.begin() || index >= (run - 1)->oldIndex + (run - 1)->count)
+      return std::nullopt;
+    return (run - 1)->newIndex + (index - (run - 1)->oldIndex);
+  }
+
+  // A run inserted or removed between equal instructions (a NOP inserted beside a NOP, INC A
+  // beside INC A) can lie at any of them: the scripts are equally short. Only the references into
+  // them tell the places apart; each run goes where most of the block's own references into the
+  // instructions it can pass agree, else stays where the diff put it.
+  void Slide(BlockPair& pair, const std::vector<std::uint64_t>& keysA,
+             const std::vector<std::uint64_t>& keysB) const {
+    const std::vector<BuildInstruction>& a = pair.a->instructions;
+    const std::vector<BuildInstruction>& b = pair.b->instructions;
+    // The old instructions that name an address, by that address.
+    std::vector<std::pair<std::uint32_t, std::size_t>> references;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i].target >= 0) references.emplace_back(static_cast<std::uint32_t>(a[i].target), i);
+    if (references.empty()) return;
+    std::sort(references.begin(), references.end());
+    // How many of `from`..`to` agree where `edits` pair the instructions.
+    const auto agreeing = [&](const std::vector<Edit>& edits, auto from, auto to) {
+      BlockPair candidate{pair.a, pair.b, edits, {}, pair.place};
+      Keeps(candidate);
+      std::size_t count = 0;
+      for (auto reference = from; reference != to; ++reference) {
+        const std::optional<std::size_t> partner = Partner(candidate.keeps, reference->second);
+        if (partner && b[*partner].target == Moved(a[reference->second].target, candidate)) ++count;
+      }
+      return count;
+    };
+    for (std::size_t r = 0; r < pair.edits.size(); ++r) {
+      const Edit run = pair.edits[r];
+      if (run.kind == Edit::Kind::Keep) continue;
+      const bool inserted = run.kind == Edit::Kind::Insert;
+      const std::vector<std::uint64_t>& keys = inserted ? keysB : keysA;
+      const std::size_t at = inserted ? run.newIndex : run.oldIndex;
+      const std::size_t leftRoom =
+          r > 0 && pair.edits[r - 1].kind == Edit::Kind::Keep ? pair.edits[r - 1].count : 0;
+      const std::size_t rightRoom =
+          r + 1 < pair.edits.size() && pair.edits[r + 1].kind == Edit::Kind::Keep
+              ? pair.edits[r + 1].count
+              : 0;
+      std::size_t left = 0, right = 0;
+      while (left < leftRoom && keys[at - 1 - left] == keys[at + run.count - 1 - left]) ++left;
+      while (right < rightRoom && keys[at + right] == keys[at + run.count + right]) ++right;
+      if (left == 0 && right == 0) continue;
+      // The old instructions it can pass, and the references into their code.
+      const std::size_t first = run.oldIndex - left;
+      const std::size_t end = run.oldIndex + (inserted ? 0 : run.count) + right;
+      const auto from = std::lower_bound(references.begin(), references.end(),
+                                         std::pair(a[first].address, std::size_t{0}));
+      const auto to = std::lower_bound(references.begin(), references.end(),
+                                       std::pair(a[end - 1].End(), std::size_t{0}));
+      if (from == to) continue;
+      std::ptrdiff_t best = 0;
+      std::size_t most = agreeing(pair.edits, from, to);
+      for (std::ptrdiff_t by = -static_cast<std::ptrdiff_t>(left);
+           by <= static_cast<std::ptrdiff_t>(right); ++by) {
+        if (by == 0) continue;
+        const std::size_t count = agreeing(Shifted(pair.edits, r, by), from, to);
+        if (count > most) {
+          most = count;
+          best = by;
+        }
+      }
+      if (best == 0) continue;
+      pair.edits = Shifted(pair.edits, r, best);
+      Keeps(pair);
+      // The run at `r` again: the run itself, or the one after it where the kept run before it
+      // went.
+      if (r > 0) --r;
+    }
   }
 
   // The old build's block named `name` in its address space (a comparison's build is one load).

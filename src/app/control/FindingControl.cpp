@@ -39,7 +39,7 @@ void FindingControl::OpenList() {
     list_->AddChoices(ReportView::tr("Severity"),
                       {ReportView::tr("All severities"), ReportView::tr("Errors"),
                        ReportView::tr("Warnings"), ReportView::tr("Notes")});
-    list_->SetColumnCells({9, 24, 30});
+    list_->SetColumnCells({9, 20, 27});
     QObject::connect(list_, &ReportList::Chosen, &view_, [this](int row) {
       const std::int64_t line = rows_->At(row).reportLine;
       if (line < 0) return;  // the label or rules file's: no line of the report

@@ -47,8 +47,12 @@ QString FindingsModel::Text(const Finding& finding, int column) const {
     case 1:
       return QString::fromLatin1(finding.rule);
     case 2: {
+      // The file by its name: the whole path is the tooltip's.
+      const std::size_t slash = finding.file.find_last_of("/\\");
+      const std::string name =
+          slash == std::string::npos ? finding.file : finding.file.substr(slash + 1);
       const std::string place = FindingPlace(finding);
-      return LineText(place.empty() ? finding.file : finding.file + ": " + place);
+      return LineText(place.empty() ? name : name + ": " + place);
     }
     default:
       return LineText(finding.message);
@@ -56,8 +60,14 @@ QString FindingsModel::Text(const Finding& finding, int column) const {
 }
 
 QVariant FindingsModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
-  return Text(At(index.row()), index.column());
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() ||
+      index.row() >= rowCount())
+    return {};
+  const Finding& finding = At(index.row());
+  // The whole of what an elided cell may cut: the file's path and the message.
+  if (role == Qt::ToolTipRole)
+    return LineText(finding.file) + QLatin1Char('\n') + LineText(finding.message);
+  return Text(finding, index.column());
 }
 
 QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const {

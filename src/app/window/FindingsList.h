@@ -11,7 +11,8 @@
 namespace quillon {
 
 // The rows of the findings list: the findings of the severity chosen (all, errors, warnings or
-// notes) whose text holds the filter's, each with its severity, rule, place and message.
+// notes) whose text holds the filter's, each with its severity, rule, place (the file by its
+// name) and message; the tooltip tells the file's path and the whole message.
 class FindingsModel : public QAbstractTableModel {
  public:
   FindingsModel(const ReportFindings& findings, QObject* parent)

@@ -283,7 +283,9 @@ void ReportList::Place(const QRect& area) {
                2 * rows_->frameWidth();
   if (filter_ != nullptr) height += filter_->sizeHint().height() + spacing;
   if (choices_ != nullptr) height += choices_->sizeHint().height() + spacing;
-  setGeometry(room.left(), room.top(), std::max(0, std::min(room.width(), cell * 84)),
+  // A list of long rows of its own columns takes the view's whole width.
+  const int widest = columnCells_.empty() ? cell * 84 : room.width();
+  setGeometry(room.left(), room.top(), std::max(0, std::min(room.width(), widest)),
               std::max(0, std::min(room.height(), height)));
   // The first columns as wide as their usual text and their title, the last takes the rest.
   const auto fit = [&](int column, int cells) {

@@ -98,7 +98,7 @@ class ReportList : public QFrame {
   void AddChoices(const QString& name, const QStringList& choices);
   int Choice() const;
   // The widths of the columns but the last, in character cells, instead of the references' or
-  // the outline's.
+  // the outline's; the list then takes the whole width it is placed in.
   void SetColumnCells(std::vector<int> cells) { columnCells_ = std::move(cells); }
 
  signals:
