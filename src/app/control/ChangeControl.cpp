@@ -78,8 +78,9 @@ void ChangeControl::Place(const QRect& area) {
 }
 
 void ChangeControl::CloseList() {
-  list_->hide();
+  // The keyboard first, straight back to the report (see JumpControl::CloseList).
   view_.setFocus(Qt::OtherFocusReason);
+  list_->hide();
   view_.viewport()->update();
 }
 

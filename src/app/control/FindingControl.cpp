@@ -110,8 +110,9 @@ void FindingControl::Place(const QRect& area) {
 }
 
 void FindingControl::CloseList() {
-  list_->hide();
+  // The keyboard first, straight back to the report (see JumpControl::CloseList).
   view_.setFocus(Qt::OtherFocusReason);
+  list_->hide();
   view_.viewport()->update();
 }
 
