@@ -6,6 +6,7 @@
 #include "app/control/FindFlow.h"
 #include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/model/ReportChanges.h"
 #include "app/view/ReportView.h"
 #include "app/window/ChangesList.h"
@@ -46,6 +47,7 @@ void ChangeControl::OpenList() {
     QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
   }
   view_.Jumps().HideLists();
+  view_.MemoryMap().Hide();
   view_.Findings().HideList();
   rows_->Reset();
   list_->Place(view_.viewport()->geometry());
