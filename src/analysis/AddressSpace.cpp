@@ -82,6 +82,8 @@ void AddressSpace::Decode(SpaceBlock& block) const {
   const CodeImage& image = *decodeImage_;
   constexpr auto kEnd = static_cast<std::uint32_t>(CodeImage::kSize);
   const std::uint32_t end = std::min(block.End(), kEnd);
+  // Instructions average some two bytes: one allocation for most blocks.
+  if (end > block.first) block.instructions.reserve((end - block.first) / 2 + 16);
   for (std::uint32_t address = block.first; address < end;) {
     const auto at = static_cast<std::int32_t>(address);
     const std::uint8_t first = image.ByteAt(at);
@@ -115,7 +117,10 @@ void AddressSpace::OnRecord(const Record& record) {
     block_->sized = true;
     block_->size = record.value >= 3 ? record.value - 3 : 0;
     block_->fileOffset = record.offset + 3;
+    block_->headLine = static_cast<std::uint32_t>(record.line);
     UpdateAreas(loads_.back());
+  } else if (record.kind == RecordKind::Rule) {
+    block_->headLine = static_cast<std::uint32_t>(record.line);
   } else if (record.kind == RecordKind::Listing) {
     const Instruction& instruction = *record.instruction;
     block_->instructions.push_back(SpaceInstruction{
