@@ -6,6 +6,7 @@
 #include "app/control/FindFlow.h"
 #include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/model/ReportChanges.h"
 #include "app/view/ReportView.h"
 #include "app/window/ChangesList.h"
@@ -36,6 +37,8 @@ void ChangeControl::OpenList() {
   if (list_ == nullptr) {
     rows_ = new ChangesModel(*changes_, &view_);
     list_ = new ReportList(&view_, QStringLiteral("Changes"), rows_, false);
+    // "WATCH.COD STATE 00", "changed" or a field's name; what was and is takes the rest.
+    list_->SetColumnCells({20, 22});
     QObject::connect(list_, &ReportList::Chosen, &view_, [this](int row) {
       const std::size_t line = rows_->LineAt(row);
       CloseList();
@@ -44,6 +47,7 @@ void ChangeControl::OpenList() {
     QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
   }
   view_.Jumps().HideLists();
+  view_.MemoryMap().Hide();
   view_.Findings().HideList();
   rows_->Reset();
   list_->Place(view_.viewport()->geometry());
@@ -76,8 +80,9 @@ void ChangeControl::Place(const QRect& area) {
 }
 
 void ChangeControl::CloseList() {
-  list_->hide();
+  // The keyboard first, straight back to the report (see JumpControl::CloseList).
   view_.setFocus(Qt::OtherFocusReason);
+  list_->hide();
   view_.viewport()->update();
 }
 
