@@ -115,7 +115,10 @@ void AddressSpace::OnRecord(const Record& record) {
     block_->sized = true;
     block_->size = record.value >= 3 ? record.value - 3 : 0;
     block_->fileOffset = record.offset + 3;
+    block_->headLine = static_cast<std::uint32_t>(record.line);
     UpdateAreas(loads_.back());
+  } else if (record.kind == RecordKind::Rule) {
+    block_->headLine = static_cast<std::uint32_t>(record.line);
   } else if (record.kind == RecordKind::Listing) {
     const Instruction& instruction = *record.instruction;
     block_->instructions.push_back(SpaceInstruction{

@@ -52,6 +52,8 @@ struct SpaceBlock {
   std::uint64_t fileOffset = 0;  // where its first code byte lies in the file
   bool sized = false;            // its size field was read
   bool complete = false;         // ended, not cut short by an error
+  // The line that heads it in the report: the rule over its dump, or without one its size field.
+  std::uint32_t headLine = 0;
   // Its listing in address order; empty when disassembly is not displayed.
   std::vector<SpaceInstruction> instructions;
 

@@ -130,7 +130,8 @@ LoadMap LoadMapOf(const AddressSpace& space, std::size_t index, const LabelTable
     added.last = area.last;
     for (const std::size_t b : area.blocks) {
       const SpaceBlock& block = load.blocks[b];
-      added.blocks.push_back({block.name, block.first, block.size, block.file, block.fileOffset});
+      added.blocks.push_back(
+          {block.name, block.first, block.size, block.file, block.fileOffset, b});
     }
   }
   // The area that starts first reaches into the other.

@@ -24,6 +24,7 @@ struct MapBlock {
   std::uint32_t size = 0;        // its code bytes
   std::string file;              // the code file, as the report names it
   std::uint64_t fileOffset = 0;  // where its first code byte lies in the file
+  std::size_t index = 0;         // among its load's blocks in the address space model
 
   // One past its last byte, not reduced to 16 bits.
   std::uint32_t End() const { return first + size; }

@@ -325,11 +325,24 @@ class Comparer {
       std::transform(y.instructions.begin(), y.instructions.end(), keysB.begin(), KeyOf);
       std::uint64_t work = blockWork_;
       pair.edits = DiffSequences(keysA, keysB, work);
+      // A related block with changes all through it: anchored on its unique instructions, where
+      // that keeps more.
+      if (work == 0) {
+        std::vector<Edit> anchored = DiffAnchored(keysA, keysB, blockWork_);
+        if (KeptCount(anchored) > KeptCount(pair.edits)) pair.edits = std::move(anchored);
+      }
       Keeps(pair);
       Slide(pair, keysA, keysB);
     }
     Keeps(pair);
     return pair;
+  }
+
+  static std::size_t KeptCount(const std::vector<Edit>& edits) {
+    std::size_t kept = 0;
+    for (const Edit& edit : edits)
+      if (edit.kind == Edit::Kind::Keep) kept += edit.count;
+    return kept;
   }
 
   // The runs of the pair's edits that keep instructions.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "compare/Diff.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace quillon {
 
@@ -146,6 +149,80 @@ class Differ {
 std::vector<Edit> DiffSequences(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
                                 std::uint64_t& budget) {
   return Differ(a, b, budget).Run();
+}
+
+std::vector<Edit> DiffAnchored(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
+                               std::uint64_t budget) {
+  // Each element's count and place in each sequence.
+  struct Seen {
+    std::size_t inA = 0, inB = 0;
+    std::size_t atA = 0, atB = 0;
+  };
+  std::unordered_map<std::uint64_t, Seen> seen;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    Seen& s = seen[a[i]];
+    ++s.inA;
+    s.atA = i;
+  }
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    Seen& s = seen[b[j]];
+    ++s.inB;
+    s.atB = j;
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> unique;
+  for (const auto& [key, s] : seen)
+    if (s.inA == 1 && s.inB == 1) unique.emplace_back(s.atA, s.atB);
+  std::sort(unique.begin(), unique.end());
+  // The longest run of them in increasing order in `b` too (patience sorting): the anchors.
+  std::vector<std::size_t> tails;  // of the best run of each length: its last element's index
+  std::vector<std::size_t> before(unique.size());
+  for (std::size_t k = 0; k < unique.size(); ++k) {
+    const auto place = std::lower_bound(
+        tails.begin(), tails.end(), unique[k].second,
+        [&](std::size_t tail, std::size_t value) { return unique[tail].second < value; });
+    before[k] = place == tails.begin() ? SIZE_MAX : *(place - 1);
+    if (place == tails.end()) {
+      tails.push_back(k);
+    } else {
+      *place = k;
+    }
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> anchors;
+  for (std::size_t k = tails.empty() ? SIZE_MAX : tails.back(); k != SIZE_MAX; k = before[k])
+    anchors.push_back(unique[k]);
+  std::reverse(anchors.begin(), anchors.end());
+  anchors.emplace_back(a.size(), b.size());  // the end, after the last part
+
+  std::vector<Edit> edits;
+  const auto add = [&edits](Edit edit) {
+    if (!edits.empty()) {
+      Edit& last = edits.back();
+      const std::size_t oldEnd = last.oldIndex + (last.kind == Edit::Kind::Insert ? 0 : last.count);
+      const std::size_t newEnd = last.newIndex + (last.kind == Edit::Kind::Remove ? 0 : last.count);
+      if (last.kind == edit.kind && oldEnd == edit.oldIndex && newEnd == edit.newIndex) {
+        last.count += edit.count;
+        return;
+      }
+    }
+    edits.push_back(edit);
+  };
+  const std::size_t total = std::max<std::size_t>(1, a.size() + b.size());
+  std::size_t i = 0, j = 0;
+  for (const auto& [ia, ib] : anchors) {
+    const std::size_t length = (ia - i) + (ib - j);
+    if (length > 0) {
+      std::uint64_t share = budget / total * length + 1024;
+      for (Edit edit : DiffSequences(a.subspan(i, ia - i), b.subspan(j, ib - j), share)) {
+        edit.oldIndex += i;
+        edit.newIndex += j;
+        add(edit);
+      }
+    }
+    if (ia < a.size()) add({Edit::Kind::Keep, ia, ib, 1});
+    i = ia + 1;
+    j = ib + 1;
+  }
+  return edits;
 }
 
 }  // namespace quillon

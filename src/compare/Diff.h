@@ -28,4 +28,11 @@ struct Edit {
 std::vector<Edit> DiffSequences(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
                                 std::uint64_t& budget);
 
+// The edits that turn `a` into `b` where a shortest script would take more than the budget (a
+// long sequence with changes spread all through it): the elements found once in each, in an order
+// both keep (the longest such), anchor the script, and between two anchors DiffSequences runs
+// with a share of `budget` as large as the part's share of the elements, and some steps more.
+std::vector<Edit> DiffAnchored(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
+                               std::uint64_t budget);
+
 }  // namespace quillon

@@ -329,6 +329,7 @@ TEST(AddressSpaceAnalysisTest, ExampleWristAppAsItIsRead) {
     const auto sizeWord = static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[at - 3]) |
                                                      static_cast<std::uint8_t>(code[at - 2]) << 8);
     EXPECT_EQ(sizeWord, block.size + 3) << block.name;
+    EXPECT_EQ(session.report.Line(block.headLine).substr(0, 3), "-- ") << block.name;
     ASSERT_FALSE(block.instructions.empty()) << block.name;
     for (const SpaceInstruction& instruction : block.instructions) {
       const std::string_view line = session.report.Line(instruction.line);

@@ -7,8 +7,9 @@
 #
 # QUILLON is the window program, EXAMPLES the folder of the bundled examples. Checks that the key
 # and the click right after a name typed in the open dialog and Enter reach the report; that a
-# double click, a triple click, Shift with a key and Ctrl+A set the primary selection; and that
-# after Clear buffer and a load the primary selection still holds what was selected. Exits 77
+# double click, a triple click, Shift with a key and Ctrl+A set the primary selection; that
+# after Clear buffer and a load the primary selection still holds what was selected; and that a
+# plain click leaves another program's primary selection alone. Exits 77
 # (skipped) when Xvfb, xdotool or xclip is missing, unless --required.
 set -euo pipefail
 
@@ -139,6 +140,16 @@ click 150 43
 sleep 0.3
 load "$work/run/wristapp/WATCH.app"
 [ "$(primary)" = "Name=Tick" ] || fail "after Clear buffer and a load the primary selection is '$(primary)'"
+
+# A plain click in the report selects nothing, and leaves what another program selected as the
+# primary selection: a middle click elsewhere still pastes that.
+xclip -quiet -selection primary -i <<<"selected elsewhere" >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.3
+click 40 "$(row 6)"
+sleep 0.3
+[ "$(primary)" = "selected elsewhere" ] ||
+  fail "a plain click in the report took the primary selection: '$(primary)'"
 
 if [ "$failures" -gt 0 ]; then
   echo "x11-input: $failures check(s) failed; the window said:" >&2

@@ -857,5 +857,54 @@ TEST(CompareTest, AnInsertionBetweenEqualInstructionsGoesWhereTheBranchesAgree) 
   }
 }
 
+// A busy block related to its old self: some 27,000 generated instructions with branches and
+// absolute operands, every CP A, #nn operand changed and one NOP inserted near the end. The diff
+// holds within its budget: those changes and nothing else.
+TEST(CompareTest, ABusyRelatedBlockTellsItsChangesAndNoMore) {
+  std::mt19937 random(26);
+  std::string old, now;
+  std::size_t compares = 0;
+  const int count = 27000;
+  for (int n = 0; n < count; ++n) {
+    if (n == count - 50) now += '\xFF';  // the NOP inserted
+    const auto at = static_cast<unsigned>(old.size());
+    const unsigned pick = random() % 100;
+    std::string code;
+    std::string changed;
+    if (pick < 3) {
+      const auto value = static_cast<char>(random());
+      code = std::string("\x32") + value;  // CP A, #nn
+      changed = std::string("\x32") + static_cast<char>(value ^ 0x5A);
+      ++compares;
+    } else if (pick < 28) {
+      code = "\xC4" + Word(random() & 0xFFFF);  // LD BA, #nnnn
+    } else if (pick < 43 && n < count - 200) {
+      // JRS to a place within reach, away from the end where the NOP goes.
+      const int displacement = static_cast<int>(random() % 200) - 100;
+      code = std::string("\xF1") + static_cast<char>(displacement);
+    } else if (pick < 53) {
+      // LD A, [nnnn]: code before this instruction, or data above the code.
+      const unsigned address =
+          random() % 2 != 0 && at > 0 ? random() % at : 0xF000 + random() % 0x800;
+      code = "\xCE\xD0" + Word(address);
+    } else {
+      code = std::string(1, "\xFF\xF8\x80\x81"[random() % 4]);  // NOP, RET, INC A, INC B
+    }
+    old += code;
+    now += changed.empty() ? code : changed;
+  }
+  ASSERT_LT(now.size(), 65532u);
+  TempDir a, b;
+  WriteWristApp(a, "W", old, {});
+  WriteWristApp(b, "W", now, {});
+  Comparison comparison;
+  std::map<Difference::Change, std::size_t> changes;
+  for (const Difference& d : comparison.Run(a / "W.app", b / "W.app"))
+    if (d.item == Difference::Item::Instruction) ++changes[d.change];
+  EXPECT_EQ(changes[Difference::Change::Changed], compares);
+  EXPECT_EQ(changes[Difference::Change::Inserted], 1u);
+  EXPECT_EQ(changes[Difference::Change::Removed], 0u);
+}
+
 }  // namespace
 }  // namespace quillon

@@ -184,12 +184,19 @@ TEST(SaveFileTest, StreamedReportGoesOutInFewLargeWrites) {
     Report report;
     report.StreamTo(&out);
     for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < 3000; ++i) report.Append("line");
+      for (int i = 0; i < 3000; ++i) {
+        report.Append("line");
+        std::copy_n("built", 5, report.LineRoom(5));
+        report.AppendBuilt(5);
+      }
       report.Append(std::string(65535, 'L'));
+      // After one byte: the line and its LF fill the buffer, which is drained first.
+      out.Flush();
+      report.Append("");
       std::fill_n(report.LineRoom(65535), 65535, 'B');
       report.AppendBuilt(65535);
-      for (int i = 0; i < 3000; ++i) expected += "line\n";
-      expected += std::string(65535, 'L') + "\n" + std::string(65535, 'B') + "\n";
+      for (int i = 0; i < 3000; ++i) expected += "line\nbuilt\n";
+      expected += std::string(65535, 'L') + "\n\n" + std::string(65535, 'B') + "\n";
     }
     EXPECT_TRUE(out.Flush());
   }
@@ -200,7 +207,7 @@ TEST(SaveFileTest, StreamedReportGoesOutInFewLargeWrites) {
   std::string received;
   for (const std::string& packet : packets) received += packet;
   EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
-  EXPECT_LE(packets.size(), 8u);
+  EXPECT_LE(packets.size(), 12u);
 }
 
 TEST(SaveFileTest, FailureLeavesTheOldFileAndNoTemporary) {

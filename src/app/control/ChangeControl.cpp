@@ -6,6 +6,7 @@
 #include "app/control/FindFlow.h"
 #include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/model/ReportChanges.h"
 #include "app/view/ReportView.h"
 #include "app/window/ChangesList.h"
@@ -44,6 +45,7 @@ void ChangeControl::OpenList() {
     QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
   }
   view_.Jumps().HideLists();
+  view_.MemoryMap().Hide();
   view_.Findings().HideList();
   rows_->Reset();
   list_->Place(view_.viewport()->geometry());
@@ -76,8 +78,9 @@ void ChangeControl::Place(const QRect& area) {
 }
 
 void ChangeControl::CloseList() {
-  list_->hide();
+  // The keyboard first, straight back to the report (see JumpControl::CloseList).
   view_.setFocus(Qt::OtherFocusReason);
+  list_->hide();
   view_.viewport()->update();
 }
 

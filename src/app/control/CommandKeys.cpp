@@ -13,6 +13,7 @@
 #include "app/control/FindFlow.h"
 #include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/control/ReportClipboard.h"
 #include "app/view/ReportView.h"
 
@@ -55,6 +56,9 @@ std::vector<CommandKeys::Declaration> CommandKeys::Declarations() {
       {ReportCommand::Outline, QT_TRANSLATE_NOOP("quillon::ReportView", "O&utline..."),
        key(Qt::CTRL | Qt::SHIFT | Qt::Key_O), window, false,
        [](ReportView& v) { v.Jumps().OpenOutline(); }, nullptr},
+      {ReportCommand::MemoryMap, QT_TRANSLATE_NOOP("quillon::ReportView", "&Memory Map..."),
+       key(Qt::CTRL | Qt::SHIFT | Qt::Key_M), window, false,
+       [](ReportView& v) { v.MemoryMap().Open(); }, nullptr},
       {ReportCommand::Back, QT_TRANSLATE_NOOP("quillon::ReportView", "&Back"),
        key(Qt::ALT | Qt::Key_Left), view, false, [](ReportView& v) { v.Jumps().Back(); },
        [](const ReportView& v) { return v.Jumps().Places().CanGoBack(); }},

@@ -16,8 +16,6 @@ class ReportView;
 
 // The commands of the report view, each one QAction with its keys: the keys run it and the
 // view's context menu offers it, in this order.
-//
-// Keys kept for what the report view will show: Ctrl+Shift+M the memory map.
 enum class ReportCommand {
   Copy,
   SelectAll,
@@ -28,6 +26,7 @@ enum class ReportCommand {
   Follow,
   References,
   Outline,
+  MemoryMap,
   Back,
   Forward,
   NextSection,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/control/FindBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -118,6 +119,12 @@ void FindBar::SetStatus(const QString& text) {
   // the keyboard is in the field.
   text_->setAccessibleDescription(text);
   Reposition();
+}
+
+void FindBar::setVisible(bool visible) {
+  if (!visible && parentWidget() != nullptr && isAncestorOf(QApplication::focusWidget()))
+    parentWidget()->setFocus(Qt::OtherFocusReason);
+  QFrame::setVisible(visible);
 }
 
 bool FindBar::focusNextPrevChild(bool next) {

@@ -37,6 +37,9 @@ class FindBar : public QFrame {
   // The bar lies at the top right of `area`, in its parent's coordinates, and keeps there as its
   // status changes.
   void Place(const QRect& area);
+  // Hidden with the keyboard in it, the bar hands the keyboard to the view it lies over, never to
+  // the next control of the window.
+  void setVisible(bool visible) override;
 
  signals:
   // The field's text or "Match case" was changed by the user.

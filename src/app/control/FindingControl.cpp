@@ -5,6 +5,7 @@
 
 #include "app/control/ChangeControl.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/model/ReportFindings.h"
 #include "app/view/ReportView.h"
 #include "app/window/FindingsList.h"
@@ -58,6 +59,7 @@ void FindingControl::OpenList() {
   }
   view_.Jumps().HideLists();
   view_.Changes().HideList();
+  view_.MemoryMap().Hide();
   rows_->SetFilter(0, QString());
   list_->Place(view_.viewport()->geometry());
   list_->Open(QString());
@@ -110,8 +112,9 @@ void FindingControl::Place(const QRect& area) {
 }
 
 void FindingControl::CloseList() {
-  list_->hide();
+  // The keyboard first, straight back to the report (see JumpControl::CloseList).
   view_.setFocus(Qt::OtherFocusReason);
+  list_->hide();
   view_.viewport()->update();
 }
 

@@ -7,6 +7,7 @@
 #include "app/control/ChangeControl.h"
 #include "app/control/FindFlow.h"
 #include "app/control/FindingControl.h"
+#include "app/control/MapControl.h"
 #include "app/view/ReportView.h"
 #include "app/window/ReportLists.h"
 
@@ -164,6 +165,7 @@ bool JumpControl::OpenReferences(const QString& title, const std::vector<std::ui
   }
   if (outline_ != nullptr) outline_->hide();
   view_.Changes().HideList();
+  view_.MemoryMap().Hide();
   view_.Findings().HideList();
   referenceRows_->SetLines(lines);
   references_->Place(view_.viewport()->geometry());
@@ -187,6 +189,7 @@ void JumpControl::OpenOutline() {
   }
   if (references_ != nullptr) references_->hide();
   view_.Changes().HideList();
+  view_.MemoryMap().Hide();
   view_.Findings().HideList();
   outlineRows_->SetFilter(QString());
   outline_->Place(view_.viewport()->geometry());

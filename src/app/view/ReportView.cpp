@@ -22,6 +22,7 @@
 #include "app/control/FindFlow.h"
 #include "app/control/FindingControl.h"
 #include "app/control/JumpControl.h"
+#include "app/control/MapControl.h"
 #include "app/control/MouseSelection.h"
 #include "app/control/ReportClipboard.h"
 #include "app/view/ReportAccessible.h"
@@ -61,7 +62,8 @@ ReportView::ReportView(QWidget* parent)
       keys_(std::make_unique<CaretKeys>(*this)),
       changes_(std::make_unique<ChangeControl>(*this)),
       findings_(std::make_unique<FindingControl>(*this)),
-      bytes_(std::make_unique<ByteControl>(*this)) {
+      bytes_(std::make_unique<ByteControl>(*this)),
+      memoryMap_(std::make_unique<MapControl>(*this)) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
@@ -95,6 +97,7 @@ void ReportView::SetReport(const Report* report) {
 
 void ReportView::SetMap(const ReportMap* map, const LabelTable* labels) {
   jumps_->SetMap(map, labels);
+  memoryMap_->SetMap(map, labels);
 }
 
 void ReportView::LinesAppended() {
@@ -131,6 +134,7 @@ void ReportView::ReportCleared() {
   changes_->Cleared();
   findings_->Cleared();
   bytes_->Cleared();
+  memoryMap_->Cleared();
   landingMark_.stop();
   underline_.reset();
   if (note_ != nullptr) note_->hide();
@@ -473,6 +477,7 @@ void ReportView::resizeEvent(QResizeEvent* event) {
   jumps_->Place(viewport()->geometry());
   changes_->Place(viewport()->geometry());
   findings_->Place(viewport()->geometry());
+  memoryMap_->Place(viewport()->geometry());
 }
 
 void ReportView::changeEvent(QEvent* event) {

@@ -28,6 +28,7 @@ class CommandKeys;
 class FindFlow;
 class InputController;
 class JumpControl;
+class MapControl;
 class MouseSelection;
 class ReportClipboard;
 class ReportMap;
@@ -79,6 +80,7 @@ class ReportView : public QAbstractScrollArea {
   ChangeControl& Changes() const { return *changes_; }
   FindingControl& Findings() const { return *findings_; }
   ByteControl& Bytes() const { return *bytes_; }
+  MapControl& MemoryMap() const { return *memoryMap_; }
   ReportClipboard& Clipboard() const { return *clipboard_; }
 
   // Paints `source`'s marks on every line from now on; it must outlive the view.
@@ -221,6 +223,7 @@ class ReportView : public QAbstractScrollArea {
   std::unique_ptr<ChangeControl> changes_;
   std::unique_ptr<FindingControl> findings_;
   std::unique_ptr<ByteControl> bytes_;
+  std::unique_ptr<MapControl> memoryMap_;
   // The first link of the chain.
   InputController* input_ = nullptr;
 };

@@ -306,6 +306,12 @@ void ReportList::Place(const QRect& area) {
   }
 }
 
+void ReportList::setVisible(bool visible) {
+  if (!visible && parentWidget() != nullptr && isAncestorOf(QApplication::focusWidget()))
+    parentWidget()->setFocus(Qt::OtherFocusReason);
+  QFrame::setVisible(visible);
+}
+
 void ReportList::ResetCurrent(int row) {
   if (row < 0 || row >= rows_->model()->rowCount()) return;
   const QModelIndex current = rows_->model()->index(row, 0);

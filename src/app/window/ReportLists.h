@@ -93,6 +93,9 @@ class ReportList : public QFrame {
   int CurrentRow() const;
   // The filter's text, empty without a filter.
   QString FilterText() const;
+  // Hidden with the keyboard in it, the list hands the keyboard to the view it lies over, never to
+  // the next control of the window.
+  void setVisible(bool visible) override;
   // A choice of `choices` between the title and the filter, named `name` for a screen reader;
   // the first is chosen whenever the list opens (told by ChoiceMade).
   void AddChoices(const QString& name, const QStringList& choices);

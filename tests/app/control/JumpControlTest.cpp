@@ -31,6 +31,13 @@ class FocusTrail {
 using Names = std::vector<std::string>;
 
 TEST_F(WorkbenchTest, AListClosesOnAClickInTheReportOrElsewhereAndOnEscape) {
+  // A rebuild with one change, for the list of changes: "CP A, #64H" compares with 63H.
+  std::string code = ReadFile(Path("wristapp/WATCH.COD"));
+  ASSERT_EQ(code[0x20], '\x64');
+  code[0x20] = '\x63';
+  WriteFile(Path("wristapp/WATCH.COD"), code);
+  memo_->setFocus();
+  Keys(Qt::Key_F5);
   const std::size_t carl = LineOf("1016 F2 02 00    CARL ShowCounter");
   const std::size_t other = LineOf("1004 96 01       BIT  A, #01H");
   struct Case {
@@ -44,6 +51,8 @@ TEST_F(WorkbenchTest, AListClosesOnAClickInTheReportOrElsewhereAndOnEscape) {
                   Keys(Qt::Key_F12, Qt::ShiftModifier);
                 }},
            Case{"Outline", [&] { Keys(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier); }},
+           Case{"Changes", [&] { Keys(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier); }},
+           Case{"Findings", [&] { Keys(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); }},
        }) {
     SCOPED_TRACE(test.list);
     test.open();
@@ -75,6 +84,9 @@ TEST_F(WorkbenchTest, AListClosesOnAClickInTheReportOrElsewhereAndOnEscape) {
     EXPECT_FALSE(list->isVisible());
     // And when a row is chosen.
     test.open();
+    const auto* rows =
+        memo_->findChild<QTreeView*>(QString::fromLatin1(test.list) + QStringLiteral("Rows"));
+    if (rows == nullptr || rows->model()->rowCount() == 0) continue;
     {
       const FocusTrail trail;
       Keys(Qt::Key_Return);
@@ -82,6 +94,15 @@ TEST_F(WorkbenchTest, AListClosesOnAClickInTheReportOrElsewhereAndOnEscape) {
     }
     EXPECT_FALSE(list->isVisible());
   }
+  // One list opened over another: the keyboard goes from the one to the other by the report.
+  memo_->setFocus();
+  Keys(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  {
+    const FocusTrail trail;
+    Keys(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(trail.Names(), (Names{"Memo", "ChangesRows"}));
+  }
+  EXPECT_FALSE(Find<QWidget>(*memo_, "Outline")->isVisible());
 }
 
 TEST_F(WorkbenchTest, TheKeyboardGoesStraightBackToTheReportWhenTheBarCloses) {

@@ -621,5 +621,58 @@ TEST_F(ReportViewTest, MarksOfASourceArePaintedWhereTheyGoAndNeverInTheText) {
   EXPECT_EQ(marks.finding, "!!");
 }
 
+// Whether any pixel of the cells [first, last) of the row `row` in sight differs from the view's
+// background.
+bool CellsPainted(ReportView& view, int row, std::size_t first, std::size_t last) {
+  const QImage image = view.viewport()->grab().toImage();
+  const QFontMetricsF metrics(view.font());
+  const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+  const int height = static_cast<int>(std::ceil(metrics.height()));
+  const QRgb background = view.palette().color(QPalette::Base).rgb();
+  const qreal scale = image.devicePixelRatio();
+  for (int y = row * height; y < (row + 1) * height; ++y)
+    // A pixel in from each end, where a neighbour's glyph may reach.
+    for (auto x = static_cast<int>(ReportView::kTextMargin + static_cast<qreal>(first) * width) + 1;
+         x < static_cast<int>(ReportView::kTextMargin + static_cast<qreal>(last) * width) - 1; ++x)
+      if (image.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)) != background)
+        return true;
+  return false;
+}
+
+// The caret is painted on its own line only, at its column, while the view has the keyboard.
+TEST_F(ReportViewTest, CaretIsPaintedOnItsLineAlone) {
+  for (int i = 0; i < 6; ++i) Append("          ");  // blanks: only the caret paints here
+  for (const std::size_t line : {0U, 2U, 5U}) {
+    view_.SetCaret(ReportView::Position{line, 4}, false);
+    for (int row = 0; row < 6; ++row) {
+      EXPECT_EQ(CellsPainted(view_, row, 3, 5), row == static_cast<int>(line))
+          << "caret on " << line << ", row " << row;
+      EXPECT_FALSE(CellsPainted(view_, row, 6, 9)) << "caret on " << line << ", row " << row;
+    }
+  }
+  view_.clearFocus();
+  EXPECT_FALSE(CellsPainted(view_, 5, 3, 5));
+}
+
+// A control character is one blank cell: nothing is drawn for it, and the characters after it keep
+// their columns.
+TEST_F(ReportViewTest, ControlCharactersShowAsOneBlankCell) {
+  for (const char* line : {"A\x01\x02\x1B\x7F"
+                           "B",
+                           "A    B", "A\x85\x9F  B"})
+    Append(line);
+  view_.SetCaret(ReportView::Position{0, 0}, false);
+  view_.clearFocus();
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_TRUE(CellsPainted(view_, row, 0, 1)) << row;
+    EXPECT_FALSE(CellsPainted(view_, row, 1, 5)) << row;
+    EXPECT_TRUE(CellsPainted(view_, row, 5, 6)) << row;
+    EXPECT_FALSE(CellsPainted(view_, row, 6, 9)) << row;
+  }
+  // The text keeps the characters as they are.
+  EXPECT_EQ(view_.LineTextAt(0), QString::fromLatin1("A\x01\x02\x1B\x7F"
+                                                     "B"));
+}
+
 }  // namespace
 }  // namespace quillon

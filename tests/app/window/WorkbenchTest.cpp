@@ -220,6 +220,7 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
                                       {"Follow", "F12", false},
                                       {"References", "Shift+F12", true},
                                       {"Outline...", "Ctrl+Shift+O", true},
+                                      {"Memory Map...", "Ctrl+Shift+M", true},
                                       {"Back", "Alt+Left", false},
                                       {"Forward", "Alt+Right", false},
                                       {"Next Section", "Alt+Down", true},
@@ -236,12 +237,12 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 18}));
   // On the operand, Follow follows it; then Back is offered and comes back.
   const std::vector<MenuItem> onTarget = menuAt(carl, 24, QStringLiteral("Follow"));
-  ASSERT_EQ(onTarget.size(), 21u);
+  ASSERT_EQ(onTarget.size(), 22u);
   EXPECT_TRUE(onTarget[6].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{showCounter, 0}));
   const std::vector<MenuItem> back = menuAt(showCounter, 40, QStringLiteral("Back"));
-  ASSERT_EQ(back.size(), 21u);
-  EXPECT_TRUE(back[9].enabled);
+  ASSERT_EQ(back.size(), 22u);
+  EXPECT_TRUE(back[10].enabled);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{carl, 24}));
 
   // A right click inside the selection keeps it, and Copy copies it.
