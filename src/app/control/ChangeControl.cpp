@@ -37,6 +37,8 @@ void ChangeControl::OpenList() {
   if (list_ == nullptr) {
     rows_ = new ChangesModel(*changes_, &view_);
     list_ = new ReportList(&view_, QStringLiteral("Changes"), rows_, false);
+    // "WATCH.COD STATE 00", "changed" or a field's name; what was and is takes the rest.
+    list_->SetColumnCells({20, 22});
     QObject::connect(list_, &ReportList::Chosen, &view_, [this](int row) {
       const std::size_t line = rows_->LineAt(row);
       CloseList();
