@@ -82,6 +82,8 @@ void AddressSpace::Decode(SpaceBlock& block) const {
   const CodeImage& image = *decodeImage_;
   constexpr auto kEnd = static_cast<std::uint32_t>(CodeImage::kSize);
   const std::uint32_t end = std::min(block.End(), kEnd);
+  // Instructions average some two bytes: one allocation for most blocks.
+  if (end > block.first) block.instructions.reserve((end - block.first) / 2 + 16);
   for (std::uint32_t address = block.first; address < end;) {
     const auto at = static_cast<std::int32_t>(address);
     const std::uint8_t first = image.ByteAt(at);
