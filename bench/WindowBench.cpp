@@ -460,6 +460,31 @@ BENCHMARK(BM_OutlineOpenedAndFilteredPerKeystroke)
     ->UseRealTime()
     ->Iterations(15);
 
+// Ctrl+Shift+M at 1.1 million lines: the memory map of 25 loads made from the address space model,
+// laid out and painted, from the key to the picture painted; Escape closes it between runs.
+void BM_MemoryMapOpenedAtTwentyFiveLoads(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  std::vector<double> times;
+  QWidget* canvas = nullptr;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    canvas = shown.memo->findChild<QWidget*>(QStringLiteral("MemoryMapCanvas"));
+    canvas->repaint();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    state.PauseTiming();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["worst_ms"] = Sorted(times).back();
+}
+BENCHMARK(BM_MemoryMapOpenedAtTwentyFiveLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(25);
+
 // Ctrl+Shift+E at 1.1 million lines, from the key to the list painted: the findings of 25 loads
 // of random code (BAD opcodes, unreached runs, jumps into instructions), and then each keystroke
 // of a filter with the list painted again.

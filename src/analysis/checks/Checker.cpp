@@ -642,8 +642,9 @@ void Checker::CheckSettings() {
     };
     for (const auto& [label, name] : kAllowed) {
       const CheckedSetting* allow = FindSetting(task, label);
-      const auto block = std::find_if(code->blocks.begin(), code->blocks.end(),
-                                      [name](const CheckedBlock& b) { return b.name == name; });
+      const auto block =
+          std::find_if(code->blocks.begin(), code->blocks.end(),
+                       [wanted = name](const CheckedBlock& b) { return b.name == wanted; });
       if (allow == nullptr || block == code->blocks.end()) continue;
       const std::optional<bool> yes = YesOrNo(allow->text);
       const bool hasCode = block->size > 3;
