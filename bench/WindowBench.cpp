@@ -460,6 +460,31 @@ BENCHMARK(BM_OutlineOpenedAndFilteredPerKeystroke)
     ->UseRealTime()
     ->Iterations(15);
 
+// Ctrl+Shift+M at 1.1 million lines: the memory map of 25 loads made from the address space model,
+// laid out and painted, from the key to the picture painted; Escape closes it between runs.
+void BM_MemoryMapOpenedAtTwentyFiveLoads(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  std::vector<double> times;
+  QWidget* canvas = nullptr;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    canvas = shown.memo->findChild<QWidget*>(QStringLiteral("MemoryMapCanvas"));
+    canvas->repaint();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    state.PauseTiming();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["worst_ms"] = Sorted(times).back();
+}
+BENCHMARK(BM_MemoryMapOpenedAtTwentyFiveLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(25);
+
 // Find per keystroke at 1.1 million lines: a text of a digit, three more and "H" ("1234H", then
 // "2345H" and so on, so that no text is typed twice) typed into the find bar a letter at a time
 // and taken back with Backspace, each key timed from the key to the view painted; beside each

@@ -82,6 +82,8 @@ void AddressSpace::Decode(SpaceBlock& block) const {
   const CodeImage& image = *decodeImage_;
   constexpr auto kEnd = static_cast<std::uint32_t>(CodeImage::kSize);
   const std::uint32_t end = std::min(block.End(), kEnd);
+  // Instructions average some two bytes: one allocation for most blocks.
+  if (end > block.first) block.instructions.reserve((end - block.first) / 2 + 16);
   for (std::uint32_t address = block.first; address < end;) {
     const auto at = static_cast<std::int32_t>(address);
     const std::uint8_t first = image.ByteAt(at);
@@ -171,6 +173,14 @@ std::optional<Located> AddressSpace::AtLine(std::size_t line) const {
 
 Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) const {
   Resolution answer;
+  Resolve(from, address, answer);
+  return answer;
+}
+
+void AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address,
+                           Resolution& answer) const {
+  answer.kind = Resolution::Kind::Outside;
+  answer.found.clear();
   const SpaceLoad& load = loads_[from.load];
   const SpaceBlock& own = load.blocks[from.block];
   const auto locate = [&](std::size_t block) -> std::optional<Located> {
@@ -187,7 +197,7 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
   if (within(own)) {
     answer.kind = Resolution::Kind::Own;
     if (const std::optional<Located> at = locate(from.block)) answer.found.push_back(*at);
-    return answer;
+    return;
   }
   const SpaceArea* area = load.Area(own.area);
   switch (own.area) {
@@ -196,13 +206,13 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
         if (load.blocks[i].area != AreaKind::Common || !within(load.blocks[i])) continue;
         answer.kind = Resolution::Kind::Common;
         if (const std::optional<Located> at = locate(i)) answer.found.push_back(*at);
-        return answer;
+        return;
       }
       [[fallthrough]];
     case AreaKind::Task:
       if (area != nullptr && Within(address, area->first, area->last + 1))
         answer.kind = Resolution::Kind::Beyond;
-      return answer;
+      return;
     case AreaKind::Common:
       if (const SpaceArea* states = load.Area(AreaKind::State)) {
         for (const std::size_t block : states->blocks)
@@ -210,9 +220,8 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
         if (!answer.found.empty() || Within(address, states->first, states->last + 1))
           answer.kind = Resolution::Kind::Candidates;
       }
-      return answer;
+      return;
   }
-  return answer;
 }
 
 Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t address) const {

@@ -9,16 +9,8 @@ namespace quillon {
 
 namespace {
 
-// Whether the whole instruction at `address` lies in the image.
-bool InstructionFits(const Disassembler& cpu, std::int32_t address) {
-  if (address >= CodeImage::kSize) return false;
-  const std::uint8_t opcode = cpu.image.ByteAt(address);
-  if ((opcode == 0xCE || opcode == 0xCF) && address + 1 >= CodeImage::kSize) return false;
-  return address + cpu.table[cpu.image.OpcodeIndex(address)].Size <= CodeImage::kSize;
-}
-
 // An instruction needing a byte above 0xFFFF ends the listing with the image's error; the lines
-// before it stay. A check's listing stops before it instead.
+// before it stay.
 void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize) {
   const Disassembler cpu = session.Cpu();
   ReportWriter writer = session.Writer();
@@ -26,7 +18,6 @@ void ListCodeBlock(Session& session, std::int32_t load, std::int32_t recordSize)
   const std::int64_t end = std::int64_t{load} + recordSize - 3;
   ListingLine line;
   for (std::int32_t address = load; address < end;) {
-    if (session.options.checking && !InstructionFits(cpu, address)) break;
     address = writer.AddListingLine(cpu, address, line);
   }
 }

@@ -22,9 +22,8 @@ struct Options {
   bool displayDisassembly = true;  // "Display disassembly code"
   bool displayCodeBlock = true;    // "Display code block"
   int dbStructure = 2;             // the number of a DatabaseStructure; 2: fixed-sized records
-  // A check's analysis goes on where a check tells a finding instead of the error: a block's
-  // listing stops before an instruction that needs a byte past FFFFH, and the records of a
-  // fixed-sized database that the file cannot hold are not read.
+  // A check's analysis goes on where a check tells a finding instead of the error: the records
+  // of a fixed-sized database that the file cannot hold are not read.
   bool checking = false;
 };
 

@@ -67,10 +67,19 @@ std::string_view GithubCommand(Severity severity) {
   }
 }
 
-std::string TextFindings(std::span<const Finding> findings) {
-  std::string text;
-  for (const Finding& finding : findings) text += OneLine(FindingLine(finding)) + "\n";
-  return text + FindingsSummary(findings) + "\n";
+// Writes the findings a line each, then the summary.
+void WriteTextFindings(OutputStream& out, std::span<const Finding> findings) {
+  std::string line;
+  for (const Finding& finding : findings) {
+    line.clear();
+    AppendFindingLine(line, finding);
+    // Most lines are printable ASCII, which stands for itself.
+    if (!std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+      line = OneLine(line);
+    line += '\n';
+    out.Write(line);
+  }
+  out.Write(FindingsSummary(findings) + "\n");
 }
 
 nlohmann::ordered_json FindingJson(const Finding& finding) {
@@ -142,8 +151,9 @@ int RunCheck(const Arguments& arguments, const SaveOptions& saving) {
   if (!settings) return kExitUsage;
   Arguments checking = arguments;
   checking.options.checking = true;
-  // The rules read the listings, never the dumps.
-  checking.options.displayDisassembly = true;
+  // No line is shown: the model decodes each block's instructions from the image itself, as the
+  // listing would, and the dumps are of no rule.
+  checking.options.displayDisassembly = false;
   checking.options.displayCodeBlock = false;
   std::unique_ptr<Session> session = NewSession(checking);
   Checker checker(*settings);
@@ -171,6 +181,7 @@ int RunCheck(const Arguments& arguments, const SaveOptions& saving) {
       session->labels = labels;
     }
     session->SetRecordListener(&listeners);
+    space.DecodeUnlisted(session->image, session->table);
     session->report.StreamTo(&NoOutput());
     const std::string& descriptor = arguments.files[i];
     checker.StartLoad(descriptor);
@@ -184,16 +195,21 @@ int RunCheck(const Arguments& arguments, const SaveOptions& saving) {
   }
 
   const std::vector<Finding>& findings = checker.Findings();
-  const std::string text = arguments.jsonLines ? JsonFindings(findings)
-                           : arguments.github  ? GithubFindings(findings)
-                                               : TextFindings(findings);
+  const auto write = [&](OutputStream& out) {
+    if (arguments.jsonLines) {
+      out.Write(JsonFindings(findings));
+    } else if (arguments.github) {
+      out.Write(GithubFindings(findings));
+    } else {
+      WriteTextFindings(out, findings);
+    }
+  };
   if (arguments.ToStandardOutput()) {
-    StandardOutput().Write(text);
+    write(StandardOutput());
     if (!FlushStandardOutput()) return kExitUsage;
   } else {
     try {
-      SaveFile(
-          arguments.outputPath, [&](OutputStream& out) { out.Write(text); }, saving);
+      SaveFile(arguments.outputPath, write, saving);
     } catch (const SaveError& e) {
       Say(SaveFailure(e));
       return kExitUsage;

@@ -185,6 +185,29 @@ TEST_F(CheckTest, BlockPastFFFFIsAFindingAndTheCheckGoesOn) {
       << check.out;
 }
 
+// A block of 3,302 code bytes fits, but its last instruction, a prefix at FFFFH, would need the
+// byte after it.
+TEST_F(CheckTest, ALastInstructionPastFFFFIsAFinding) {
+  const std::string noCode("\x03\x00\x00", 3);
+  std::string second("\xE9\x0C\x00", 3);  // size word 3,305 and the reserved byte
+  second += std::string(3301, '\xFF') + "\xCE";
+  dir.Write("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
+  // The header, and each block's eeprom address: its offset less 8.
+  std::string header(8, '\0');
+  for (const int offset : {16, 16 + 3305, 16 + 3305 + 3, 16 + 3305 + 6}) {
+    header += static_cast<char>((offset - 8) & 0xFF);
+    header += static_cast<char>((offset - 8) >> 8);
+  }
+  dir.Write("T.COD", header + second + noCode + noCode + noCode);
+  dir.Write("none.cfg", "");
+  const Result result = Run({"--check", "--labels", "none.cfg", "T.tsk"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(result.out,
+            "T.COD: SECOND FFFF: error [block-past-ffff]: the instruction at FFFFH runs past "
+            "FFFFH, where the image ends\n"
+            "1 error, 0 warnings, 0 notes\n");
+}
+
 TEST_F(CheckTest, GithubCommandsEscapeDataAndProperties) {
   const std::string folder = "a,b:c%d";
   fs::copy(kBroken / "table-record", dir.Path(folder));

@@ -75,10 +75,20 @@ const CheckedSection* CheckedLoad::Find(SectionRole role) const {
   return nullptr;
 }
 
-Checker::Checker(RuleSettings settings) : settings_(std::move(settings)) {}
+Checker::Checker(RuleSettings settings) : settings_(std::move(settings)) {
+  for (const RuleInfo& info : Rules()) severities_.push_back(settings_.SeverityOf(info.id));
+}
+
+Severity Checker::SeverityOf(std::string_view id) const {
+  // The checks name their rules by the table's own ids.
+  const std::span<const RuleInfo> rules = Rules();
+  for (std::size_t i = 0; i < rules.size(); ++i)
+    if (rules[i].id.data() == id.data()) return severities_[i];
+  return settings_.SeverityOf(id);
+}
 
 void Checker::Add(Finding finding) {
-  finding.severity = settings_.SeverityOf(finding.rule);
+  finding.severity = SeverityOf(finding.rule);
   if (finding.severity == Severity::Off) return;
   findings_.push_back(std::move(finding));
 }
@@ -401,13 +411,13 @@ void Checker::CheckBlock(const AddressSpace& space, const BlockPlace& place,
   }
   if (!block.complete || listing.empty()) {
     // A listing that is off, or cut short by the analysis's end, tells nothing of the block.
-  } else if (block.ListedEnd() < end) {
-    // The listing stopped before an instruction that needs a byte past FFFFH.
+  } else if (block.ListedEnd() > CodeImage::kSize) {
+    // The last instruction needs bytes past FFFFH.
     if (end <= CodeImage::kSize)
       add(rule::kBlockPastFFFF,
           fmt::format("the instruction at {:04X}H runs past FFFFH, where the image ends",
-                      block.ListedEnd()),
-          block.ListedEnd(), listing.back().line);
+                      listing.back().address),
+          listing.back().address, listing.back().line);
   } else if (block.ListedEnd() > end) {
     const SpaceInstruction& last = listing.back();
     add(rule::kInstructionPastBlock,
@@ -417,9 +427,14 @@ void Checker::CheckBlock(const AddressSpace& space, const BlockPlace& place,
         last.address, last.line);
   }
 
+  // Rules that may find something at many instructions are looked at only when they are on.
+  const bool bad = On(rule::kBadOpcode);
+  const bool unreached = On(rule::kUnreached);
   for (std::size_t i = 0; i < listing.size(); ++i) {
     const SpaceInstruction& instruction = listing[i];
-    if (instruction.operation == coBAD)
+    // One that needs bytes past FFFFH is no instruction but the block-past-ffff finding.
+    if (instruction.End() > CodeImage::kSize) break;
+    if (bad && instruction.operation == coBAD)
       add(rule::kBadOpcode,
           fmt::format("the listing holds a BAD opcode at {:04X}H: no instruction of the S1C88 "
                       "starts with these bytes",
@@ -432,12 +447,12 @@ void Checker::CheckBlock(const AddressSpace& space, const BlockPlace& place,
         {FlowFinding::Bad, rule::kBadOnPath},
     };
     for (const auto& [kind, id] : kFlowRules) {
-      if (flow.findings[i] != kind) continue;
+      if (flow.findings[i] != kind || !On(id)) continue;
       add(id, FindingReason(space, Located{place, i, false}, kind), instruction.address,
           instruction.line);
     }
     // Each run of instructions no path reaches is one note.
-    if (flow.reached[i] || (i > 0 && !flow.reached[i - 1])) continue;
+    if (!unreached || flow.reached[i] || (i > 0 && !flow.reached[i - 1])) continue;
     std::size_t last = i;
     while (last + 1 < listing.size() && !flow.reached[last + 1]) ++last;
     const std::size_t run = last - i + 1;
@@ -627,8 +642,9 @@ void Checker::CheckSettings() {
     };
     for (const auto& [label, name] : kAllowed) {
       const CheckedSetting* allow = FindSetting(task, label);
-      const auto block = std::find_if(code->blocks.begin(), code->blocks.end(),
-                                      [name](const CheckedBlock& b) { return b.name == name; });
+      const auto block =
+          std::find_if(code->blocks.begin(), code->blocks.end(),
+                       [wanted = name](const CheckedBlock& b) { return b.name == wanted; });
       if (allow == nullptr || block == code->blocks.end()) continue;
       const std::optional<bool> yes = YesOrNo(allow->text);
       const bool hasCode = block->size > 3;

@@ -105,7 +105,9 @@ class Checker final : public RecordListener, public LabelLineListener {
   std::int64_t Lines() const { return lines_; }
 
  private:
-  bool On(std::string_view id) const { return settings_.SeverityOf(id) != Severity::Off; }
+  // The severity of a rule of the table under the settings, looked up once for each.
+  Severity SeverityOf(std::string_view id) const;
+  bool On(std::string_view id) const { return SeverityOf(id) != Severity::Off; }
   CheckedSection* Current() { return load_.sections.empty() ? nullptr : &load_.sections.back(); }
 
   // A finding of this load.
@@ -119,6 +121,7 @@ class Checker final : public RecordListener, public LabelLineListener {
   void CheckSettings();
 
   RuleSettings settings_;
+  std::vector<Severity> severities_;  // of each rule of Rules(), in its order
   std::vector<Finding> findings_;
   CheckedLoad load_;
   bool inBlock_ = false;

@@ -5,16 +5,36 @@
 
 namespace quillon {
 
+namespace {
+
+// Appends the place to `text`; returns whether there is one.
+bool AppendPlace(std::string& text, const Finding& finding) {
+  const std::size_t start = text.size();
+  const auto separate = [&] {
+    if (text.size() > start) text += ' ';
+  };
+  auto out = std::back_inserter(text);
+  if (finding.offset >= 0) fmt::format_to(out, "0x{:04X}", finding.offset);
+  if (finding.line >= 0) {
+    separate();
+    fmt::format_to(out, "line {}", finding.line);
+  }
+  if (!finding.block.empty()) {
+    separate();
+    text += finding.block;
+  }
+  if (finding.address >= 0) {
+    separate();
+    fmt::format_to(out, "{:04X}", finding.address);
+  }
+  return text.size() > start;
+}
+
+}  // namespace
+
 std::string FindingPlace(const Finding& finding) {
   std::string place;
-  const auto add = [&place](std::string_view part) {
-    if (!place.empty()) place += ' ';
-    place += part;
-  };
-  if (finding.offset >= 0) add(fmt::format("0x{:04X}", finding.offset));
-  if (finding.line >= 0) add(fmt::format("line {}", finding.line));
-  if (!finding.block.empty()) add(finding.block);
-  if (finding.address >= 0) add(fmt::format("{:04X}", finding.address));
+  AppendPlace(place, finding);
   return place;
 }
 
@@ -22,10 +42,21 @@ std::string_view FindingSeverityName(Severity severity) {
   return severity == Severity::Info ? "note" : SeverityName(severity);
 }
 
+void AppendFindingLine(std::string& text, const Finding& finding) {
+  text += finding.file;
+  text += ": ";
+  if (AppendPlace(text, finding)) text += ": ";
+  text += FindingSeverityName(finding.severity);
+  text += " [";
+  text += finding.rule;
+  text += "]: ";
+  text += finding.message;
+}
+
 std::string FindingLine(const Finding& finding) {
-  const std::string place = FindingPlace(finding);
-  return fmt::format("{}: {}{}{} [{}]: {}", finding.file, place, place.empty() ? "" : ": ",
-                     FindingSeverityName(finding.severity), finding.rule, finding.message);
+  std::string line;
+  AppendFindingLine(line, finding);
+  return line;
 }
 
 std::string FindingsSummary(std::span<const Finding> findings) {

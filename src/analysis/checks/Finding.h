@@ -33,6 +33,8 @@ std::string FindingPlace(const Finding& finding);
 // "FILE: PLACE: SEVERITY [RULE]: MESSAGE", the place left out when there is none. "info" shows
 // as "note".
 std::string FindingLine(const Finding& finding);
+// The same, appended to `text`.
+void AppendFindingLine(std::string& text, const Finding& finding);
 
 // "2 errors, 1 warning, 0 notes", or "no findings".
 std::string FindingsSummary(std::span<const Finding> findings);

@@ -1,0 +1,29 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Times the checks: --check against the text report of the largest wristapp there can be (COMMON
+# and 21 STATE blocks of 65,532 code bytes each, see common.sh), whose random bytes give many
+# findings (target: at most 1.5 times).
+#
+# Usage: bench/check_vs_text.sh [QUILLON_REPORT [LABELS]]
+#   QUILLON_REPORT  the program to time (default: build/default/src/quillon-report)
+#   LABELS          the label file it reads (default: examples/labels.cfg)
+# Needs python3 and perl. Each pair of commands runs alternately, RUNS times each (default 31, at
+# least 31), and the medians are compared. Exits 1 when the verdict fails.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+setup "$@"
+
+wristapp "$work/largest" 21 65532 19700102
+largest=$work/largest/BENCH.app
+
+failed=0
+# --check exits 1: the random code has errors.
+# shellcheck disable=SC2046,SC2154
+set -- $(pairwise 1 "$runs" "$(fields "$report" --labels "$labels" --check "$largest")" \
+  "$(fields "$report" --labels "$labels" "$largest")")
+verdict "--check against the text report, largest wristapp" "--check %.2f ms, text %.2f ms" \
+  "$1" "$2" 1.5
+
+exit $failed
