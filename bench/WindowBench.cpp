@@ -3,7 +3,8 @@
 // window shown: the largest wristapp there can be (one COMMON block of 65,532 pseudo-random code
 // bytes, dump and listing on, about 49,000 lines), and a report grown by repeated loads to a
 // million lines; then the report view's find, find-next, copy and end of a mouse selection at a
-// million lines. Run it on the offscreen platform: `cmake --build <dir> --target bench-window`.
+// million lines; the references, the outline and the findings list at 25 loads. Run it on the
+// offscreen platform: `cmake --build <dir> --target bench-window`.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
@@ -483,6 +484,43 @@ BENCHMARK(BM_MemoryMapOpenedAtTwentyFiveLoads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(25);
+
+// Ctrl+Shift+E at 1.1 million lines, from the key to the list painted: the findings of 25 loads
+// of random code (BAD opcodes, unreached runs, jumps into instructions), and then each keystroke
+// of a filter with the list painted again.
+void BM_FindingsListOpenedAndFilteredPerKeystroke(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  std::vector<double> opens;
+  std::vector<double> keys;
+  double findings = 0;
+  QWidget* rows = nullptr;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.memo, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    if (rows == nullptr) rows = shown.memo->findChild<QWidget*>(QStringLiteral("FindingsRows"));
+    rows->repaint();
+    opens.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    findings = static_cast<QAbstractItemView*>(rows)->model()->rowCount();
+    for (const QChar c : QStringLiteral("bad")) {
+      start = std::chrono::steady_clock::now();
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      rows->repaint();
+      keys.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    state.PauseTiming();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["findings"] = findings;
+  state.counters["open_median_ms"] = Sorted(opens)[opens.size() / 2];
+  state.counters["key_median_ms"] = Sorted(keys)[keys.size() / 2];
+  state.counters["key_worst_ms"] = Sorted(keys).back();
+}
+BENCHMARK(BM_FindingsListOpenedAndFilteredPerKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
 
 // Find per keystroke at 1.1 million lines: a text of a digit, three more and "H" ("1234H", then
 // "2345H" and so on, so that no text is typed twice) typed into the find bar a letter at a time

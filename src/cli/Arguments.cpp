@@ -220,6 +220,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
   if (arguments.svg && !arguments.map) return usageError("--format svg goes with --map");
   if (arguments.map && arguments.compare) return usageError("--map and --compare go apart");
   if (arguments.map && arguments.check) return usageError("--map and --check go apart");
+  if (arguments.map && arguments.flow) return usageError("--map and --flow go apart");
   if (app.count("--old-labels") > 0) arguments.oldLabelsPath = oldLabelsPath;
   if (app.count("--new-labels") > 0) arguments.newLabelsPath = newLabelsPath;
   if (!arguments.compare && (arguments.oldLabelsPath || arguments.newLabelsPath))
