@@ -189,6 +189,8 @@ void ReportLoads::OnRecord(const Record& record) {
       lines.items.emplace(std::tuple(role_, block, std::string(record.name), record.ordinal), line);
       break;
     case RecordKind::Summary:
+      if (record.number > 0)
+        lines.bytes.push_back({line, file, static_cast<std::uint64_t>(record.number), 0});
       lines.items.emplace(std::tuple(role_, block, std::string(record.name), record.ordinal), line);
       break;
     case RecordKind::Size:

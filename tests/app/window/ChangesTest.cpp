@@ -241,6 +241,7 @@ TEST_F(LineBytesTest, TheStatusTellsTheFileAndOffsetOrLineOfEachKindOfLine) {
            Case{"0x0011 (00017) :                                 Reserved =     0 (0x00)",
                 "WATCH.COD 0x0011 (00017), 1 byte"},
            Case{"05                            Banner Line 2 = START/STOP", "WATCH.scr line 5"},
+           Case{"Name=Counter", "WATCH.app line 3"},
            Case{"100D 32 64       CP   A, #64H", "WATCH.COD 0x001F (00031), 2 bytes"},
            Case{"-- STATE 00 code block -----------------------------------------", ""},
            Case{"** Wristapp analysis **", ""},
