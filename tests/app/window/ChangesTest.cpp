@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,34 @@ TEST_F(ChangesTest, TheNoticeCountsTheChangesWhateverTheListingShows) {
         << test.listing << test.dumps << test.pokes.size();
     EXPECT_EQ(MarkedLines().size(), test.pokes.size()) << test.listing << test.dumps;
   }
+}
+
+// A removed instruction is shown at the place it left: STATE 01 rebuilt one byte shorter, without
+// its last RET, marks the line after its listing's end on its top edge, and the list tells it
+// with the size field and the file size that changed with it.
+TEST_F(ChangesTest, ARemovedInstructionIsMarkedWhereItWas) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  const std::size_t last = LineOf("RunningDone:141B F8          RET  ");
+  QFile file(Path(QStringLiteral("WATCH.COD")));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.resize(file.size() - 1));
+  file.close();
+  Poke("WATCH.COD", 0x80, 30);  // STATE 1 code block size
+  Keys(Qt::Key_F5);
+  EXPECT_EQ(NoticeText(), QStringLiteral("3 changes since the last load"));
+  Keys(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  const std::vector<std::vector<std::string>> rows = ListRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      std::vector<std::string>{"WATCH.COD STATE 01", "removed", "141B RET → none"}),
+            rows.end())
+      << testing::PrintToString(rows);
+  Keys(Qt::Key_Escape);
+  // The RET's line is now the blank line after the block's listing.
+  LineMarks marks;
+  memo_->MarksOf(last, marks);
+  EXPECT_EQ(marks.change, LineMarks::Change::RemovedBefore);
+  EXPECT_EQ(memo_->LineTextAt(last), QString());
+  EXPECT_EQ(memo_->LineTextAt(last - 1), QStringLiteral("1418 FB 44 00    CALL [SysSetState]"));
 }
 
 using LineBytesTest = ChangesTest;
