@@ -8,6 +8,7 @@
 #include <span>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "compare/Diff.h"
@@ -289,6 +290,7 @@ class Comparer {
     // First every pair's diff, since a branch may reach into another block (a state handler
     // calls the COMMON block): its target moves as that block's code moved.
     pairs_.clear();
+    IndexPlaces();
     std::vector<std::pair<const BuildBlock*, bool>> alone;  // the block, whether in the old build
     Match(
         a, b, aCut, bCut, key, [](const BuildBlock&, const BuildBlock&) { return true; },
@@ -299,6 +301,12 @@ class Comparer {
             alone.emplace_back(x != nullptr ? x : y, x != nullptr);
           }
         });
+    pairByName_[0].clear();
+    pairByName_[1].clear();
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+      pairByName_[0].emplace(pairs_[i].a->name, i);
+      pairByName_[1].emplace(pairs_[i].b->name, i);
+    }
     for (const BlockPair& pair : pairs_) CompareBlock(pair);
     for (const auto& [block, inBefore] : alone) {
       Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,
@@ -464,15 +472,23 @@ class Comparer {
     }
   }
 
-  // The old build's block named `name` in its address space, or the new build's when `back` (a
-  // comparison's build is one load).
+  // Each build's blocks by name in its address space (a comparison's build is one load).
+  void IndexPlaces() {
+    for (int side = 0; side < 2; ++side) {
+      places_[side].clear();
+      const std::vector<SpaceLoad>& loads = (side == 0 ? old_ : new_).build.space.Loads();
+      if (loads.empty()) continue;
+      const std::vector<SpaceBlock>& blocks = loads.back().blocks;
+      for (std::size_t i = 0; i < blocks.size(); ++i)
+        places_[side].emplace(blocks[i].name, BlockPlace{loads.size() - 1, i});
+    }
+  }
+
+  // The old build's block named `name` in its address space, or the new build's when `back`.
   std::optional<BlockPlace> PlaceOf(const std::string& name, bool back) const {
-    const std::vector<SpaceLoad>& loads = (back ? new_ : old_).build.space.Loads();
-    if (loads.empty()) return std::nullopt;
-    const std::vector<SpaceBlock>& blocks = loads.back().blocks;
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-      if (blocks[i].name == name) return BlockPlace{loads.size() - 1, i};
-    return std::nullopt;
+    const auto found = places_[back ? 1 : 0].find(name);
+    if (found == places_[back ? 1 : 0].end()) return std::nullopt;
+    return found->second;
   }
 
   // Where the old code at `target`, as `own` block sees it, is in the new code: for each block
@@ -490,12 +506,10 @@ class Comparer {
     if (!place) return moves;
     const AddressSpace& space = (back ? new_ : old_).build.space;
     for (const Located& at : space.Resolve(*place, static_cast<std::uint32_t>(target)).found) {
-      const std::string& name = space.BlockAt(at.place).name;
-      const auto in = std::find_if(pairs_.begin(), pairs_.end(), [&](const BlockPair& pair) {
-        return (back ? pair.b : pair.a)->name == name;
-      });
-      if (in != pairs_.end())
-        moves.push_back(Move{&(back ? in->b : in->a)->name, Moved(target, *in, back)});
+      const auto found = pairByName_[back ? 1 : 0].find(space.BlockAt(at.place).name);
+      if (found == pairByName_[back ? 1 : 0].end()) continue;
+      const BlockPair& in = pairs_[found->second];
+      moves.push_back(Move{&(back ? in.b : in.a)->name, Moved(target, in, back)});
     }
     return moves;
   }
@@ -664,6 +678,10 @@ class Comparer {
   std::string section_;
   std::string block_;
   std::vector<BlockPair> pairs_;  // of the section's blocks
+  // The pairs by their old and their new block's name, and each build's blocks by name in its
+  // address space.
+  std::unordered_map<std::string_view, std::size_t> pairByName_[2];
+  std::unordered_map<std::string_view, BlockPlace> places_[2];
 };
 
 }  // namespace
