@@ -3,12 +3,14 @@
 // window shown: the largest wristapp there can be (one COMMON block of 65,532 pseudo-random code
 // bytes, dump and listing on, about 49,000 lines), and a report grown by repeated loads to a
 // million lines; then the report view's find, find-next, copy and end of a mouse selection at a
-// million lines. Run it on the offscreen platform: `cmake --build <dir> --target bench-window`.
+// million lines; the references, the outline and the findings list at 25 loads. Run it on the
+// offscreen platform: `cmake --build <dir> --target bench-window`.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -459,6 +461,68 @@ BENCHMARK(BM_OutlineOpenedAndFilteredPerKeystroke)
     ->UseRealTime()
     ->Iterations(15);
 
+// Ctrl+Shift+M at 1.1 million lines: the memory map of 25 loads made from the address space model,
+// laid out and painted, from the key to the picture painted; Escape closes it between runs.
+void BM_MemoryMapOpenedAtTwentyFiveLoads(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  std::vector<double> times;
+  QWidget* canvas = nullptr;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    canvas = shown.memo->findChild<QWidget*>(QStringLiteral("MemoryMapCanvas"));
+    canvas->repaint();
+    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    state.PauseTiming();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["worst_ms"] = Sorted(times).back();
+}
+BENCHMARK(BM_MemoryMapOpenedAtTwentyFiveLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(25);
+
+// Ctrl+Shift+E at 1.1 million lines, from the key to the list painted: the findings of 25 loads
+// of random code (BAD opcodes, unreached runs, jumps into instructions), and then each keystroke
+// of a filter with the list painted again.
+void BM_FindingsListOpenedAndFilteredPerKeystroke(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  std::vector<double> opens;
+  std::vector<double> keys;
+  double findings = 0;
+  QWidget* rows = nullptr;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(shown.memo, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    if (rows == nullptr) rows = shown.memo->findChild<QWidget*>(QStringLiteral("FindingsRows"));
+    rows->repaint();
+    opens.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    findings = static_cast<QAbstractItemView*>(rows)->model()->rowCount();
+    for (const QChar c : QStringLiteral("bad")) {
+      start = std::chrono::steady_clock::now();
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      rows->repaint();
+      keys.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    state.PauseTiming();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["findings"] = findings;
+  state.counters["open_median_ms"] = Sorted(opens)[opens.size() / 2];
+  state.counters["key_median_ms"] = Sorted(keys)[keys.size() / 2];
+  state.counters["key_worst_ms"] = Sorted(keys).back();
+}
+BENCHMARK(BM_FindingsListOpenedAndFilteredPerKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
+
 // Find per keystroke at 1.1 million lines: a text of a digit, three more and "H" ("1234H", then
 // "2345H" and so on, so that no text is typed twice) typed into the find bar a letter at a time
 // and taken back with Backspace, each key timed from the key to the view painted; beside each
@@ -547,11 +611,14 @@ BENCHMARK(BM_AccessibleTextAroundThePlaceAtTwentyFiveLoads)
     ->Iterations(5);
 
 // F5 of one load of the largest wristapp (about 44,000 lines) beside its first load in a window
-// just cleared, the two alternating, 11 times each; the medians and their ratio.
+// just cleared, the two alternating, 11 times each; the medians and their ratio. F5 compares the
+// load with the one it replaces: with the argument 1, one code byte was rebuilt in between (an
+// instruction's operand, so that the comparison has a change to find and list).
 void BM_ReloadBesideFirstLoad(benchmark::State& state) {
   const MaximalWristApp app;
   ShownWindow shown;
   auto* clear = shown.window.findChild<QPushButton*>(QStringLiteral("BtClear"));
+  const QString code = QFileInfo(app.Path()).dir().filePath(QStringLiteral("BENCH.COD"));
   for (auto _ : state) {
     std::vector<double> loads;
     std::vector<double> reloads;
@@ -560,6 +627,14 @@ void BM_ReloadBesideFirstLoad(benchmark::State& state) {
       auto start = std::chrono::steady_clock::now();
       shown.Load(app.Path());
       loads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      if (state.range(0) == 1) {
+        // The last byte of the block: the operand of its last instruction, or an instruction of
+        // its own.
+        QFile file(code);
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size() - 1)) break;
+        const char value = static_cast<char>(round);
+        file.write(&value, 1);
+      }
       start = std::chrono::steady_clock::now();
       QTest::keyClick(shown.memo, Qt::Key_F5);
       shown.memo->viewport()->repaint();
@@ -573,7 +648,75 @@ void BM_ReloadBesideFirstLoad(benchmark::State& state) {
     state.counters["ratio"] = reload / load;
   }
 }
-BENCHMARK(BM_ReloadBesideFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReloadBesideFirstLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The caret stepping down over the listing and the dump lines of the last load at 1.1 million
+// lines, the bytes of its instruction tinted in the dump and the status at the foot following it:
+// each key timed from the key to the view painted; medians and the worst.
+void BM_ByteTintFollowsTheCaretAtTwentyFiveLoads(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  const Report& report = shown.shown.window.session().report;
+  std::size_t listing = 0;
+  for (std::size_t line = report.LineCount(); line-- > 0;)
+    if (report.Line(line).ends_with("LD   A, [1234H]")) {
+      listing = line;
+      break;
+    }
+  std::vector<double> moves;
+  bool told = true;
+  for (auto _ : state) {
+    shown.memo->SetCaret(ReportView::Position{listing - 200, 0}, false);
+    for (int step = 0; step < 400; ++step) {
+      const auto start = std::chrono::steady_clock::now();
+      QTest::keyClick(shown.memo, Qt::Key_Down);
+      shown.memo->viewport()->repaint();
+      moves.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    shown.memo->SetCaret(ReportView::Position{listing, 0}, false);
+    told = told && !shown.memo->StatusShown().isEmpty();
+  }
+  if (!told) state.SkipWithError("no status on a listing line");
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["move_median_ms"] = Sorted(moves)[moves.size() / 2];
+  state.counters["move_worst_ms"] = moves.back();
+}
+BENCHMARK(BM_ByteTintFollowsTheCaretAtTwentyFiveLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// A byte sequence found at 1.1 million lines: "CE D0 34 12", some 10,000 times, typed into the
+// find bar in its Bytes mode; the last key (which finds all of them and goes to the first) timed
+// from the key to the view painted.
+void BM_FindBytesAtTwentyFiveLoads(benchmark::State& state) {
+  TwentyFiveLoads shown;
+  QTest::keyClick(shown.memo, Qt::Key_F, Qt::ControlModifier);
+  auto* text = shown.memo->findChild<QLineEdit*>(QStringLiteral("ReportBarText"));
+  auto* bytes = shown.memo->findChild<QCheckBox*>(QStringLiteral("ReportBarBytes"));
+  auto* status = shown.memo->findChild<QLabel*>(QStringLiteral("ReportBarStatus"));
+  bytes->setChecked(true);
+  std::vector<double> finds;
+  for (auto _ : state) {
+    text->setText(QStringLiteral("CE D0 34 1"));
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(text, Qt::Key_2);
+    shown.memo->viewport()->repaint();
+    finds.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    shown.memo->SetCaret(ReportView::Position{}, false);
+  }
+  state.counters["lines"] = static_cast<double>(shown.Lines());
+  state.counters["find_median_ms"] = Sorted(finds)[finds.size() / 2];
+  state.SetLabel(status->text().toStdString());
+}
+BENCHMARK(BM_FindBytesAtTwentyFiveLoads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(11);
 
 // What the references and the outline hold at 1.1 million lines: the map's own figures beside
 // the process's resident memory, and what opening the references of 1234H and the outline adds.

@@ -173,6 +173,14 @@ std::optional<Located> AddressSpace::AtLine(std::size_t line) const {
 
 Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) const {
   Resolution answer;
+  Resolve(from, address, answer);
+  return answer;
+}
+
+void AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address,
+                           Resolution& answer) const {
+  answer.kind = Resolution::Kind::Outside;
+  answer.found.clear();
   const SpaceLoad& load = loads_[from.load];
   const SpaceBlock& own = load.blocks[from.block];
   const auto locate = [&](std::size_t block) -> std::optional<Located> {
@@ -189,7 +197,7 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
   if (within(own)) {
     answer.kind = Resolution::Kind::Own;
     if (const std::optional<Located> at = locate(from.block)) answer.found.push_back(*at);
-    return answer;
+    return;
   }
   const SpaceArea* area = load.Area(own.area);
   switch (own.area) {
@@ -198,13 +206,13 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
         if (load.blocks[i].area != AreaKind::Common || !within(load.blocks[i])) continue;
         answer.kind = Resolution::Kind::Common;
         if (const std::optional<Located> at = locate(i)) answer.found.push_back(*at);
-        return answer;
+        return;
       }
       [[fallthrough]];
     case AreaKind::Task:
       if (area != nullptr && Within(address, area->first, area->last + 1))
         answer.kind = Resolution::Kind::Beyond;
-      return answer;
+      return;
     case AreaKind::Common:
       if (const SpaceArea* states = load.Area(AreaKind::State)) {
         for (const std::size_t block : states->blocks)
@@ -212,9 +220,8 @@ Resolution AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address) 
         if (!answer.found.empty() || Within(address, states->first, states->last + 1))
           answer.kind = Resolution::Kind::Candidates;
       }
-      return answer;
+      return;
   }
-  return answer;
 }
 
 Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t address) const {

@@ -153,6 +153,8 @@ class AddressSpace : public RecordListener {
 
   // From the block at `from`, which instruction lies at `address`? Loads never mix.
   Resolution Resolve(const BlockPlace& from, std::uint32_t address) const;
+  // The same into `answer`, whose room is used again: for callers that ask for every instruction.
+  void Resolve(const BlockPlace& from, std::uint32_t address, Resolution& answer) const;
   // The kind of Resolve's answer alone, without looking for instructions where the kind does not
   // depend on them: for the many questions of the memory map.
   Resolution::Kind KindAt(const BlockPlace& from, std::uint32_t address) const;

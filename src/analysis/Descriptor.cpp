@@ -34,7 +34,7 @@ IniFile IniFile::Read(const FileSystem& files, const std::string& path) {
   IniFile ini;
   if (files.Kind(path) == FileKind::Missing) return ini;
   TextFile text(files.Open(path, Opening::AsNamed), kNamedFileLimit);
-  while (!text.AtEnd()) ini.AddLine(text.ReadLine());
+  for (std::size_t number = 1; !text.AtEnd(); ++number) ini.AddLine(text.ReadLine(), number);
   return ini;
 }
 
@@ -47,7 +47,7 @@ std::optional<IniFile> DescriptorForNames(const FileSystem& files, const std::st
   }
 }
 
-void IniFile::AddLine(std::string_view raw) {
+void IniFile::AddLine(std::string_view raw, std::size_t number) {
   const std::string_view line = Strip(raw);
   if (line.empty() || line.front() == ';') return;
   if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
@@ -60,20 +60,30 @@ void IniFile::AddLine(std::string_view raw) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
     value = value.substr(1, value.size() - 2);
   }
-  entries_.push_back(
-      {sections_.size() - 1, std::string(Strip(line.substr(0, equals))), std::string(value)});
+  entries_.push_back({sections_.size() - 1, std::string(Strip(line.substr(0, equals))),
+                      std::string(value), number});
 }
 
-std::string IniFile::Value(std::string_view section, std::string_view key) const {
+const IniFile::Entry* IniFile::Find(std::string_view section, std::string_view key) const {
   std::size_t wanted = kNoSection;
   for (std::size_t i = 0; i < sections_.size() && wanted == kNoSection; ++i) {
     if (SameName(sections_[i], section)) wanted = i;
   }
-  if (wanted == kNoSection) return {};
+  if (wanted == kNoSection) return nullptr;
   for (const Entry& entry : entries_) {
-    if (entry.section == wanted && SameName(entry.name, key)) return entry.value;
+    if (entry.section == wanted && SameName(entry.name, key)) return &entry;
   }
-  return {};
+  return nullptr;
+}
+
+std::string IniFile::Value(std::string_view section, std::string_view key) const {
+  const Entry* entry = Find(section, key);
+  return entry != nullptr ? entry->value : std::string();
+}
+
+std::size_t IniFile::LineOf(std::string_view section, std::string_view key) const {
+  const Entry* entry = Find(section, key);
+  return entry != nullptr ? entry->line : 0;
 }
 
 namespace {

@@ -23,14 +23,18 @@ class IniFile {
 
   // The value of `key` in `section`, or the empty text.
   std::string Value(std::string_view section, std::string_view key) const;
+  // The number of the file's line (from 1) that gives it, or 0.
+  std::size_t LineOf(std::string_view section, std::string_view key) const;
 
  private:
   struct Entry {
     std::size_t section;  // index into sections_
     std::string name;
     std::string value;
+    std::size_t line;
   };
-  void AddLine(std::string_view line);
+  void AddLine(std::string_view line, std::size_t number);
+  const Entry* Find(std::string_view section, std::string_view key) const;
 
   std::vector<std::string> sections_;
   std::vector<Entry> entries_;
@@ -76,7 +80,7 @@ Info ReportDescriptor(Session& session, const std::string& path, std::string_vie
   Info info;
   for (const DescriptorKey<Info>& key : keys) {
     info.*key.value = ini.Value(section, key.key);
-    writer.AddSummaryLine(key.label, info.*key.value);
+    writer.AddSummaryLine(key.label, info.*key.value, ini.LineOf(section, key.key));
   }
   writer.AddBlankLine();
   return info;

@@ -85,6 +85,7 @@ LoadFlow TraceFlow(const AddressSpace& space, std::size_t load, const LabelTable
     flow.blocks[b].findings.assign(count, FlowFinding::None);
   }
   std::vector<Located> pending;
+  Resolution answer;
   const auto reach = [&](std::size_t block, std::size_t instruction) {
     std::vector<bool>& reached = flow.blocks[block].reached;
     if (reached[instruction]) return;
@@ -108,7 +109,7 @@ LoadFlow TraceFlow(const AddressSpace& space, std::size_t load, const LabelTable
     const Step step = StepOf(instruction);
     if (step.branches) {
       const auto target = static_cast<std::uint32_t>(instruction.target);
-      const Resolution answer = space.Resolve(at.place, target);
+      space.Resolve(at.place, target, answer);
       bool inside = !answer.found.empty();
       for (const Located& there : answer.found) {
         if (there.inside) continue;

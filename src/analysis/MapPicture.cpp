@@ -66,6 +66,12 @@ class LoadLayout {
       y += kLineHeight;
       picture_.texts.push_back({BandX(), y, kTextSize, false, false, true, OverlapWords(overlap)});
     }
+    for (const MapFree& room : load_.free) {
+      y += kLineHeight;
+      Text(BandX(), y, kTextSize,
+           "free " + MapRange(room.first, room.last) + ", " + MapSize(room.last - room.first + 1) +
+               " bytes");
+    }
     return std::max(y + 4, scaleTop_ + kScaleHeight + 4);
   }
 

@@ -11,8 +11,9 @@
 // The memory map as a picture, laid out once for every way of drawing it (an SVG document, the
 // window's map view): one picture per load, stacked. On the left the whole 64 KiB to scale, each
 // used area marked on it; beside it a zoomed band per area, its blocks side by side at their
-// shared addresses, what collides in red; under the bands the overlaps in words. Lengths are in
-// pixels at 96 dpi; text is set in a monospaced font, so its width is known here.
+// shared addresses, what collides in red; under the bands the overlaps in words and the free
+// room. Lengths are in pixels at 96 dpi; text is set in a monospaced font, so its width is known
+// here.
 namespace quillon {
 
 struct MapRect {

@@ -5,15 +5,20 @@
 
 namespace quillon {
 
-SpaceReferences::SpaceReferences(const AddressSpace& space) {
+SpaceReferences::SpaceReferences(const AddressSpace& space) : space_(space) {
   const std::vector<SpaceLoad>& loads = space.Loads();
+  Resolution answer;
+  marks_.resize(loads.size());
   for (std::size_t load = 0; load < loads.size(); ++load) {
     const std::vector<SpaceBlock>& blocks = loads[load].blocks;
+    marks_[load].resize(blocks.size());
+    for (std::size_t block = 0; block < blocks.size(); ++block)
+      marks_[load][block].resize(blocks[block].instructions.size());
     for (std::size_t block = 0; block < blocks.size(); ++block) {
       for (const SpaceInstruction& instruction : blocks[block].instructions) {
         if (instruction.target < 0) continue;
         const auto target = static_cast<std::uint32_t>(instruction.target);
-        const Resolution answer = space.Resolve(BlockPlace{load, block}, target);
+        space.Resolve(BlockPlace{load, block}, target, answer);
         bool named = false;
         for (const Located& at : answer.found) {
           if (at.inside) continue;
@@ -22,8 +27,9 @@ SpaceReferences::SpaceReferences(const AddressSpace& space) {
               Key{static_cast<std::uint32_t>(load), static_cast<std::uint32_t>(at.place.block),
                   static_cast<std::uint32_t>(at.instruction)},
               instruction.line});
-          const std::uint32_t line = space.InstructionAt(at).line;
-          marks_.push_back(LineMark{line, Mark{1, answer.kind == Resolution::Kind::Candidates}});
+          Mark& mark = marks_[load][at.place.block][at.instruction];
+          ++mark.count;
+          mark.maybe = mark.maybe || answer.kind == Resolution::Kind::Candidates;
         }
         if (!named)
           references_.push_back(
@@ -31,28 +37,14 @@ SpaceReferences::SpaceReferences(const AddressSpace& space) {
       }
     }
   }
-  std::sort(references_.begin(), references_.end());
-  // One mark per line: the references to its instruction counted.
-  std::sort(marks_.begin(), marks_.end(),
-            [](const LineMark& a, const LineMark& b) { return a.line < b.line; });
-  std::size_t kept = 0;
-  for (const LineMark& mark : marks_) {
-    if (kept > 0 && marks_[kept - 1].line == mark.line) {
-      marks_[kept - 1].mark.count += 1;
-      marks_[kept - 1].mark.maybe = marks_[kept - 1].mark.maybe || mark.mark.maybe;
-    } else {
-      marks_[kept++] = mark;
-    }
-  }
-  marks_.resize(kept);
 }
 
 std::optional<SpaceReferences::Mark> SpaceReferences::MarkOfLine(std::size_t line) const {
-  const auto at =
-      std::lower_bound(marks_.begin(), marks_.end(), line,
-                       [](const LineMark& mark, std::size_t l) { return mark.line < l; });
-  if (at == marks_.end() || at->line != line) return std::nullopt;
-  return at->mark;
+  const std::optional<Located> at = space_.AtLine(line);
+  if (!at) return std::nullopt;
+  const Mark& mark = marks_[at->place.load][at->place.block][at->instruction];
+  if (mark.count == 0) return std::nullopt;
+  return mark;
 }
 
 std::vector<std::uint32_t> SpaceReferences::To(const Located& at) const {
@@ -67,6 +59,11 @@ std::vector<std::uint32_t> SpaceReferences::ToAddress(std::size_t load,
 }
 
 std::vector<std::uint32_t> SpaceReferences::Lines(const Key& key) const {
+  // Sorted when first asked for: the marks need no order.
+  if (!sorted_) {
+    std::sort(references_.begin(), references_.end());
+    sorted_ = true;
+  }
   const auto first =
       std::lower_bound(references_.begin(), references_.end(), key,
                        [](const Reference& reference, const Key& k) { return reference.key < k; });

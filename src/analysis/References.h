@@ -48,16 +48,16 @@ class SpaceReferences {
       return a.key < b.key || (a.key == b.key && a.line < b.line);
     }
   };
-  struct LineMark {
-    std::uint32_t line;
-    Mark mark;
-  };
   static constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
 
   std::vector<std::uint32_t> Lines(const Key& key) const;
 
-  std::vector<Reference> references_;  // sorted by what they name, then by line
-  std::vector<LineMark> marks_;        // sorted by line
+  const AddressSpace& space_;
+  // What each reference names, and its line: in that order once a list is first asked for.
+  mutable std::vector<Reference> references_;
+  mutable bool sorted_ = false;
+  // Each instruction's mark: [load][block][instruction].
+  std::vector<std::vector<std::vector<Mark>>> marks_;
 };
 
 }  // namespace quillon

@@ -8,6 +8,7 @@
 #include <span>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "compare/Diff.h"
@@ -278,8 +279,9 @@ class Comparer {
     const BuildBlock* a;
     const BuildBlock* b;
     std::vector<Edit> edits;
-    std::vector<Edit> keeps;          // the runs of `edits` that keep instructions
-    std::optional<BlockPlace> place;  // the old block's in the old build's address space
+    std::vector<Edit> keeps;             // the runs of `edits` that keep instructions
+    std::optional<BlockPlace> place;     // the old block's in the old build's address space
+    std::optional<BlockPlace> newPlace;  // the new block's in the new build's
   };
 
   void CompareBlocks(const std::deque<BuildBlock>& a, const std::deque<BuildBlock>& b, bool aCut,
@@ -288,6 +290,7 @@ class Comparer {
     // First every pair's diff, since a branch may reach into another block (a state handler
     // calls the COMMON block): its target moves as that block's code moved.
     pairs_.clear();
+    IndexPlaces();
     std::vector<std::pair<const BuildBlock*, bool>> alone;  // the block, whether in the old build
     Match(
         a, b, aCut, bCut, key, [](const BuildBlock&, const BuildBlock&) { return true; },
@@ -298,6 +301,12 @@ class Comparer {
             alone.emplace_back(x != nullptr ? x : y, x != nullptr);
           }
         });
+    pairByName_[0].clear();
+    pairByName_[1].clear();
+    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+      pairByName_[0].emplace(pairs_[i].a->name, i);
+      pairByName_[1].emplace(pairs_[i].b->name, i);
+    }
     for (const BlockPair& pair : pairs_) CompareBlock(pair);
     for (const auto& [block, inBefore] : alone) {
       Difference d = Make(inBefore ? Difference::Change::Removed : Difference::Change::Inserted,
@@ -310,7 +319,7 @@ class Comparer {
 
   // The diff of two blocks' listings, with a work budget of its own.
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) const {
-    BlockPair pair{&x, &y, {}, {}, PlaceOf(x.name)};
+    BlockPair pair{&x, &y, {}, {}, PlaceOf(x.name, false), PlaceOf(y.name, true)};
     const auto same = [](const BuildInstruction& i, const BuildInstruction& j) {
       return KeyOf(i) == KeyOf(j);
     };
@@ -409,12 +418,13 @@ class Comparer {
     std::sort(references.begin(), references.end());
     // How many of `from`..`to` agree where `edits` pair the instructions.
     const auto agreeing = [&](const std::vector<Edit>& edits, auto from, auto to) {
-      BlockPair candidate{pair.a, pair.b, edits, {}, pair.place};
+      BlockPair candidate{pair.a, pair.b, edits, {}, pair.place, pair.newPlace};
       Keeps(candidate);
       std::size_t count = 0;
       for (auto reference = from; reference != to; ++reference) {
         const std::optional<std::size_t> partner = Partner(candidate.keeps, reference->second);
-        if (partner && b[*partner].target == Moved(a[reference->second].target, candidate)) ++count;
+        if (partner && b[*partner].target == Moved(a[reference->second].target, candidate, false))
+          ++count;
       }
       return count;
     };
@@ -462,56 +472,69 @@ class Comparer {
     }
   }
 
-  // The old build's block named `name` in its address space (a comparison's build is one load).
-  std::optional<BlockPlace> PlaceOf(const std::string& name) const {
-    const std::vector<SpaceLoad>& loads = old_.build.space.Loads();
-    if (loads.empty()) return std::nullopt;
-    const std::vector<SpaceBlock>& blocks = loads.back().blocks;
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-      if (blocks[i].name == name) return BlockPlace{loads.size() - 1, i};
-    return std::nullopt;
+  // Each build's blocks by name in its address space (a comparison's build is one load).
+  void IndexPlaces() {
+    for (int side = 0; side < 2; ++side) {
+      places_[side].clear();
+      const std::vector<SpaceLoad>& loads = (side == 0 ? old_ : new_).build.space.Loads();
+      if (loads.empty()) continue;
+      const std::vector<SpaceBlock>& blocks = loads.back().blocks;
+      for (std::size_t i = 0; i < blocks.size(); ++i)
+        places_[side].emplace(blocks[i].name, BlockPlace{loads.size() - 1, i});
+    }
+  }
+
+  // The old build's block named `name` in its address space, or the new build's when `back`.
+  std::optional<BlockPlace> PlaceOf(const std::string& name, bool back) const {
+    const auto found = places_[back ? 1 : 0].find(name);
+    if (found == places_[back ? 1 : 0].end()) return std::nullopt;
+    return found->second;
   }
 
   // Where the old code at `target`, as `own` block sees it, is in the new code: for each block
   // whose code lies there (from COMMON into the STATE area, each state with code there), its name
   // and the address its code moved to, as the kept instruction at or before it moved (else the
   // same). None where no code lies: data, another state's code past the block's end, or outside.
+  // When `back`, the other way: where the new code at `target` was in the old.
   struct Move {
     const std::string* block;
     std::int64_t to;
   };
-  std::vector<Move> MovedTarget(std::int32_t target, const BlockPair& own) const {
+  std::vector<Move> MovedTarget(std::int32_t target, const BlockPair& own, bool back) const {
     std::vector<Move> moves;
-    if (!own.place) return moves;
-    const AddressSpace& space = old_.build.space;
-    for (const Located& at : space.Resolve(*own.place, static_cast<std::uint32_t>(target)).found) {
-      const std::string& name = space.BlockAt(at.place).name;
-      const auto in = std::find_if(pairs_.begin(), pairs_.end(),
-                                   [&](const BlockPair& pair) { return pair.a->name == name; });
-      if (in != pairs_.end()) moves.push_back(Move{&in->a->name, Moved(target, *in)});
+    const std::optional<BlockPlace>& place = back ? own.newPlace : own.place;
+    if (!place) return moves;
+    const AddressSpace& space = (back ? new_ : old_).build.space;
+    for (const Located& at : space.Resolve(*place, static_cast<std::uint32_t>(target)).found) {
+      const auto found = pairByName_[back ? 1 : 0].find(space.BlockAt(at.place).name);
+      if (found == pairByName_[back ? 1 : 0].end()) continue;
+      const BlockPair& in = pairs_[found->second];
+      moves.push_back(Move{&(back ? in.b : in.a)->name, Moved(target, in, back)});
     }
     return moves;
   }
 
-  // Where the old code at `target` in the pair's old block is in its new block.
-  static std::int64_t Moved(std::int32_t target, const BlockPair& in) {
+  // Where the old code at `target` in the pair's old block is in its new block; when `back`, where
+  // the new code was in the old block.
+  static std::int64_t Moved(std::int32_t target, const BlockPair& in, bool back) {
     const auto address = static_cast<std::uint32_t>(target);
-    const std::vector<BuildInstruction>& old = in.a->instructions;
+    const std::vector<BuildInstruction>& from = (back ? in.b : in.a)->instructions;
+    const std::vector<BuildInstruction>& to = (back ? in.a : in.b)->instructions;
+    const auto start = [back](const Edit& keep) { return back ? keep.newIndex : keep.oldIndex; };
     // The last instruction at or before the address, and the last kept one up to it.
     const auto next = std::upper_bound(
-        old.begin(), old.end(), address,
+        from.begin(), from.end(), address,
         [](std::uint32_t value, const BuildInstruction& i) { return value < i.address; });
-    if (next == old.begin()) return target;
-    const auto index = static_cast<std::size_t>(next - old.begin()) - 1;
+    if (next == from.begin()) return target;
+    const auto index = static_cast<std::size_t>(next - from.begin()) - 1;
     const auto run =
         std::upper_bound(in.keeps.begin(), in.keeps.end(), index,
-                         [](std::size_t value, const Edit& keep) { return value < keep.oldIndex; });
+                         [&](std::size_t value, const Edit& keep) { return value < start(keep); });
     if (run == in.keeps.begin()) return target;
     const Edit& keep = *(run - 1);
-    const std::size_t kept = std::min(index, keep.oldIndex + keep.count - 1);
-    const std::uint32_t from = old[kept].address;
-    const std::uint32_t to = in.b->instructions[keep.newIndex + (kept - keep.oldIndex)].address;
-    return std::int64_t{target} + to - from;
+    const std::size_t kept = std::min(index, start(keep) + keep.count - 1);
+    const std::size_t partner = (back ? keep.oldIndex : keep.newIndex) + (kept - start(keep));
+    return std::int64_t{target} + to[partner].address - from[kept].address;
   }
 
   void CompareBlock(const BlockPair& pair) {
@@ -544,7 +567,7 @@ class Comparer {
     if (x.target < 0) return std::nullopt;
     // Where whichever state is loaded may lie there, each state's code must be where it names,
     // and each state whose code there moved is named.
-    const std::vector<Move> moves = MovedTarget(x.target, pair);
+    const std::vector<Move> moves = MovedTarget(x.target, pair, false);
     const bool overlays = moves.size() > 1;
     bool fits = moves.empty() ? x.target == y.target : true;
     TargetChange change;
@@ -556,7 +579,22 @@ class Comparer {
       change.moves.push_back({move.to, overlays ? *move.block : std::string()});
       moved = move.to;
     }
-    if (fits) return std::nullopt;
+    // Judged on the new build's code too, so that the comparison the other way round tells the
+    // same: the new code the address names must have come from where the old one names. Where the
+    // old code there is one block's and went there, the new code came from there as the kept runs
+    // pair them both ways.
+    if (fits && moves.size() == 1) return std::nullopt;
+    const std::vector<Move> back = MovedTarget(y.target, pair, true);
+    const bool backOverlays = back.size() > 1;
+    bool fitsBack = back.empty() ? y.target == x.target : true;
+    std::vector<Difference::Move> came;
+    for (const Move& move : back) {
+      if (move.to == x.target) continue;
+      fitsBack = false;
+      came.push_back({move.to, backOverlays ? *move.block : std::string()});
+    }
+    if (fits && fitsBack) return std::nullopt;
+    if (fits) return TargetChange{Difference::Target::Arrived, std::move(came)};
     change.target = moved == x.target      ? Difference::Target::Retargeted
                     : x.target == y.target ? Difference::Target::Stale
                                            : Difference::Target::Elsewhere;
@@ -640,6 +678,10 @@ class Comparer {
   std::string section_;
   std::string block_;
   std::vector<BlockPair> pairs_;  // of the section's blocks
+  // The pairs by their old and their new block's name, and each build's blocks by name in its
+  // address space.
+  std::unordered_map<std::string_view, std::size_t> pairByName_[2];
+  std::unordered_map<std::string_view, BlockPlace> places_[2];
 };
 
 }  // namespace

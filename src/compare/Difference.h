@@ -49,6 +49,7 @@ struct Difference {
     Retargeted,  // the code stayed, the address changed
     Stale,       // the code moved, the address stayed
     Elsewhere,   // the code moved, the address changed to another place
+    Arrived,     // the new code at the address came from elsewhere (`moves`: where it was)
   };
   Target target = Target::Bytes;
   // Where the code it named went: one place, or where the code of each state that may be loaded

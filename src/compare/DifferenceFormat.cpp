@@ -67,6 +67,8 @@ std::string TargetNote(const Difference& d) {
     }
     case Difference::Target::Elsewhere:
       return " (the code at " + from + " moved to " + now + ", the target is " + to + ")";
+    case Difference::Target::Arrived:
+      return " (the code at " + to + " came from " + now + ")";
   }
   return {};
 }

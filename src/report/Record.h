@@ -102,7 +102,7 @@ struct Record {
 
   std::string_view path;       // FileName
   std::uint64_t fileSize = 0;  // Size
-  std::int64_t number = 0;     // Setting: the line number
+  std::int64_t number = 0;     // Setting; Summary: the line number in its file (0: none)
   std::string_view valueText;  // Setting, Summary
 
   // Every kind: the line's number in the report, from 0 (the report's lines since it was last

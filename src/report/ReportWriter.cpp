@@ -133,10 +133,12 @@ void ReportWriter::AddRule(const Rule& rule) {
   Append(RuleLine(rule), RecordKind::Rule, [&rule](Record& record) { record.name = rule.title; });
 }
 
-void ReportWriter::AddSummaryLine(std::string_view label, std::string_view value) {
+void ReportWriter::AddSummaryLine(std::string_view label, std::string_view value,
+                                  std::size_t lineNumber) {
   Append(SummaryLine(label, value), RecordKind::Summary, [&](Record& record) {
     record.name = label;
     record.valueText = value;
+    record.number = static_cast<std::int64_t>(lineNumber);
   });
 }
 

@@ -29,7 +29,8 @@ class ReportWriter {
   void AddBlankLine();
   void AddTitle(std::string_view title);
   void AddRule(const Rule& rule);
-  void AddSummaryLine(std::string_view label, std::string_view value);
+  // `lineNumber`: the descriptor's line that gives the value, from 1; 0 when none does.
+  void AddSummaryLine(std::string_view label, std::string_view value, std::size_t lineNumber);
   // The name line that opens a section: a descriptor's or a companion file's.
   void AddFileName(std::string_view path);
 

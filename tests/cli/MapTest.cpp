@@ -100,6 +100,9 @@ TEST_F(MapTest, UsageErrors) {
       {{"--format", "svg", "a.app"}, "quillon-report: --format svg goes with --map\n"},
       {{"--map", "--compare", "a.app", "a.app"}, "quillon-report: --map and --compare go apart\n"},
       {{"--map", "--format", "png", "a.app"}, "quillon-report: --format: "},
+      {{"--map", "--check", "a.app"}, "quillon-report: --map and --check go apart\n"},
+      {{"--map", "--format", "jsonl", "--flow", "a.app"},
+       "quillon-report: --map and --flow go apart\n"},
   };
   for (const auto& c : cases) {
     const Result run = Report(c.arguments);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -904,6 +905,91 @@ TEST(CompareTest, ABusyRelatedBlockTellsItsChangesAndNoMore) {
   EXPECT_EQ(changes[Difference::Change::Changed], compares);
   EXPECT_EQ(changes[Difference::Change::Inserted], 1u);
   EXPECT_EQ(changes[Difference::Change::Removed], 0u);
+}
+
+// A difference as the comparison the other way round tells it: old and new swapped. How an
+// address an instruction names is judged may be told differently each way; that it differs not.
+std::string Mirrored(const Difference& d) {
+  const auto side = [](const std::optional<InstructionSide>& i) {
+    return i ? std::to_string(i->address) + " " + i->bytes + " " + std::to_string(i->target) : "-";
+  };
+  const auto value = [](const std::optional<std::string>& v) { return v ? *v : "-"; };
+  const auto number = [](const std::optional<std::uint32_t>& n) {
+    return n ? std::to_string(*n) : "-";
+  };
+  const auto change = [](Difference::Change c) { return std::string(ChangeName(c)); };
+  return change(d.change) + "|" + std::string(ItemName(d.item)) + "|" + d.block + "|" + d.name +
+         "|" + value(d.oldValue) + "|" + value(d.newValue) + "|" + number(d.oldNumber) + "|" +
+         number(d.newNumber) + "|" + side(d.oldInstruction) + "|" + side(d.newInstruction) + "|" +
+         std::to_string(d.oldAddress) + "|" + std::to_string(d.newAddress) + "|" +
+         std::to_string(d.inserted) + "|" + std::to_string(d.removed) + "|" +
+         std::to_string(d.changed);
+}
+Difference Swapped(Difference d) {
+  if (d.change != Difference::Change::Changed)
+    d.change = d.change == Difference::Change::Inserted ? Difference::Change::Removed
+                                                        : Difference::Change::Inserted;
+  std::swap(d.oldValue, d.newValue);
+  std::swap(d.oldNumber, d.newNumber);
+  std::swap(d.oldInstruction, d.newInstruction);
+  std::swap(d.oldAddress, d.newAddress);
+  std::swap(d.inserted, d.removed);
+  return d;
+}
+
+// Each build both ways round, as mirrored sets of differences.
+void ExpectMirrored(Comparison& comparison, const std::string& a, const std::string& b,
+                    const std::string& what) {
+  std::multiset<std::string> forward, backward;
+  for (const Difference& d : comparison.Run(a, b)) forward.insert(Mirrored(Swapped(d)));
+  for (const Difference& d : comparison.Run(b, a)) backward.insert(Mirrored(d));
+  EXPECT_EQ(forward, backward) << what;
+}
+
+TEST(CompareTest, ComparingTheOtherWayRoundTellsTheSameDifferences) {
+  // The example with a load address moved, the COMMON block's into the states' too.
+  for (const unsigned offset : {22u, 24u}) {
+    for (const unsigned load : {0x1400u, 0x8000u, 0x1010u}) {
+      const Builds builds(
+          "wristapp", [&](const TempDir& dir) { Poke(dir, "new/WATCH.PAR", offset, Word(load)); });
+      Comparison comparison;
+      ExpectMirrored(comparison, builds.dir / "old/WATCH.app", builds.dir / "new/WATCH.app",
+                     std::to_string(offset) + " " + std::to_string(load));
+    }
+  }
+  // Random builds with one byte changed.
+  std::mt19937 random(5);
+  int checked = 0;
+  for (int round = 0; round < 25; ++round) {
+    const std::map<std::string, std::string> build = RandomBuild(random);
+    const std::string name = build.count("b/WATCH.app") != 0 ? "WATCH.app" : "TICK.tsk";
+    for (int change = 0; change < 8; ++change) {
+      testing::MemoryFiles files;
+      files.Add("labels.cfg", TempDir::Read(kLabels));
+      files.AddDirectory("a/");
+      files.AddDirectory("b/");
+      for (const auto& [path, bytes] : build) {
+        files.Add(path, bytes);
+        files.Add("a/" + path.substr(2), bytes);
+      }
+      auto file = build.begin();
+      std::advance(file, static_cast<long>(random() % build.size()));
+      if (file->first == "b/" + name) continue;
+      std::string changed = file->second;
+      const std::size_t at = random() % changed.size();
+      changed[at] = static_cast<char>(changed[at] ^ (1 + random() % 255));
+      files.Add(file->first, changed);
+      Comparison comparison;
+      comparison.files = &files;
+      comparison.oldLabels = comparison.newLabels = "labels.cfg";
+      comparison.Run("a/" + name, "b/" + name);
+      if (comparison.oldFailed || comparison.newFailed) continue;
+      ++checked;
+      ExpectMirrored(comparison, "a/" + name, "b/" + name,
+                     std::to_string(round) + " " + file->first + " " + std::to_string(at));
+    }
+  }
+  EXPECT_GT(checked, 60);
 }
 
 }  // namespace

@@ -218,7 +218,8 @@ TEST(RecordTest, EveryKindCarriesItsMembers) {
             "WATCH", 2),
       Named(RecordKind::Setting, "15           Numbers of type of source file = 5",
             "Numbers of type of source file", "5", 15),
-      Named(RecordKind::Summary, "Banner line 1=COUNTER", "Banner line 1", "COUNTER"),
+      // The descriptor's fifth line, "Line1=COUNTER", gives it.
+      Named(RecordKind::Summary, "Banner line 1=COUNTER", "Banner line 1", "COUNTER", 5),
       Named(RecordKind::Title, "** Wristapp analysis **", "Wristapp analysis", ""),
       Named(RecordKind::Rule, "-- COMMON code block -------------------------------------------",
             "COMMON code block", ""),

@@ -184,7 +184,6 @@ void Checker::OnSectionStart(const Section& section) {
   checked.role = section.role;
   checked.file = std::string(section.file);
   checked.missing = section.missing;
-  checked.line = lines_;
   inBlock_ = false;
 }
 
@@ -199,22 +198,18 @@ void Checker::OnBlockStart(const Block& block) {
   checked.name = std::string(block.name);
   checked.kind = block.kind;
   checked.number = block.number;
-  checked.load = block.load;
-  checked.line = lines_;
   inBlock_ = true;
 }
 
 void Checker::OnBlockEnd(const Block&) {
-  if (CheckedSection* section = Current(); section != nullptr && !section->blocks.empty())
-    section->blocks.back().ended = true;
   inBlock_ = false;
 }
 
 void Checker::OnRecord(const Record& record) {
-  ++lines_;
   const auto line = static_cast<std::int64_t>(record.line);
   CheckedSection* section = record.section != nullptr ? Current() : nullptr;
   if (section == nullptr) return;
+  if (section->line < 0) section->line = line;
   CheckedBlock* block = inBlock_ && !section->blocks.empty() ? &section->blocks.back() : nullptr;
   switch (record.kind) {
     case RecordKind::Field: {

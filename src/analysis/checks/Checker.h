@@ -23,12 +23,9 @@ struct CheckedBlock {
   std::string name;
   BlockKind kind = BlockKind::Code;
   std::int32_t number = -1;
-  std::int32_t load = -1;
   std::int64_t sizeOffset = -1;  // a code block: the offset of its size word
   std::uint32_t size = 0;        // the size word
   std::string sizeName;          // its field's name, as "STATE 1 code block size"
-  std::int64_t line = -1;        // the report line of its first record
-  bool ended = false;            // read to its end
 };
 
 struct CheckedField {
@@ -53,7 +50,7 @@ struct CheckedSection {
   std::string file;
   bool missing = false;
   bool ended = false;
-  std::int64_t line = -1;
+  std::int64_t line = -1;  // the report line of its first record
   std::optional<std::uint64_t> fileSize;
   std::uint64_t end = 0;  // the end of the furthest byte read
   std::vector<CheckedField> fields;
@@ -101,8 +98,6 @@ class Checker final : public RecordListener, public LabelLineListener {
   std::vector<Finding> TakeFindings() { return std::exchange(findings_, {}); }
   const CheckedLoad& Load() const { return load_; }
   const RuleSettings& Settings() const { return settings_; }
-  // Report lines told so far.
-  std::int64_t Lines() const { return lines_; }
 
  private:
   // The severity of a rule of the table under the settings, looked up once for each.
@@ -125,7 +120,6 @@ class Checker final : public RecordListener, public LabelLineListener {
   std::vector<Finding> findings_;
   CheckedLoad load_;
   bool inBlock_ = false;
-  std::int64_t lines_ = 0;
   // The label file: its path, the line being read, and the first label of each address and the
   // line of the last, which the table holds.
   std::string labelFile_;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,34 @@ TEST_F(ChangesTest, TheNoticeCountsTheChangesWhateverTheListingShows) {
   }
 }
 
+// A removed instruction is shown at the place it left: STATE 01 rebuilt one byte shorter, without
+// its last RET, marks the line after its listing's end on its top edge, and the list tells it
+// with the size field and the file size that changed with it.
+TEST_F(ChangesTest, ARemovedInstructionIsMarkedWhereItWas) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  const std::size_t last = LineOf("RunningDone:141B F8          RET  ");
+  QFile file(Path(QStringLiteral("WATCH.COD")));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.resize(file.size() - 1));
+  file.close();
+  Poke("WATCH.COD", 0x80, 30);  // STATE 1 code block size
+  Keys(Qt::Key_F5);
+  EXPECT_EQ(NoticeText(), QStringLiteral("3 changes since the last load"));
+  Keys(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  const std::vector<std::vector<std::string>> rows = ListRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      std::vector<std::string>{"WATCH.COD STATE 01", "removed", "141B RET → none"}),
+            rows.end())
+      << testing::PrintToString(rows);
+  Keys(Qt::Key_Escape);
+  // The RET's line is now the blank line after the block's listing.
+  LineMarks marks;
+  memo_->MarksOf(last, marks);
+  EXPECT_EQ(marks.change, LineMarks::Change::RemovedBefore);
+  EXPECT_EQ(memo_->LineTextAt(last), QString());
+  EXPECT_EQ(memo_->LineTextAt(last - 1), QStringLiteral("1418 FB 44 00    CALL [SysSetState]"));
+}
+
 using LineBytesTest = ChangesTest;
 
 // The caret on STATE 00's "1402 E7 0E JRS NZ, 1411H" tints its two bytes in the block's dump and
@@ -241,6 +270,7 @@ TEST_F(LineBytesTest, TheStatusTellsTheFileAndOffsetOrLineOfEachKindOfLine) {
            Case{"0x0011 (00017) :                                 Reserved =     0 (0x00)",
                 "WATCH.COD 0x0011 (00017), 1 byte"},
            Case{"05                            Banner Line 2 = START/STOP", "WATCH.scr line 5"},
+           Case{"Name=Counter", "WATCH.app line 3"},
            Case{"100D 32 64       CP   A, #64H", "WATCH.COD 0x001F (00031), 2 bytes"},
            Case{"-- STATE 00 code block -----------------------------------------", ""},
            Case{"** Wristapp analysis **", ""},
