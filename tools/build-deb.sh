@@ -1,27 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package of this source tree afresh in build/package and prints the package's
-# path. The tree need not be a git checkout: a release tarball (`git archive` output) gives the
-# same package, as the version comes from CMakeLists.txt and the date from packaging/changelog.
+# Builds the Debian source and binary packages of this source tree afresh in build/package with
+# dpkg-buildpackage (the tree's debian/ folder) and prints the path of the binary package.
+#
+# The orig tarball is the tree's files, as `git archive` gives them (in a git checkout: the
+# committed files with what is changed or added and not ignored; in a tree without git, such as
+# `git archive` output: every file but the build folders), in name order, owned by root, with the
+# modes git gives (755 or 644) and the time of the changelog's first entry: so every tree of the
+# same sources gives the same tarball, and dpkg-buildpackage the same packages (it takes
+# SOURCE_DATE_EPOCH from the changelog, debian/rules maps the tree's folder out of the programs).
 #
 # The maintainer is the builder: DEBFULLNAME and DEBEMAIL name them, as for Debian's own tools
-# (DEBEMAIL may also be "Name <address>" alone).
-#
-# The programs are compiled with Debian's flags from dpkg-buildflags (all hardening on) and with
-# this tree's folder mapped to "." in them; cpack writes every time stamp as SOURCE_DATE_EPOCH,
-# by default the time of the changelog's first entry; the umask is Debian's. So two trees of the
-# same sources, in any two folders, by any two users, give byte-identical packages. (Afresh,
-# because files made in an earlier build, such as the window's compiled-in resources, keep that
-# build's time stamp.)
-#
-# quillon-report carries its own copy of the C++ run time (-DQUILLON_STATIC_LIBSTDCXX=ON): loading
-# the shared one and the libraries it needs would add more than a fifth to a whole report.
+# (DEBEMAIL may also be "Name <address>" alone), and go into the newest changelog entry and the
+# Maintainer field of the copy that is built; the tree itself names the project.
 # Needs the packages that `tools/setup.sh --all` installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/package
-# As dpkg-buildpackage does: the folders that the install makes, and the members of the package
-# file itself, take their modes from the umask.
+# As dpkg-buildpackage would have it: the folders that the install makes, and the members of the
+# packages, take their modes from the umask.
 umask 022
 
 maintainer=${DEBEMAIL:-}
@@ -33,40 +30,34 @@ if [[ $maintainer != *" <"*@*">" ]]; then
   exit 2
 fi
 
-# dpkg-buildflags maps the current folder, this tree, to "." (-ffile-prefix-map). CMake does not
-# read CPPFLAGS, so the preprocessor's flags go with the compiler's.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+version=$(sed -n '1s/^quillon (\([^-]*\)-.*/\1/p' debian/changelog)
+date=$(sed -n '0,/^ -- /s/^ -- .*>  \(.*\)$/\1/p' debian/changelog)
+epoch=$(date -d "$date" +%s)
+source=quillon-$version
 
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  -DQUILLON_MAINTAINER="$maintainer" -DQUILLON_STATIC_LIBSTDCXX=ON \
-  -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_FUZZ=OFF >&2
-# The whole build sees the time stamp cpack gives the files (the window's resources keep one).
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(sed -n 's/^QUILLON_RELEASE_EPOCH:INTERNAL=//p' "$build/CMakeCache.txt")
+mkdir -p "$build/$source"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
+    tar -xf - -C "$build/$source"
+else
+  tar --exclude=./build --exclude='./obj-*' -cf - . | tar -xf - -C "$build/$source"
 fi
-export SOURCE_DATE_EPOCH
-cmake --build "$build" -j8 >&2
-(cd "$build" && cpack -G DEB) >&2
+# The modes git keeps: executable or not.
+find "$build/$source" -type d -exec chmod 755 {} +
+find "$build/$source" -type f -perm /111 -exec chmod 755 {} +
+find "$build/$source" -type f ! -perm /111 -exec chmod 644 {} +
+(cd "$build" && tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
+  --format=gnu -cf - "$source" | xz -9 -T1 >"quillon_$version.orig.tar.xz")
+
+# The builder in the copy's newest changelog entry and as the maintainer.
+sed -i "0,/^ -- .*>  /s|^ -- .*>  | -- $maintainer  |" "$build/$source/debian/changelog"
+sed -i "s|^Maintainer: .*|Maintainer: $maintainer|" "$build/$source/debian/control"
+
+(cd "$build/$source" && dpkg-buildpackage -us -uc) >&2
 debs=("$build"/quillon_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
   echo "build-deb: expected one quillon_*.deb in $build" >&2
   exit 1
 fi
-
-# cpack counts a folder's Installed-Size as the size the file system gives the folder (4 KiB on
-# ext4, a few bytes a name on tmpfs), so the same sources built on two file systems would differ.
-# The package is made again with dpkg's own count: a file or link its size in KiB rounded up,
-# anything else 1 KiB. dpkg-deb takes its time stamps from SOURCE_DATE_EPOCH.
-unpacked=$build/unpacked
-dpkg-deb -R "${debs[0]}" "$unpacked"
-size=$(find "$unpacked" -mindepth 1 -path "$unpacked/DEBIAN" -prune -o -printf '%y %s\n' |
-  awk '$1 == "f" || $1 == "l" { total += int(($2 + 1023) / 1024); next } { total += 1 }
-       END { print total + 0 }')
-sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$unpacked/DEBIAN/control"
-dpkg-deb --root-owner-group -Zxz --build "$unpacked" "${debs[0]}" >&2
-rm -rf "$unpacked"
 echo "$PWD/${debs[0]}"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package (tools/build-deb.sh) and checks it: lintian finds no error and no
-# warning; a second build of the same sources in another folder without git's history, as from a
-# release tarball, by a normal user whose umask is 077, gives the same bytes; that user's
-# `cmake --install --prefix` puts every file under the prefix, the same files as the package.
+# Builds the Debian source and binary packages (tools/build-deb.sh) and checks them: lintian finds
+# no error and no warning in either; a second build of the same sources in another folder without
+# git's history, as from a release tarball, on a tmpfs, in a folder whose path has a space, by a
+# normal user whose umask is 077, gives the same bytes; that user's `cmake --install --prefix`
+# puts every file under the prefix, the same files as the package (but for the copyright file and
+# the changelog, which debhelper adds).
 # Then installs the package with apt-get and checks the installed files: quillon-report from the
 # package makes byte for byte the report of the build tree's on the bundled examples, the version
 # is the project's everywhere, the desktop entry and the metainfo validate, the manual pages
@@ -34,12 +36,16 @@ chmod 755 "$work" "$other"
 unset SOURCE_DATE_EPOCH
 deb=$(umask 022 && tools/build-deb.sh)
 build=$root/build/package
+version=$(sed -n '1s/^quillon (\([^-]*\)-.*/\1/p' debian/changelog)
+[ -n "$version" ] || fail "no version in debian/changelog"
+objects=quillon-$version/obj-x86_64-linux-gnu
 echo "== $(basename "$deb")"
 dpkg-deb --field "$deb" Package Version Depends
 
-echo "== lintian --display-info --fail-on error,warning"
+echo "== lintian --pedantic --display-info --fail-on error,warning (source and binaries)"
 status=0
-lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+lintian --pedantic --display-info --fail-on error,warning "$build"/quillon_*.changes \
+  >"$work/lintian.txt" 2>&1 || status=$?
 grep -v '^running with root privileges is not recommended!$' "$work/lintian.txt" || true
 [ "$status" -eq 0 ] || fail "lintian finds errors or warnings"
 echo "lintian: no error, no warning"
@@ -51,7 +57,7 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(runuser -u nobody --)
 fi
-tree=$other/quillon
+tree="$other/quillon tree"
 mkdir -p "$tree" "$work/home"
 git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - |
   (umask 077 && tar -xf - -C "$tree")
@@ -64,26 +70,33 @@ user_run() {
 second=$(user_run "$tree/tools/build-deb.sh" 2>"$work/second-build.log") ||
   { tail -n 40 "$work/second-build.log"; fail "the second build failed"; }
 echo "== the second build, in $tree"
-sha256sum "$deb" "$second"
-if ! cmp "$deb" "$second"; then
-  mkdir -p "$work/unpacked"
-  dpkg-deb -R "$deb" "$work/unpacked/first"
-  dpkg-deb -R "$second" "$work/unpacked/second"
-  diff -r "$work/unpacked/first" "$work/unpacked/second" || true
-  fail "two builds of the same sources give different packages"
-fi
-echo "reproducible: the two packages are identical (umask 022 and 077, with and without git)"
+for file in quillon_"$version"-1_amd64.deb quillon-dbgsym_"$version"-1_amd64.deb \
+  quillon_"$version".orig.tar.xz quillon_"$version"-1.debian.tar.xz quillon_"$version"-1.dsc; do
+  sha256sum "$build/$file" "$tree/build/package/$file"
+  if ! cmp "$build/$file" "$tree/build/package/$file"; then
+    if [[ $file == *.deb ]]; then
+      mkdir -p "$work/unpacked"
+      dpkg-deb -R "$build/$file" "$work/unpacked/first"
+      dpkg-deb -R "$tree/build/package/$file" "$work/unpacked/second"
+      diff -r "$work/unpacked/first" "$work/unpacked/second" || true
+    fi
+    fail "two builds of the same sources give different files $file"
+  fi
+done
+echo "reproducible: the two builds' packages and sources are identical (umask 022 and 077, with" \
+  "and without git, ext4 and tmpfs, a path with a space)"
 
 prefix=$other/prefix
 user_run mkdir "$prefix"
-user_run cmake --install "$tree/build/package" --prefix "$prefix" >"$work/install.log" ||
+user_run cmake --install "$tree/build/package/$objects" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install --prefix fails as a normal user"; }
-manifest=$tree/build/package/install_manifest.txt
+manifest=$tree/build/package/$objects/install_manifest.txt
 [ -s "$manifest" ] || fail "cmake --install wrote no install_manifest.txt"
 outside=$(grep -v "^$prefix/" "$manifest" || true)
 [ -z "$outside" ] || fail "cmake --install --prefix put files outside the prefix: $outside"
 (cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/installed-files"
-dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | sort >"$work/package-files"
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' |
+  grep -vx 'share/doc/quillon/copyright\|share/doc/quillon/changelog.Debian.gz' | sort >"$work/package-files"
 diff -u "$work/package-files" "$work/installed-files" ||
   fail "cmake --install --prefix installs other files than the package"
 echo "cmake --install --prefix: $(wc -l <"$work/installed-files") files, all under the prefix, as in the package"
@@ -91,8 +104,6 @@ echo "cmake --install --prefix: $(wc -l <"$work/installed-files") files, all und
 # --reinstall: a package of the same version from an earlier run must not stay in place.
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --reinstall "$deb"
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 [ "$(dpkg-query -W -f='${Version}' quillon)" = "$version-1" ] ||
   fail "package version is not $version-1"
 [ "$(/usr/bin/quillon-report --version)" = "quillon-report $version" ] ||
@@ -110,7 +121,7 @@ done
 [ ! -e "$examples/broken" ]
 cmp "$root/examples/labels.cfg" "$examples/labels.cfg"
 report() { (cd "$1" && "$2" wristapp/WATCH.app task/TICK.tsk); }
-report "$root/examples" "$build/src/quillon-report" >"$work/build-tree.txt"
+report "$root/examples" "$build/$objects/src/quillon-report" >"$work/build-tree.txt"
 report "$examples" /usr/bin/quillon-report >"$work/installed.txt"
 [ -s "$work/build-tree.txt" ] || fail "the build tree's report is empty"
 cmp "$work/build-tree.txt" "$work/installed.txt" ||

@@ -18,14 +18,16 @@ packages=(
   qt6-base-dev librsvg2-bin fonts-liberation
   python3 python3-jsonschema
 )
-# Benchmarks (the bench preset), fuzzing (the fuzz preset, tools/fuzz.sh), the package
-# (tools/build-deb.sh, tools/package-test.sh), the Windows build and its tests under Wine (the
-# mingw preset, tools/build-windows.sh) and the rest of .ci/run.
+# Benchmarks (the bench preset), fuzzing (the fuzz preset, tools/fuzz.sh), the packages
+# (tools/build-deb.sh with debhelper, tools/package-test.sh, the autopkgtest), the Windows build and
+# its tests under Wine (the mingw and mingw-window presets, tools/build-windows.sh; Qt for Windows
+# is built from Debian's qt6-base source with the host tools of qt6-base-dev-tools by
+# tools/build-qt-windows.sh) and the rest of .ci/run.
 all_packages=(
   libbenchmark-dev hyperfine xxd time python3
   clang libclang-rt-14-dev llvm
-  git dpkg-dev file lintian appstream desktop-file-utils man-db mandoc xvfb xauth xdotool xclip
-  g++-mingw-w64-x86-64-posix wine wine64 zip
+  git dpkg-dev debhelper autopkgtest file lintian appstream desktop-file-utils man-db mandoc xvfb xauth xdotool xclip
+  g++-mingw-w64-x86-64-posix wine wine64 zip qt6-base-dev-tools
 )
 
 case "${1:-}" in

@@ -216,6 +216,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Arguments& arguments) {
     return usageError("--rules: the file name is empty");
   if (arguments.github && !arguments.check) return usageError("--format github goes with --check");
   if (arguments.check && arguments.compare) return usageError("--check and --compare go apart");
+  // The checks trace the flow themselves and write no listing record.
+  if (arguments.check && arguments.flow) return usageError("--check and --flow go apart");
   arguments.svg = format == "svg";
   if (arguments.svg && !arguments.map) return usageError("--format svg goes with --map");
   if (arguments.map && arguments.compare) return usageError("--map and --compare go apart");

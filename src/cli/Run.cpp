@@ -3,7 +3,9 @@
 #include "analysis/DescriptorKinds.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -14,13 +16,75 @@
 #include "cli/JsonLines.h"
 #include "cli/Messages.h"
 #include "io/Error.h"
+#include "io/Files.h"
 #include "io/Output.h"
 
 namespace quillon::cli {
 
+namespace {
+
+// A file's bytes read into memory, read again from their start.
+class HeldFile final : public InputFile {
+ public:
+  explicit HeldFile(const std::string& bytes) : bytes_(bytes) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    const std::size_t got = std::min(count, bytes_.size() - next_);
+    std::copy_n(bytes_.data() + next_, got, buffer);
+    next_ += got;
+    return got;
+  }
+
+ private:
+  const std::string& bytes_;
+  std::size_t next_ = 0;
+};
+
+// The files that the run reads: the machine's, but for the descriptors that are held in memory.
+class RunFiles final : public FileSystem {
+ public:
+  FileKind Kind(const std::string& path) const override {
+    return held_.contains(path) ? FileKind::Regular : NativeFileSystem().Kind(path);
+  }
+  std::unique_ptr<InputFile> Open(const std::string& path, Opening how) const override {
+    const auto found = held_.find(path);
+    if (found == held_.end()) return NativeFileSystem().Open(path, how);
+    return std::make_unique<HeldFile>(found->second);
+  }
+
+  // Reads the descriptor at `path` into memory, up to a byte past the most that a descriptor may
+  // hold (its reader then tells that it is too large). One that cannot be read is left to its
+  // analysis, which tells why.
+  void Hold(const std::string& path) {
+    if (held_.contains(path)) return;
+    try {
+      const std::unique_ptr<InputFile> file = NativeFileSystem().Open(path, Opening::AsNamed);
+      const std::unique_ptr<std::uint8_t[]> buffer = NewFileBuffer();
+      std::string bytes;
+      while (bytes.size() <= kNamedFileLimit) {
+        const std::size_t got = file->Read(buffer.get(), kFileBufferSize);
+        if (got == 0) break;
+        bytes.append(reinterpret_cast<const char*>(buffer.get()), got);
+      }
+      held_.emplace(path, std::move(bytes));
+    } catch (const Error&) {
+    }
+  }
+
+ private:
+  std::map<std::string, std::string> held_;
+};
+
+RunFiles& TheRunFiles() {
+  static RunFiles files;
+  return files;
+}
+
+}  // namespace
+
 std::unique_ptr<Session> NewSession(const Arguments& arguments) {
   auto session = std::make_unique<Session>(
-      NativeFileSystem(), [](const std::string& message) { std::cerr << message << "\n"; });
+      TheRunFiles(), [](const std::string& message) { std::cerr << message << "\n"; });
   session->options = arguments.options;
   return session;
 }
@@ -85,7 +149,7 @@ void AddInputs(const Arguments& arguments, const std::vector<std::string>& other
   for (const std::string& path : others) add(path);
   for (const std::string& file : arguments.files) {
     add(file);
-    for (const std::string& read : FilesOf(NativeFileSystem(), file)) add(read);
+    for (const std::string& read : FilesOf(TheRunFiles(), file)) add(read);
   }
   add(arguments.labelsPath);
   if (!arguments.rulesPath.empty()) add(arguments.rulesPath);
@@ -104,6 +168,12 @@ std::optional<SaveOptions> PrepareOutput(const Arguments& arguments,
       toStandardOutput ? StandardOutputFile() : std::nullopt;
   // A pipe or a terminal is no file that the run could read.
   if (toStandardOutput && !standardOutput.has_value()) return options;
+  // A descriptor that is not a regular file (a FIFO, a device) can be read only once: it is read
+  // now, so that the files it names are known, and its analysis reads the same bytes.
+  for (const std::string& file : arguments.files) {
+    if (AnalysisFor(file) != nullptr && NativeFileSystem().Kind(file) == FileKind::Other)
+      TheRunFiles().Hold(file);
+  }
   AddInputs(arguments, otherInputs, options.inputs);
   if (toStandardOutput) {
     const FileIdentity written = standardOutput.value_or(FileIdentity{});

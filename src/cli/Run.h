@@ -21,7 +21,9 @@ bool LoadLabels(Session& session, const std::string& path, bool given);
 
 // How the run's output is saved so that no file that the run reads is written over: `otherInputs`,
 // each FILE with the files its descriptor names, the label files and the rules file. None, told on
-// standard error, when the output is the standard output and that is one of them.
+// standard error, when the output is the standard output and that is one of them. A descriptor
+// that is not a regular file (a FIFO), which can be read only once, is read here whole, and the
+// sessions' analyses read those bytes.
 std::optional<SaveOptions> PrepareOutput(const Arguments& arguments,
                                          const std::vector<std::string>& otherInputs = {});
 

@@ -386,10 +386,16 @@ const PermissionLibraries* LoadPermissionLibraries() {
 // Attributes that the user may not set are left out, as copying tools leave them. Without the
 // libraries that keep them nothing is saved (ELIBACC).
 int KeepPermissions(const std::string& path, int old, int temporary, mode_t mode) {
-  if (::fchmod(temporary, mode & 07777) != 0) return errno;
   const PermissionLibraries* libraries = LoadPermissionLibraries();
   if (libraries == nullptr) return ELIBACC;
-  if (libraries->aclExtendedFd(old) == 1) {
+  const bool oldAcl = libraries->aclExtendedFd(old) == 1;
+  // The temporary took its folder's default ACL, if there is one: a file without an ACL loses it
+  // before the mode, which the ACL's mask would otherwise take, is given.
+  if (!oldAcl && ::fremovexattr(temporary, "system.posix_acl_access") != 0 && errno != ENODATA &&
+      errno != ENOTSUP)
+    return errno;
+  if (::fchmod(temporary, mode & 07777) != 0) return errno;
+  if (oldAcl) {
     const acl_t acl = libraries->aclGetFd(old);
     if (acl == nullptr) return errno;
     const int set = libraries->aclSetFd(temporary, acl);

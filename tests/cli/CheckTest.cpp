@@ -278,6 +278,7 @@ TEST_F(CheckTest, ExitStatuses) {
            Arguments{"--rules", "r.ini", clean},
            Arguments{"--format", "github", clean},
            Arguments{"--check", "--compare", clean, clean},
+           Arguments{"--check", "--flow", "--format", "jsonl", clean},
        }) {
     const Result result = Run(arguments);
     EXPECT_EQ(result.status, 2) << arguments[0] << arguments[1];

@@ -455,6 +455,46 @@ TEST_F(CliTest, OutputThatTheRunReadsIsRefused) {
   EXPECT_NE(TempDir::Read(dir / "rules.txt"), "");
 }
 
+TEST_F(CliTest, DescriptorFromAPipeIsReadBeforeTheOutputIsChosen) {
+  // A descriptor that is a FIFO can be read only once: it is read whole before anything is saved,
+  // so that the files it names are known inputs too, and the report is made from those bytes.
+  CopyExample("wristapp", "wristapp");
+  dir.Write("labels.cfg", "");
+  const std::string pipe = dir / "wristapp/PIPED.app";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string descriptor = TempDir::Read(dir / "wristapp/WATCH.app");
+  const std::string code = TempDir::Read(dir / "wristapp/WATCH.COD");
+  const auto withWriter = [&](const Arguments& arguments) {
+    std::thread writer([&] {
+      const int end = ::open(pipe.c_str(), O_WRONLY);
+      if (end < 0) return;
+      static_cast<void>(::write(end, descriptor.data(), descriptor.size()));
+      ::close(end);
+    });
+    const Result run = Report(arguments);
+    // A run that never read the pipe lets the writer go.
+    const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (release >= 0) ::close(release);
+    return run;
+  };
+  const Result refused = withWriter({"--output", "wristapp/WATCH.COD", "wristapp/PIPED.app"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "quillon-report: Unable to create file \"wristapp/WATCH.COD\": it is an input of this "
+            "run\n");
+  EXPECT_EQ(TempDir::Read(dir / "wristapp/WATCH.COD"), code);
+
+  const Result saved = withWriter({"--output", "report.txt", "wristapp/PIPED.app"});
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  std::string report = TempDir::Read(dir / "report.txt");
+  report.erase(std::remove(report.begin(), report.end(), '\r'), report.end());
+  dir.Write("wristapp/COPY.app", descriptor);
+  std::string expected = Report({"wristapp/COPY.app"}).out;
+  expected.replace(expected.find("COPY.app"), 8, "PIPED.app");
+  EXPECT_EQ(report, expected);
+}
+
 // A wristapp of COMMON and 21 STATE blocks of 65,532 code bytes each, whose text report runs to
 // about a million lines: A.app.
 void WriteLargestWristApp(const TempDir& dir) {

@@ -532,6 +532,26 @@ TEST(SaveFileTest, NewFileTakesTheFoldersDefaultAcl) {
   EXPECT_EQ(TempDir::Read(folder + "/report.txt"), "report");
 }
 
+TEST(SaveFileTest, FileWithoutAclStaysWithoutOneInAFolderWithADefaultAcl) {
+  // The temporary inherits the folder's default ACL; the old file had none, and its replacement
+  // has none either: the named group gains nothing, the mode is the old one.
+  TempDir dir;
+  const std::string folder = dir / "shared";
+  fs::create_directory(folder);
+  const std::string report = folder + "/report.txt";
+  { std::ofstream(report) << "old"; }
+  ASSERT_EQ(::chmod(report.c_str(), 0640), 0);
+  const acl_t acl = ::acl_from_text("u::rwx,g::r-x,g:65533:rw-,m::rwx,o::r-x");
+  ASSERT_NE(acl, nullptr);
+  const int set = ::acl_set_file(folder.c_str(), ACL_TYPE_DEFAULT, acl);
+  ::acl_free(acl);
+  if (set != 0) GTEST_SKIP() << "the file system keeps no ACLs";
+  Save(report, "new");
+  EXPECT_EQ(::acl_extended_file(report.c_str()), 0);
+  EXPECT_EQ(ModeOf(report), 0640u);
+  EXPECT_EQ(TempDir::Read(report), "new");
+}
+
 TEST(SaveFileTest, FileBoundByAMountIsWrittenInPlace) {
   REQUIRE_ROOT("a mount");
   // No rename may replace a file that a mount binds over its name: it is written in place, as

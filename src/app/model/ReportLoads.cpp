@@ -103,9 +103,10 @@ void ReportLoads::OnBlockEnd(const Block& block) {
     if (block.load >= 0) {
       const std::int64_t end =
           std::min<std::int64_t>(std::int64_t{block.load} + codeSize_, CodeImage::kSize);
-      for (std::int64_t address = block.load; address < end; ++address)
-        code.bytes.push_back(
-            static_cast<char>(session_.image.ByteAt(static_cast<std::int32_t>(address))));
+      code.bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, end - block.load)));
+      for (std::size_t i = 0; i < code.bytes.size(); ++i)
+        code.bytes[i] =
+            static_cast<char>(session_.image.ByteAt(block.load + static_cast<std::int32_t>(i)));
     }
     // A listing not shown is decoded as the listing would have been, from the bytes the block has
     // just put in the code image.
@@ -141,6 +142,13 @@ void ReportLoads::OnRecord(const Record& record) {
   load.build->OnRecord(record);
   LoadLines& lines = load.lines;
   const auto line = static_cast<std::uint32_t>(record.line);
+  // Most lines of a load are a code block's listing: they need no more.
+  if (record.kind == RecordKind::Listing) {
+    listed_ = true;
+    if (block_ != nullptr && block_->kind == BlockKind::Code && !lines.blocks.empty())
+      lines.blocks.back().endLine = line + 1;
+    return;
+  }
   const auto file = static_cast<std::uint32_t>(lines.files.size() - (lines.files.empty() ? 0 : 1));
   const std::string block = block_ != nullptr ? std::string(block_->name) : std::string();
   LoadLines::CodeBlock* code =
@@ -177,9 +185,6 @@ void ReportLoads::OnRecord(const Record& record) {
       }
       break;
     }
-    case RecordKind::Listing:
-      listed_ = true;
-      break;
     case RecordKind::Rule:
       if (code != nullptr && !code->rule) code->rule = line;
       if (block_ == nullptr) rule_ = record.name;
@@ -196,6 +201,7 @@ void ReportLoads::OnRecord(const Record& record) {
     case RecordKind::Size:
       lines.items.emplace(std::tuple(role_, block, std::string("File size in bytes"), 0u), line);
       break;
+    case RecordKind::Listing:
     case RecordKind::Address:
     case RecordKind::FileName:
     case RecordKind::Title:

@@ -215,9 +215,9 @@ void MemoryMapView::Open(std::vector<LoadMap> maps) {
     controls_.push_back(control);
   }
   scroll_->setWidget(canvas_);  // takes the canvas, and deletes the one before
-  title_->setText(maps_.empty()
-                      ? tr("Memory map: no code block is loaded")
-                      : tr("Memory map of %n load(s)", nullptr, static_cast<int>(maps_.size())));
+  title_->setText(maps_.empty()       ? tr("Memory map: no code block is loaded")
+                  : maps_.size() == 1 ? tr("Memory map of 1 load")
+                                      : tr("Memory map of %1 loads").arg(maps_.size()));
   told_->setText(QString());
   show();
   raise();

@@ -87,6 +87,7 @@ TEST_F(MemoryMapTest, OpensOverTheReportAndNamesEveryBlock) {
     EXPECT_EQ(block->text(QAccessible::Name), map->BlockControl(i)->accessibleName());
     EXPECT_EQ(block->role(), QAccessible::Button);
   }
+  EXPECT_EQ(Find<QLabel>(*map, "MemoryMapTitle")->text(), "Memory map of 3 loads");
   EXPECT_EQ(Focused(*map), 0);
   EXPECT_EQ(map->Told().toStdString(), expected[0]);
 
