@@ -282,6 +282,8 @@ class Comparer {
     std::vector<Edit> keeps;             // the runs of `edits` that keep instructions
     std::optional<BlockPlace> place;     // the old block's in the old build's address space
     std::optional<BlockPlace> newPlace;  // the new block's in the new build's
+    // When every instruction is kept, each as far from its old place as the first: how far.
+    std::optional<std::int64_t> shift;
   };
 
   void CompareBlocks(const std::deque<BuildBlock>& a, const std::deque<BuildBlock>& b, bool aCut,
@@ -319,7 +321,7 @@ class Comparer {
 
   // The diff of two blocks' listings, with a work budget of its own.
   BlockPair Pair(const BuildBlock& x, const BuildBlock& y) const {
-    BlockPair pair{&x, &y, {}, {}, PlaceOf(x.name, false), PlaceOf(y.name, true)};
+    BlockPair pair{&x, &y, {}, {}, PlaceOf(x.name, false), PlaceOf(y.name, true), {}};
     const auto same = [](const BuildInstruction& i, const BuildInstruction& j) {
       return KeyOf(i) == KeyOf(j);
     };
@@ -344,6 +346,16 @@ class Comparer {
       Slide(pair, keysA, keysB);
     }
     Keeps(pair);
+    if (pair.edits.size() == 1 && pair.edits[0].kind == Edit::Kind::Keep &&
+        x.instructions.size() == y.instructions.size()) {
+      const std::int64_t shift =
+          std::int64_t{y.instructions.front().address} - x.instructions.front().address;
+      if (std::equal(x.instructions.begin(), x.instructions.end(), y.instructions.begin(),
+                     [shift](const BuildInstruction& i, const BuildInstruction& j) {
+                       return std::int64_t{j.address} - i.address == shift;
+                     }))
+        pair.shift = shift;
+    }
     return pair;
   }
 
@@ -418,7 +430,7 @@ class Comparer {
     std::sort(references.begin(), references.end());
     // How many of `from`..`to` agree where `edits` pair the instructions.
     const auto agreeing = [&](const std::vector<Edit>& edits, auto from, auto to) {
-      BlockPair candidate{pair.a, pair.b, edits, {}, pair.place, pair.newPlace};
+      BlockPair candidate{pair.a, pair.b, edits, {}, pair.place, pair.newPlace, {}};
       Keeps(candidate);
       std::size_t count = 0;
       for (auto reference = from; reference != to; ++reference) {
@@ -521,6 +533,10 @@ class Comparer {
     const std::vector<BuildInstruction>& from = (back ? in.b : in.a)->instructions;
     const std::vector<BuildInstruction>& to = (back ? in.a : in.b)->instructions;
     const auto start = [back](const Edit& keep) { return back ? keep.newIndex : keep.oldIndex; };
+    if (in.shift) {
+      if (address < from.front().address) return target;
+      return std::int64_t{target} + (back ? -*in.shift : *in.shift);
+    }
     // The last instruction at or before the address, and the last kept one up to it.
     const auto next = std::upper_bound(
         from.begin(), from.end(), address,

@@ -41,7 +41,6 @@ class Console {
   explicit Console(HANDLE handle) : handle_(handle) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
-  ~Console() { Finish(); }
 
   // false, with errno set, when the console refuses the text.
   bool Take(std::string_view bytes) {
@@ -102,10 +101,12 @@ std::unique_ptr<Console> ConsoleAt(int descriptor) {
 }
 
 // The console that standard output (1) or error (2) is; none for a file, a pipe or a device.
+// Never destroyed, as std::cerr, which may write to it, is flushed after every static object is
+// gone.
 Console* ConsoleOf(int descriptor) {
-  static const std::unique_ptr<Console> out = ConsoleAt(1);
-  static const std::unique_ptr<Console> err = ConsoleAt(2);
-  return descriptor == 1 ? out.get() : descriptor == 2 ? err.get() : nullptr;
+  static Console* const out = ConsoleAt(1).release();
+  static Console* const err = ConsoleAt(2).release();
+  return descriptor == 1 ? out : descriptor == 2 ? err : nullptr;
 }
 
 // What std::cerr writes, handed to the console of standard error.
@@ -139,8 +140,8 @@ bool FinishLine(int descriptor) {
 
 void ShowErrorsInConsole() {
   if (ConsoleOf(2) == nullptr) return;
-  static ConsoleErrorBuffer buffer;
-  std::cerr.rdbuf(&buffer);
+  static ConsoleErrorBuffer* const buffer = new ConsoleErrorBuffer;  // never destroyed, as above
+  std::cerr.rdbuf(buffer);
 }
 
 }  // namespace save

@@ -33,7 +33,7 @@ class FindingsTest : public testing::Test {
     ASSERT_TRUE(QDir::setCurrent(directory_.path()));
     const QDir examples(QStringLiteral(QUILLON_SOURCE_DIR "/examples"));
     ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("labels.cfg")), Path("labels.cfg")));
-    for (const char* build : {"bad-on-path", "trailing-bytes"}) {
+    for (const char* build : {"bad-on-path", "trailing-bytes", "bad-opcode"}) {
       const QDir from(examples.filePath(QStringLiteral("broken/") + QLatin1String(build)));
       QDir(directory_.path()).mkdir(QLatin1String(build));
       for (const QString& name : from.entryList(QDir::Files))
@@ -143,6 +143,16 @@ TEST_F(FindingsTest, TheListFiltersAndGoesToTheLineMarksAndF8Follow) {
   // Clear forgets them.
   QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
   EXPECT_TRUE(Marked().empty());
+}
+
+// Two findings on one line, a BAD opcode that no path reaches: one mark and the count of the rest.
+TEST_F(FindingsTest, OneMarkTellsHowManyMoreFindingsTheLineHas) {
+  Start();
+  window_->LoadFile(Path(QStringLiteral("bad-opcode/WATCH.app")));
+  const auto marked = Marked();
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(Line(marked[0].first).substr(0, 7), "141C 7C");
+  EXPECT_EQ(marked[0].second, "\u25A0 bad-opcode +1");
 }
 
 // The rules file beside labels.cfg is read at start-up and on F5; its mistakes are findings of
