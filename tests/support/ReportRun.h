@@ -4,7 +4,6 @@
 // quillon-report as the tests of the command line run it: QUILLON_REPORT_EXE with the arguments
 // given, in a directory of the test's.
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ inline std::vector<std::string> ReportCommand(const std::vector<std::string>& ar
 
 // Runs quillon-report with `arguments` in `directory`; JSON Lines on standard output are kept for
 // the check against the schema.
-inline ChildResult RunReport(const std::filesystem::path& directory,
+inline ChildResult RunReport(const std::string& directory,
                              const std::vector<std::string>& arguments) {
   ChildResult result = RunProgram(directory, ReportCommand(arguments));
   const auto format = std::find(arguments.begin(), arguments.end(), "--format");
