@@ -169,6 +169,20 @@ TEST_F(ChangesTest, TheNoticeCountsTheChangesWhateverTheListingShows) {
   }
 }
 
+// After Clear there is no last load to compare with: F5 tells no change, and the notice of the
+// loads that Clear forgot goes away.
+TEST_F(ChangesTest, FiveAfterClearTellsNoChange) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  Poke("WATCH.COD", 0x20, 0x63);
+  Keys(Qt::Key_F5);
+  ASSERT_TRUE(notice_->isVisible());
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+  ASSERT_EQ(window_->focusWidget(), memo_);
+  Keys(Qt::Key_F5);
+  EXPECT_FALSE(notice_->isVisible()) << NoticeText().toStdString();
+  EXPECT_EQ(window_->session().report.LineCount(), 0u);
+}
+
 // A removed instruction is shown at the place it left: STATE 01 rebuilt one byte shorter, without
 // its last RET, marks the line after its listing's end on its top edge, and the list tells it
 // with the size field and the file size that changed with it.
