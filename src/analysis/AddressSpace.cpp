@@ -118,6 +118,8 @@ void AddressSpace::OnRecord(const Record& record) {
     block_->size = record.value >= 3 ? record.value - 3 : 0;
     block_->fileOffset = record.offset + 3;
     block_->headLine = static_cast<std::uint32_t>(record.line);
+    // Instructions average some two bytes: one allocation for most listings.
+    block_->instructions.reserve(std::min<std::uint32_t>(block_->size, CodeImage::kSize) / 2 + 16);
     UpdateAreas(loads_.back());
   } else if (record.kind == RecordKind::Rule) {
     block_->headLine = static_cast<std::uint32_t>(record.line);

@@ -2,11 +2,6 @@
 #include "cli/JsonLines.h"
 
 #include <array>
-#include <span>
-
-#include "cpu/Hex.h"
-#include "cpu/Instruction.h"
-#include "cpu/Listing.h"
 
 namespace quillon::cli {
 
@@ -160,33 +155,15 @@ const std::string& ReportJsonWriter::Head(RecordKind kind) {
 
 void ReportJsonWriter::OnRecord(const Record& record) {
   CountLine();
-  if (holding_ && record.kind == RecordKind::Listing) {
-    HoldListing(record);
-    return;
-  }
-  Write(holding_ ? held_ : out_, record, Head(record.kind), nullptr);
+  const ListingFlow* flow = nullptr;
+  if (record.kind == RecordKind::Listing && listings_ < flow_.size()) flow = &flow_[listings_++];
+  Write(record, Head(record.kind), flow);
 }
 
-void ReportJsonWriter::HoldListing(const Record& record) {
-  // A run of listing records in one place is one part of what is held.
-  if (parts_.empty() || parts_.back().textEnd != heldText_.size() ||
-      parts_.back().place != placeCount_) {
-    parts_.push_back(HeldPart{heldText_.size(), heldListings_.size(), 0, placeCount_,
-                              Head(RecordKind::Listing), lineDigits_});
-  }
-  const Instruction& instruction = *record.instruction;
-  std::uint32_t code = 0;
-  for (std::size_t i = 0; i < instruction.code.size(); ++i)
-    code |= std::uint32_t{instruction.code[i]} << (8 * i);
-  heldListings_.push_back(HeldListing{static_cast<std::uint16_t>(instruction.address),
-                                      static_cast<std::uint8_t>(instruction.size), code});
-  ++parts_.back().listings;
-}
-
-void ReportJsonWriter::Write(JsonLinesSink& out, const Record& record, const std::string& head,
+void ReportJsonWriter::Write(const Record& record, const std::string& head,
                              const ListingFlow* flow) {
   JsonObjectWriter& o = json_;
-  out.Begin(o);
+  out_.Begin(o);
   o.Raw(fileHead_);
   o.Raw(lineDigits_);
   o.Raw(head);
@@ -249,49 +226,7 @@ void ReportJsonWriter::Write(JsonLinesSink& out, const Record& record, const std
     case RecordKind::Text:
       break;
   }
-  out.End(o);
-}
-
-void ReportJsonWriter::ReleaseHeld(const std::vector<ListingFlow>& flow,
-                                   const InstructionTable& table, const LabelTable& labels) {
-  const std::string lastLine = lineDigits_;
-  std::size_t from = 0;
-  std::size_t n = 0;
-  ListingLine line;
-  Record record;
-  record.kind = RecordKind::Listing;
-  char digits[8];
-  for (const HeldPart& part : parts_) {
-    out_.Write(std::string_view(heldText_).substr(from, part.textEnd - from));
-    from = part.textEnd;
-    lineDigits_ = part.firstLine;
-    for (std::size_t i = 0; i < part.listings; ++i, ++n) {
-      if (i > 0) CountLine();
-      // Each listing line made again from its bytes, as the listing made it.
-      const HeldListing& held = heldListings_[part.firstListing + i];
-      std::array<std::uint8_t, 4> code{};
-      for (std::size_t b = 0; b < code.size(); ++b)
-        code[b] = static_cast<std::uint8_t>(held.code >> (8 * b));
-      const Instruction instruction =
-          Decode(table, held.address, std::span(code.data(), held.size));
-      line.Clear();
-      ListingFormat(instruction, labels, line);
-      for (std::size_t b = 0; b < held.size; ++b) {
-        digits[2 * b] = kHexDigits[code[b] >> 4];
-        digits[2 * b + 1] = kHexDigits[code[b] & 15];
-      }
-      record.text = line.Text();
-      record.instruction = &instruction;
-      record.spans = line.spans;
-      record.bytes = std::string_view(digits, 2 * std::size_t{held.size});
-      Write(out_, record, part.head, n < flow.size() ? &flow[n] : nullptr);
-    }
-  }
-  out_.Write(std::string_view(heldText_).substr(from));
-  lineDigits_ = lastLine;
-  heldText_.clear();
-  heldListings_.clear();
-  parts_.clear();
+  out_.End(o);
 }
 
 void ReportJsonWriter::AddError(const Outcome& outcome) {

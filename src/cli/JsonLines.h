@@ -14,8 +14,6 @@
 
 #include "analysis/Flow.h"
 #include "cli/AnalyseFile.h"
-#include "cpu/InstructionTable.h"
-#include "cpu/LabelTable.h"
 #include "io/Output.h"
 #include "report/Format.h"
 #include "report/Record.h"
@@ -148,14 +146,12 @@ class ReportJsonWriter final : public RecordListener {
  public:
   ReportJsonWriter(OutputStream* stream, std::string& text) : out_(stream, text) {}
 
-  // From now on each FILE's records are held until ReleaseHeld, so that its listing records can
-  // tell what its control flow reached. A listing record is held as its instruction's bytes alone.
-  void HoldForFlow() { holding_ = true; }
-  // Writes the records held since the FILE started, the n-th listing record among them made again
-  // from its bytes by `table` and `labels` (those of its analysis) with the members `"reached"`
-  // and, where there is one, `"finding"` of `flow[n]`.
-  void ReleaseHeld(const std::vector<ListingFlow>& flow, const InstructionTable& table,
-                   const LabelTable& labels);
+  // The next FILE's listing records, the n-th of them with the members `"reached"` and, where
+  // there is one, `"finding"` of `flow[n]`.
+  void TellFlow(std::vector<ListingFlow> flow) {
+    flow_ = std::move(flow);
+    listings_ = 0;
+  }
 
   // The FILE, as given, that the next records belong to.
   void StartFile(const std::string& file);
@@ -170,11 +166,8 @@ class ReportJsonWriter final : public RecordListener {
  private:
   // Counts one more line.
   void CountLine();
-  // Writes `record` into `out`, after `head`, with what `flow` tells when it is a listing record.
-  void Write(JsonLinesSink& out, const Record& record, const std::string& head,
-             const ListingFlow* flow);
-  // Holds a listing record as its instruction's bytes.
-  void HoldListing(const Record& record);
+  // Writes `record`, after `head`, with what `flow` tells when it is a listing record.
+  void Write(const Record& record, const std::string& head, const ListingFlow* flow);
   // The members that a record of `kind` begins with after its line number, up to the name of its
   // text: its kind, section and block.
   const std::string& Head(RecordKind kind);
@@ -182,26 +175,8 @@ class ReportJsonWriter final : public RecordListener {
   static constexpr std::size_t kKinds = static_cast<std::size_t>(RecordKind::Text) + 1;
 
   JsonLinesSink out_;
-  // While records are held: the text of the records that are no listing records, and the
-  // listing records, in parts that each follow some of that text.
-  struct HeldListing {
-    std::uint16_t address;
-    std::uint8_t size;
-    std::uint32_t code;  // its bytes, the first in the lowest eight bits
-  };
-  struct HeldPart {
-    std::size_t textEnd;       // the held text that comes before it
-    std::size_t firstListing;  // in heldListings_
-    std::size_t listings;
-    std::uint64_t place;    // the place count its records were told in
-    std::string head;       // their head
-    std::string firstLine;  // the first one's line number
-  };
-  bool holding_ = false;
-  std::string heldText_;
-  JsonLinesSink held_{nullptr, heldText_};
-  std::vector<HeldListing> heldListings_;
-  std::vector<HeldPart> parts_;
+  std::vector<ListingFlow> flow_;  // see TellFlow
+  std::size_t listings_ = 0;       // the FILE's listing records so far
   std::string file_;
   std::string fileHead_;          // the record's start up to its line number: {"file":...,"line":
   std::string section_;           // the section member, as the JSON library writes its name

@@ -108,10 +108,27 @@ bool LoadLabels(Session& session, const std::string& path, bool given) {
 
 namespace {
 
-// What the control flow of the loads the model holds tells of each of their listing records, in
-// report order.
-std::vector<ListingFlow> FlowOfListings(const AddressSpace& space, const Session& session) {
+// What the control flow tells of each listing record of the FILE `descriptor`, in report order:
+// traced on the model that a dry run of its analysis builds. The session is left as the dry run
+// found it (its image, the two load addresses and the report's count of lines), so that the
+// analysis that writes the records runs as it would have without it.
+std::vector<ListingFlow> FlowOfListings(Session& session, const std::string& descriptor) {
+  AddressSpace space;
+  const CodeImage image = session.image;
+  const std::int32_t stateManager = session.StateManagerAddress;
+  const std::int32_t background = session.BackgroundAddress;
+  session.SetRecordListener(&space);
+  session.report.BeginDryRun();
+  AnalyseFile(session, descriptor);
+  session.report.EndDryRun();
+  session.image = image;
+  session.StateManagerAddress = stateManager;
+  session.BackgroundAddress = background;
+  std::size_t count = 0;
+  for (const SpaceLoad& load : space.Loads())
+    for (const SpaceBlock& block : load.blocks) count += block.instructions.size();
   std::vector<ListingFlow> listings;
+  listings.reserve(count);
   for (std::size_t load = 0; load < space.Loads().size(); ++load) {
     const LoadFlow flow = TraceFlow(space, load, session.labels);
     for (const BlockFlow& block : flow.blocks)
@@ -182,15 +199,9 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
     const LabelTable labels = arguments.separate ? session->labels : LabelTable();
     std::string unused;
     ReportJsonWriter json(&out, unused);
-    // With --flow, each FILE's records are held until its flow is traced from the model of its
-    // load.
-    AddressSpace space;
-    RecordTee flowListeners(json, space);
-    if (arguments.flow) json.HoldForFlow();
     const auto attach = [&](Session& target) {
       if (arguments.jsonLines) {
-        target.SetRecordListener(arguments.flow ? static_cast<RecordListener*>(&flowListeners)
-                                                : &json);
+        target.SetRecordListener(&json);
         target.report.StreamTo(&NoOutput());
       } else {
         target.report.StreamTo(&out, toStandardOutput ? "\n" : "\r\n");
@@ -205,11 +216,13 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
         attach(*session);
       }
       json.StartFile(descriptor);
-      const Outcome outcome = AnalyseFile(*session, descriptor);
+      // With --flow, each FILE's flow is traced before its records are written, so that each
+      // listing record tells it as it goes.
       if (arguments.flow) {
-        json.ReleaseHeld(FlowOfListings(space, *session), session->table, session->labels);
-        space.Clear();
+        json.TellFlow(FlowOfListings(*session, descriptor));
+        session->SetRecordListener(&json);
       }
+      const Outcome outcome = AnalyseFile(*session, descriptor);
       if (arguments.jsonLines && !outcome.done) json.AddError(outcome);
       if (toStandardOutput && !FlushStandardOutput()) return false;
       if (!outcome.done) {

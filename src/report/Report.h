@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,22 @@ class Report {
     streamEnd_ = lineEnd;
   }
 
+  // From now on, until EndDryRun, lines are counted but neither kept nor streamed, and the writer
+  // leaves out the text of dump and listing lines (their records tell no text and no digits): for
+  // a pass that reads a build only for its structure. EndDryRun takes the count of lines back to
+  // where BeginDryRun found it.
+  void BeginDryRun() {
+    dryRun_ = DryRun{stream_, streamEnd_, streamed_};
+    stream_ = &NoOutput();
+  }
+  void EndDryRun() {
+    stream_ = dryRun_->stream;
+    streamEnd_ = dryRun_->streamEnd;
+    streamed_ = dryRun_->streamed;
+    dryRun_.reset();
+  }
+  bool InDryRun() const { return dryRun_.has_value(); }
+
   std::size_t LineCount() const { return lines_.size(); }
   // The lines appended since the report was last cleared, kept or streamed.
   std::size_t LinesAppended() const { return lines_.size() + streamed_; }
@@ -80,6 +97,13 @@ class Report {
     std::size_t capacity;
   };
 
+  // Where the lines went before a dry run.
+  struct DryRun {
+    OutputStream* stream;
+    std::string_view streamEnd;
+    std::size_t streamed;
+  };
+
   void Store(std::string_view line);
   void AddBlock(std::size_t size);
 
@@ -91,6 +115,7 @@ class Report {
   std::size_t streamed_ = 0;  // lines that went to `stream_`
   OutputStream* stream_ = nullptr;
   std::string_view streamEnd_ = "\n";
+  std::optional<DryRun> dryRun_;
 };
 
 }  // namespace quillon

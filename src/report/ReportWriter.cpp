@@ -57,6 +57,14 @@ void ReportWriter::ReadBlock(TFByte& file, std::int32_t address, std::uint16_t c
 }
 
 void ReportWriter::AddDumpLine(std::uint64_t position, const std::uint8_t* bytes, unsigned count) {
+  if (report_.InDryRun()) {
+    report_.Append({});
+    Tell({}, RecordKind::Dump, [&](Record& record) {
+      record.offset = position;
+      record.data = std::span(bytes, count);
+    });
+    return;
+  }
   // Each byte as two digits and a blank, copied four bytes at a time from a table.
   static constexpr auto kPieces = [] {
     std::array<std::array<char, 4>, 256> pieces{};
@@ -153,12 +161,19 @@ void ReportWriter::AddFileHeader(std::string_view path, std::uint64_t size) {
 
 std::int32_t ReportWriter::AddListingLine(const Disassembler& cpu, std::int32_t address,
                                           ListingLine& line) {
+  if (report_.InDryRun()) {
+    // Told from where it is decoded: a copy of it would be read back before its parts are stored.
+    const Instruction instruction = Decode(cpu.image, cpu.table, address);
+    report_.Append({});
+    if (Listening()) TellListing({}, ListingSpans{}, instruction);
+    return instruction.Next();
+  }
   // Nothing is appended until the line is whole: an instruction that cannot be read leaves the
   // report as it was.
   line.BuildIn(report_.LineRoom(ListingLine::kRoom));
   const std::int32_t next = DisassembleLine(cpu, address, line, instruction_);
   const std::string_view text = AppendListingLine(line);
-  if (Listening()) TellListing(text, line.spans);
+  if (Listening()) TellListing(text, line.spans, instruction_);
   return next;
 }
 
@@ -169,16 +184,17 @@ std::string_view ReportWriter::AppendListingLine(ListingLine& line) {
   return text;
 }
 
-void ReportWriter::TellListing(std::string_view text, const ListingSpans& spans) {
+void ReportWriter::TellListing(std::string_view text, const ListingSpans& spans,
+                               const Instruction& instruction) {
   // Every listing record sets the same members, so one record serves all the lines.
   Record& record = listing_;
   record.kind = RecordKind::Listing;
   record.text = text;
   record.line = report_.LinesAppended() - 1;
-  record.instruction = &instruction_;
+  record.instruction = &instruction;
   record.spans = spans;
-  record.data = instruction_.Bytes();
-  record.bytes = HexDigits(record.data, listingDigits_);
+  record.data = instruction.Bytes();
+  record.bytes = text.empty() ? std::string_view() : HexDigits(record.data, listingDigits_);
   structure_->Tell(record);
 }
 

@@ -70,8 +70,9 @@ class ReportWriter {
   static std::string_view HexDigits(std::span<const std::uint8_t> bytes, char* digits);
   // Appends the line `line` has built; returns where it lies.
   std::string_view AppendListingLine(ListingLine& line);
-  // Tells the listener the record of the listing line `text` of `instruction_`.
-  void TellListing(std::string_view text, const ListingSpans& spans);
+  // Tells the listener the record of the listing line `text` of `instruction`.
+  void TellListing(std::string_view text, const ListingSpans& spans,
+                   const Instruction& instruction);
   void AddSetting(std::int32_t number, std::string_view name, std::string_view text);
   // Appends `text` and, when there is a listener, tells it the line as a record of `kind` whose
   // members `fill` sets.

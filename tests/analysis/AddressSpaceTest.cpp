@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "analysis/AddressSpace.h"
 #include "analysis/Session.h"
+#include "io/Error.h"
 
 namespace quillon {
 namespace {
@@ -304,6 +305,72 @@ TEST(AddressSpaceAnalysisTest, UnlistedBlocksDecodedUpToTheirEnd) {
   EXPECT_EQ(load.blocks[1].instructions.size(), 3302u);
   EXPECT_EQ(load.blocks[1].ListedEnd(), 0x10000u);
   EXPECT_EQ(load.blocks[1].End(), 0xF31Au + 3400);
+}
+
+// A dry run of an analysis, which makes no text for dump and listing lines, builds the model the
+// analysis itself builds: the same blocks, the same instructions on the same report lines, also
+// where a listing past FFFFH ends the analysis. The report's count of lines is taken back after it.
+TEST(AddressSpaceAnalysisTest, DryRunBuildsTheSameModel) {
+  // Each block, then each of its instructions, with its block's members.
+  using Row = std::tuple<std::string, std::uint32_t, std::uint32_t, std::uint64_t, std::uint32_t,
+                         bool, std::uint32_t, std::uint32_t, int, std::int32_t>;
+  const auto model = [](const AddressSpace& space) {
+    std::vector<Row> all;
+    for (const SpaceLoad& load : space.Loads()) {
+      for (const SpaceBlock& block : load.blocks) {
+        all.emplace_back(block.name, block.first, block.size, block.fileOffset, block.headLine,
+                         block.complete, 0, 0, 0, -1);
+        for (const SpaceInstruction& i : block.instructions)
+          all.emplace_back(block.name, block.first, block.size, block.fileOffset, block.headLine,
+                           block.complete, i.address, i.line, i.length, i.target);
+      }
+    }
+    return all;
+  };
+  const auto analyse = [](Session& session, const std::string& path) {
+    try {
+      session.Load(path);
+    } catch (const Error&) {
+      return false;
+    }
+    return true;
+  };
+  // SECOND: 3,300 NOPs and the first two bytes of a four-byte LD at FFFEH, whose listing fails.
+  testing::MemoryFiles files;
+  files.Add("T.tsk", "[Periodic Task]\nCODE=T.COD\n");
+  files.Add("T.COD", testing::TaskCode({std::string(3300, '\xFF') + "\xCE\xD0",
+                                        std::string(3400, '\xFF'), "\xF8", "\xF8"}));
+  const fs::path examples = fs::path(QUILLON_SOURCE_DIR) / "examples";
+  for (const std::string& path :
+       {(examples / "wristapp" / "WATCH.app").string(), (examples / "task" / "TICK.tsk").string(),
+        std::string("T.tsk")}) {
+    const FileSystem& from =
+        path == "T.tsk" ? static_cast<const FileSystem&>(files) : NativeFileSystem();
+    Session real{from};
+    AddressSpace analysed;
+    real.SetRecordListener(&analysed);
+    const bool done = analyse(real, path);
+    EXPECT_EQ(done, path != "T.tsk");
+
+    Session dry{from};
+    dry.report.Append("before");
+    AddressSpace fromDryRun;
+    dry.SetRecordListener(&fromDryRun);
+    dry.report.BeginDryRun();
+    EXPECT_EQ(analyse(dry, path), done) << path;
+    dry.report.EndDryRun();
+    EXPECT_EQ(dry.report.LinesAppended(), 1u) << path;
+    ASSERT_FALSE(fromDryRun.Loads().empty()) << path;
+    ASSERT_EQ(fromDryRun.Loads().size(), analysed.Loads().size()) << path;
+    EXPECT_FALSE(fromDryRun.Loads()[0].blocks.front().instructions.empty()) << path;
+    // Its lines were numbered after the one line before it.
+    std::vector<Row> expected = model(analysed);
+    for (auto& row : expected) {
+      std::get<4>(row) += 1;
+      if (std::get<8>(row) != 0) std::get<7>(row) += 1;
+    }
+    EXPECT_EQ(model(fromDryRun), expected) << path;
+  }
 }
 
 // Built from a real analysis: each block's first address, size and file offset agree with the

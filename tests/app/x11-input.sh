@@ -8,8 +8,9 @@
 # QUILLON is the window program, EXAMPLES the folder of the bundled examples. Checks that the key
 # and the click right after a name typed in the open dialog and Enter reach the report; that a
 # double click, a triple click, Shift with a key and Ctrl+A set the primary selection; that
-# after Clear buffer and a load the primary selection still holds what was selected; and that a
-# plain click leaves another program's primary selection alone. Exits 77
+# after Clear buffer and a load the primary selection still holds what was selected; that a
+# plain click leaves another program's primary selection alone; and that the memory map's keys go
+# from block to block and to a block's listing. Exits 77
 # (skipped) when Xvfb, xdotool or xclip is missing, unless --required.
 set -euo pipefail
 
@@ -150,6 +151,17 @@ click 40 "$(row 6)"
 sleep 0.3
 [ "$(primary)" = "selected elsewhere" ] ||
   fail "a plain click in the report took the primary selection: '$(primary)'"
+
+# The memory map: Ctrl+Shift+M opens it on COMMON, Tab goes on to STATE 00 and STATE 01, and Enter
+# goes to STATE 01's first listing line, where Shift+End selects that line.
+xdotool key ctrl+shift+m
+sleep 0.5
+xdotool key Tab Tab Return
+sleep 0.3
+xdotool key Home shift+End
+sleep 0.3
+[ "$(primary)" = "StateEntry:1400 32 01       CP   A, #01H" ] ||
+  fail "Enter on the memory map's third block did not go to STATE 01's listing: '$(primary)'"
 
 if [ "$failures" -gt 0 ]; then
   echo "x11-input: $failures check(s) failed; the window said:" >&2
