@@ -236,6 +236,20 @@ TEST_F(CheckTest, GithubCommandsEscapeDataAndProperties) {
   EXPECT_EQ(line, "1 error, 3 warnings, 0 notes");
 }
 
+// A workflow command's text reaches the CI log raw: a control character other than CR and LF is
+// escaped there as on standard error, so that no ESC sequence of a name paints the log.
+TEST_F(CheckTest, GithubCommandsEscapeControlCharacters) {
+  dir.Write("odd.cfg", "M\x1b[31mAIN\x7f = F31A\n");
+  const Result result = Run({"--check", "--format", "github", "--labels", "odd.cfg",
+                             testing::TextOf(kExamples / "task" / "TICK.tsk")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "::warning file=odd.cfg,line=1,title=label-syntax::\"M\\x1B[31mAIN\\x7F = F31A\" gives "
+            "no label: the address is read from the five characters right after \"=\", \" F31A\"; "
+            "write M\\x1B[31mAIN\\x7F=F31A\n"
+            "0 errors, 1 warning, 0 notes\n");
+}
+
 TEST_F(CheckTest, RulesFileSetsSeveritiesAndItsMistakesAreUsageErrors) {
   const std::string app = testing::TextOf(kBroken / "table-record" / "WATCH.app");
   const std::string labels = testing::TextOf(kExamples / "labels.cfg");
