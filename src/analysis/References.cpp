@@ -5,70 +5,89 @@
 
 namespace quillon {
 
-SpaceReferences::SpaceReferences(const AddressSpace& space) : space_(space) {
-  const std::vector<SpaceLoad>& loads = space.Loads();
-  Resolution answer;
-  marks_.resize(loads.size());
-  for (std::size_t load = 0; load < loads.size(); ++load) {
-    const std::vector<SpaceBlock>& blocks = loads[load].blocks;
-    marks_[load].resize(blocks.size());
-    for (std::size_t block = 0; block < blocks.size(); ++block)
-      marks_[load][block].resize(blocks[block].instructions.size());
-    for (std::size_t block = 0; block < blocks.size(); ++block) {
-      for (const SpaceInstruction& instruction : blocks[block].instructions) {
-        if (instruction.target < 0) continue;
-        const auto target = static_cast<std::uint32_t>(instruction.target);
-        space.Resolve(BlockPlace{load, block}, target, answer);
-        bool named = false;
-        for (const Located& at : answer.found) {
-          if (at.inside) continue;
-          named = true;
-          references_.push_back(Reference{
-              Key{static_cast<std::uint32_t>(load), static_cast<std::uint32_t>(at.place.block),
-                  static_cast<std::uint32_t>(at.instruction)},
-              instruction.line});
-          Mark& mark = marks_[load][at.place.block][at.instruction];
-          ++mark.count;
-          mark.maybe = mark.maybe || answer.kind == Resolution::Kind::Candidates;
-        }
-        if (!named)
-          references_.push_back(
-              Reference{Key{static_cast<std::uint32_t>(load), kNoBlock, target}, instruction.line});
+void SpaceReferences::LastLoadChanged() {
+  const std::size_t loads = space_.Loads().size();
+  if (byAddress_.size() < loads) return;  // the last load has not been asked about
+  byAddress_.resize(loads);
+  if (loads > 0) byAddress_.back().reset();
+}
+
+std::span<const SpaceReferences::Naming> SpaceReferences::NamingsOf(std::size_t load,
+                                                                    std::uint32_t address) const {
+  if (byAddress_.size() < space_.Loads().size()) byAddress_.resize(space_.Loads().size());
+  std::optional<std::vector<Naming>>& sorted = byAddress_[load];
+  if (!sorted) {
+    // Sorted by counting: how many name each address, then each in its place, in report order.
+    const std::vector<SpaceBlock>& blocks = space_.Loads()[load].blocks;
+    constexpr auto kAddresses = static_cast<std::size_t>(CodeImage::kSize);
+    std::vector<std::uint32_t> first(kAddresses + 1, 0);
+    for (const SpaceBlock& block : blocks)
+      for (const SpaceInstruction& instruction : block.instructions)
+        if (instruction.target >= 0) ++first[static_cast<std::size_t>(instruction.target) + 1];
+    for (std::size_t a = 1; a <= kAddresses; ++a) first[a] += first[a - 1];
+    sorted.emplace(first[kAddresses]);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const std::vector<SpaceInstruction>& listing = blocks[b].instructions;
+      for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (listing[i].target < 0) continue;
+        const auto named = static_cast<std::uint32_t>(listing[i].target);
+        (*sorted)[first[named]++] = {named, static_cast<std::uint32_t>(b),
+                                     static_cast<std::uint32_t>(i)};
       }
     }
+  }
+  const auto [from, to] = std::ranges::equal_range(*sorted, address, {}, &Naming::address);
+  return {from, to};
+}
+
+template <class Each>
+void SpaceReferences::ForEachNaming(std::size_t load, std::uint32_t address, Each&& each) const {
+  Resolution answer;
+  for (const Naming& naming : NamingsOf(load, address)) {
+    space_.Resolve(BlockPlace{load, naming.block}, address, answer);
+    each(space_.Loads()[load].blocks[naming.block].instructions[naming.instruction], answer);
   }
 }
 
 std::optional<SpaceReferences::Mark> SpaceReferences::MarkOfLine(std::size_t line) const {
   const std::optional<Located> at = space_.AtLine(line);
   if (!at) return std::nullopt;
-  const Mark& mark = marks_[at->place.load][at->place.block][at->instruction];
+  Mark mark;
+  ForEachNaming(
+      at->place.load, space_.InstructionAt(*at).address,
+      [&](const SpaceInstruction&, const Resolution& answer) {
+        for (const Located& there : answer.found) {
+          if (there.inside || there.place != at->place || there.instruction != at->instruction)
+            continue;
+          ++mark.count;
+          mark.maybe = mark.maybe || answer.kind == Resolution::Kind::Candidates;
+        }
+      });
   if (mark.count == 0) return std::nullopt;
   return mark;
 }
 
 std::vector<std::uint32_t> SpaceReferences::To(const Located& at) const {
-  return Lines(Key{static_cast<std::uint32_t>(at.place.load),
-                   static_cast<std::uint32_t>(at.place.block),
-                   static_cast<std::uint32_t>(at.instruction)});
+  std::vector<std::uint32_t> lines;
+  ForEachNaming(
+      at.place.load, space_.InstructionAt(at).address,
+      [&](const SpaceInstruction& naming, const Resolution& answer) {
+        for (const Located& there : answer.found)
+          if (!there.inside && there.place == at.place && there.instruction == at.instruction)
+            lines.push_back(naming.line);
+      });
+  return lines;
 }
 
 std::vector<std::uint32_t> SpaceReferences::ToAddress(std::size_t load,
                                                       std::uint32_t address) const {
-  return Lines(Key{static_cast<std::uint32_t>(load), kNoBlock, address});
-}
-
-std::vector<std::uint32_t> SpaceReferences::Lines(const Key& key) const {
-  // Sorted when first asked for: the marks need no order.
-  if (!sorted_) {
-    std::sort(references_.begin(), references_.end());
-    sorted_ = true;
-  }
-  const auto first =
-      std::lower_bound(references_.begin(), references_.end(), key,
-                       [](const Reference& reference, const Key& k) { return reference.key < k; });
   std::vector<std::uint32_t> lines;
-  for (auto at = first; at != references_.end() && at->key == key; ++at) lines.push_back(at->line);
+  if (load >= space_.Loads().size()) return lines;
+  ForEachNaming(load, address, [&](const SpaceInstruction& naming, const Resolution& answer) {
+    if (std::none_of(answer.found.begin(), answer.found.end(),
+                     [](const Located& there) { return !there.inside; }))
+      lines.push_back(naming.line);
+  });
   return lines;
 }
 

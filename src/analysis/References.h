@@ -4,20 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "analysis/AddressSpace.h"
 
 // Who names what: each listing line whose operand names an address, resolved through the address
 // space from the line's own block, so that counts and lists are per load and a state's jump is
-// never counted for another state's code.
+// never counted for another state's code. Only what is asked for is resolved: a load's lines are
+// first sorted by the address they name when that load is first asked about, and each question
+// resolves the lines that name its address.
+
 namespace quillon {
 
 class SpaceReferences {
  public:
-  // Resolves every instruction of `space` that names an address. The space must outlive it and
-  // stay as it is.
-  explicit SpaceReferences(const AddressSpace& space);
+  // The space must outlive it; it may change in its last load only (see LastLoadChanged).
+  explicit SpaceReferences(const AddressSpace& space) : space_(space) {}
+
+  // The space's last load has changed, or a load has been added: what was sorted of it is sorted
+  // again when next asked for.
+  void LastLoadChanged();
 
   // How many listing lines name the instruction on report line `line`; `maybe` when some of them
   // are COMMON's, naming its address in the STATE area where another state may be loaded.
@@ -34,30 +41,24 @@ class SpaceReferences {
   std::vector<std::uint32_t> ToAddress(std::size_t load, std::uint32_t address) const;
 
  private:
-  // What a reference names: an instruction (load, block, index), or an address of a load.
-  struct Key {
-    std::uint32_t load;
-    std::uint32_t block;  // kNoBlock for an address
-    std::uint32_t item;   // the instruction's index, or the address
-    friend auto operator<=>(const Key&, const Key&) = default;
+  // An instruction of a load that names an address.
+  struct Naming {
+    std::uint32_t address;
+    std::uint32_t block;
+    std::uint32_t instruction;
   };
-  struct Reference {
-    Key key;
-    std::uint32_t line;  // the referring line
-    friend bool operator<(const Reference& a, const Reference& b) {
-      return a.key < b.key || (a.key == b.key && a.line < b.line);
-    }
-  };
-  static constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
 
-  std::vector<std::uint32_t> Lines(const Key& key) const;
+  // The instructions of load `load` that name `address`, in report order.
+  std::span<const Naming> NamingsOf(std::size_t load, std::uint32_t address) const;
+  // Calls `each` with every instruction of load `load` that names `address` and the answer of
+  // resolving it from its block.
+  template <class Each>
+  void ForEachNaming(std::size_t load, std::uint32_t address, Each&& each) const;
 
   const AddressSpace& space_;
-  // What each reference names, and its line: in that order once a list is first asked for.
-  mutable std::vector<Reference> references_;
-  mutable bool sorted_ = false;
-  // Each instruction's mark: [load][block][instruction].
-  std::vector<std::vector<std::vector<Mark>>> marks_;
+  // Per load, once asked about: its instructions that name an address, sorted by that address
+  // and then in report order.
+  mutable std::vector<std::optional<std::vector<Naming>>> byAddress_;
 };
 
 }  // namespace quillon

@@ -455,6 +455,9 @@ class Comparer {
       std::size_t left = 0, right = 0;
       while (left < leftRoom && keys[at - 1 - left] == keys[at + run.count - 1 - left]) ++left;
       while (right < rightRoom && keys[at + right] == keys[at + run.count + right]) ++right;
+      // The kept run on the side it leaves grows by what it passes: there must be one.
+      if (rightRoom == 0) left = 0;
+      if (leftRoom == 0) right = 0;
       if (left == 0 && right == 0) continue;
       // The old instructions it can pass, and the references into their code.
       const std::size_t first = run.oldIndex - left;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quillon {
 
@@ -42,6 +43,16 @@ class CodeImage {
   // The byte at `address` reduced modulo 65536, unchecked: for a caller that has checked.
   std::uint8_t ByteAt(std::int32_t address) const {
     return bytes_[static_cast<std::uint16_t>(address)];
+  }
+  // The four bytes from `address` on, each reduced modulo 65536, unchecked, into `out`: in one
+  // copy where they lie in a row, so that a word read from `out` is had from that one store.
+  void CopyFourAt(std::int32_t address, std::uint8_t* out) const {
+    const auto at = static_cast<std::uint16_t>(address);
+    if (at <= kSize - 4) {
+      std::memcpy(out, bytes_.data() + at, 4);
+      return;
+    }
+    for (std::uint16_t i = 0; i < 4; ++i) out[i] = bytes_[static_cast<std::uint16_t>(at + i)];
   }
   // Low byte at `address`, high byte at `address` + 1 (not reduced modulo 65536).
   std::int32_t ReadImageWord(std::int32_t address) const {

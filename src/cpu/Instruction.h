@@ -117,8 +117,7 @@ QUILLON_ALWAYS_INLINE Instruction Decode(const CodeImage& image, const Instructi
   const TCPUMicroCode& entry = table[image.OpcodeIndex(address)];
   image.CheckRange(address, entry.Size);
   std::array<std::uint8_t, 8> bytes{};
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[i] = image.ByteAt(address + static_cast<std::int32_t>(i));
+  image.CopyFourAt(address, bytes.data());
   if (entry.Offset1 + ValueBytes(entry.Operand1) > entry.Size ||
       entry.Offset2 + ValueBytes(entry.Operand2) > entry.Size) {
     const std::int32_t reach = std::min(detail::Reach(entry), 8);

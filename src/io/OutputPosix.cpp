@@ -625,6 +625,12 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
                         place.systemLink ? how : how | O_NOFOLLOW);
       }));
     };
+    if (!place.systemLink && !place.entry.Valid()) {
+      // A new file: the name is not opened, so that nothing another user puts there meanwhile (a
+      // FIFO with its reader waiting) is opened to write.
+      ReplaceWhole(path, place, nullptr, nullptr, content);
+      return;
+    }
     const bool single = place.entry.Valid() && S_ISREG(place.status.st_mode) &&
                         place.status.st_nlink == 1 && !MountedOver(place.entry.Get());
     bool replaceTried = false;
@@ -648,18 +654,14 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
         }))
       throw SaveError(path, kLockedFile, true);
     if (!file.Valid()) {
-      if (errno == ENOENT && !place.systemLink && !place.entry.Valid()) {
-        ReplaceWhole(path, place, nullptr, nullptr, content);
-        return;
-      }
       if ((errno == ELOOP || errno == ENOENT) && !place.systemLink && again) continue;
       // A FIFO that nobody reads is there, and may be written once someone does.
       throw SaveError(path, errno, errno != ENXIO);
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) throw SaveError(path, errno, true);
-    if (!place.systemLink && (status.st_dev != place.status.st_dev ||
-                              status.st_ino != place.status.st_ino || !place.entry.Valid())) {
+    if (!place.systemLink &&
+        (status.st_dev != place.status.st_dev || status.st_ino != place.status.st_ino)) {
       if (again) continue;
       throw SaveError(path, EAGAIN, true);
     }

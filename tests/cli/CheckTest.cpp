@@ -13,6 +13,7 @@
 
 #include "Child.h"
 #include "Records.h"
+#include "ReportRun.h"
 #include "TempDir.h"
 #include "analysis/checks/Rules.h"
 
@@ -30,15 +31,7 @@ const fs::path kBroken = kExamples / "broken";
 class CheckTest : public ::testing::Test {
  protected:
   // Runs quillon-report with `arguments` in the test's directory.
-  Result Run(const Arguments& arguments) {
-    Arguments command{QUILLON_REPORT_EXE};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    Result result = testing::RunProgram(dir / "", command);
-    const auto format = std::find(arguments.begin(), arguments.end(), "--format");
-    if (format != arguments.end() && format + 1 != arguments.end() && format[1] == "jsonl")
-      testing::KeepRecords(result.out);
-    return result;
-  }
+  Result Run(const Arguments& arguments) { return testing::RunReport(dir / "", arguments); }
 
   // --check of the build in the folder `build` of the broken examples, with its own label file
   // and rules file where it has them, as JSON Lines; the rules of its findings.

@@ -15,6 +15,7 @@
 
 #include "Child.h"
 #include "Records.h"
+#include "ReportRun.h"
 #include "TempDir.h"
 #include "analysis/wristapp/Database.h"
 
@@ -33,29 +34,18 @@ namespace quillon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReportCommand;
 using testing::TempDir;
 using Result = testing::ChildResult;
 using Arguments = std::vector<std::string>;
 
 const fs::path kExamples = fs::path(QUILLON_SOURCE_DIR) / "examples";
 
-Arguments Command(const Arguments& arguments) {
-  Arguments command{QUILLON_REPORT_EXE};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
 class CliTest : public ::testing::Test {
  protected:
   // Runs quillon-report with `arguments` in the test's directory.
   // JSON Lines on standard output are kept for the check against the schema.
-  Result Report(const Arguments& arguments) {
-    Result result = testing::RunProgram(dir / "", Command(arguments));
-    const auto format = std::find(arguments.begin(), arguments.end(), "--format");
-    if (format != arguments.end() && format + 1 != arguments.end() && format[1] == "jsonl")
-      testing::KeepRecords(result.out);
-    return result;
-  }
+  Result Report(const Arguments& arguments) { return testing::RunReport(dir / "", arguments); }
 
   // Copies the folder `folder` of the examples into the test's directory as `name`.
   void CopyExample(const std::string& folder, const std::string& name) {
@@ -436,7 +426,7 @@ TEST_F(CliTest, OutputThatTheRunReadsIsRefused) {
   };
   for (const auto& c : cases) {
     const Result run = testing::RunProgram(
-        dir / "", Command(c.arguments),
+        dir / "", ReportCommand(c.arguments),
         [&] {
           if (c.appendedTo.empty()) return;
           ::dup2(::open(c.appendedTo.c_str(), O_WRONLY | O_APPEND), 1);
@@ -539,11 +529,11 @@ TEST_F(CliTest, OutputStreamsWithinAMemoryLimit) {
   for (const Arguments& format : {Arguments{}, Arguments{"--format", "jsonl"}}) {
     Arguments arguments = format;
     arguments.push_back("A.app");
-    const Result written = testing::RunProgram(dir / "", Command(arguments), limited);
+    const Result written = testing::RunProgram(dir / "", ReportCommand(arguments), limited);
     ASSERT_EQ(written.status, 0) << written.err;
     ASSERT_GT(std::count(written.out.begin(), written.out.end(), '\n'), 900000);
     arguments.insert(arguments.begin(), {"--output", "saved.txt"});
-    const Result saved = testing::RunProgram(dir / "", Command(arguments), limited);
+    const Result saved = testing::RunProgram(dir / "", ReportCommand(arguments), limited);
     EXPECT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.err, "");
     std::string expected;
@@ -569,7 +559,8 @@ TEST_F(CliTest, OutOfMemoryIsAnError) {
         std::pair{Arguments{"--format", "jsonl", "--output", "report.txt", "H.app"}, 1},
         std::pair{Arguments{"H.app"}, 1},
         std::pair{Arguments{"--compare", "H.app", "H.app", "--output", "report.txt"}, 2}}) {
-    const Result run = testing::RunProgram(dir / "", Command(arguments), limited, dir / "out.txt");
+    const Result run =
+        testing::RunProgram(dir / "", ReportCommand(arguments), limited, dir / "out.txt");
     EXPECT_EQ(run.status, status) << arguments.front();
     EXPECT_EQ(run.err, "quillon-report: out of memory\n") << arguments.front();
     EXPECT_EQ(TempDir::Read(dir / "report.txt"), "the old report");
@@ -597,8 +588,8 @@ TEST_F(CliTest, PermissionLibrariesAreLoadedOnlyBySavesThatKeepPermissions) {
   dir.Write("labels.cfg", "");
   // The libraries of the two that the loader started for a run with `arguments`.
   const auto loaded = [&](const Arguments& arguments) {
-    const Result run =
-        testing::RunProgram(dir / "", Command(arguments), [] { ::setenv("LD_DEBUG", "libs", 1); });
+    const Result run = testing::RunProgram(dir / "", ReportCommand(arguments),
+                                           [] { ::setenv("LD_DEBUG", "libs", 1); });
     EXPECT_NE(run.err.find("calling init: "), std::string::npos) << run.err;
     std::set<std::string> names;
     for (const std::string name : {"libacl.so.1", "libattr.so.1"}) {
@@ -689,11 +680,11 @@ TEST_F(CliTest, StandardOutputFailures) {
   const std::string app = QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app";
   dir.Write("labels.cfg", "");
   for (const std::string& argument : {app, std::string("--help"), std::string("--version")}) {
-    const Result full = testing::RunProgram(dir / "", Command({argument}), {}, "/dev/full");
+    const Result full = testing::RunProgram(dir / "", ReportCommand({argument}), {}, "/dev/full");
     EXPECT_EQ(full.status, 1) << argument;
     EXPECT_EQ(full.err, "quillon-report: standard output: No space left on device\n") << argument;
   }
-  const Arguments many = Command(Arguments(100, app));
+  const Arguments many = ReportCommand(Arguments(100, app));
   const struct {
     void (*prepare)();
     int status;

@@ -22,6 +22,7 @@
 #include "Child.h"
 #include "FileBytes.h"
 #include "Records.h"
+#include "ReportRun.h"
 #include "TempDir.h"
 
 namespace quillon {
@@ -46,14 +47,7 @@ class MapTest : public ::testing::Test {
  protected:
   // Runs quillon-report with `arguments` in the test's directory; JSON Lines on standard output
   // are kept for the check against the schema.
-  Result Report(const Arguments& arguments) {
-    Arguments command{QUILLON_REPORT_EXE};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    Result result = testing::RunProgram(dir / "", command);
-    if (std::find(arguments.begin(), arguments.end(), "jsonl") != arguments.end())
-      testing::KeepRecords(result.out);
-    return result;
-  }
+  Result Report(const Arguments& arguments) { return testing::RunReport(dir / "", arguments); }
 
   // Builds whose blocks do not fit: the task T.tsk, whose SECOND block ends with the first two
   // bytes of a four-byte instruction at FFFEH and whose MINUTE block holds 3,400 bytes; the

@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
@@ -332,6 +333,50 @@ TEST(SaveFileTest, LinksAndFilesOfOthersInAStickyFolderAreRefused) {
   });
   EXPECT_EQ(result, "|Unable to create file \"" + thirdLink + "\"");
   EXPECT_EQ(TempDir::Read(mine), "through the owner's link");
+}
+
+TEST(SaveFileTest, FifoPutInTheNamesPlaceDuringASaveIsNeverOpened) {
+  REQUIRE_ROOT("the FIFOs of another user");
+  // Another user keeps putting a FIFO, with its reader waiting, in the place of the name that the
+  // save looks up, and taking it away again. Whatever the save found there, it never opens the
+  // FIFO to write: every file it opens to write tells so by its name when it is closed.
+  TempDir dir;
+  const std::string shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms(01777));
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, shared.c_str(), IN_CLOSE_WRITE), 0);
+  const std::string report = shared + "/report.txt";
+  const std::string planted = shared + "/planted";
+  std::atomic<bool> done = false;
+  std::thread other([&] {
+    while (!done) {
+      if (::mkfifo(planted.c_str(), 0666) != 0) continue;
+      ::chown(planted.c_str(), 65534, 65534);
+      const int reader = ::open(planted.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ::rename(planted.c_str(), report.c_str());
+      std::this_thread::yield();
+      ::unlink(report.c_str());
+      ::close(reader);
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    SaveFailureOf([&] { Save(report, "report"); });
+  }
+  done = true;
+  other.join();
+  int openedReport = 0;
+  alignas(struct inotify_event) char events[4096];
+  for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name) == "report.txt") ++openedReport;
+      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(openedReport, 0);
 }
 
 TEST(SaveFileTest, ChainsOfUpToFortyLinksAreFollowed) {

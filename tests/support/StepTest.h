@@ -32,6 +32,23 @@ class StepTest : public ::testing::Test {
     return ErrorOf([this] { step_(session, directory_, name_); });
   }
 
+  // Reports `bytes` again under each choice of the code blocks' options but the full report's (the
+  // rules and dumps without the listing, the listing without them, neither), each into an emptied
+  // report and image, and then calls `check(dump, listing)`.
+  template <class Check>
+  void RunEachCodeOption(const std::string& bytes, Check check) {
+    for (const auto& [dump, listing] :
+         {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+      SCOPED_TRACE(::testing::Message() << "dump " << dump << ", listing " << listing);
+      session.report.Clear();
+      session.image.Clear();
+      session.options.displayCodeBlock = dump;
+      session.options.displayDisassembly = listing;
+      EXPECT_EQ(Run(bytes), "");
+      check(dump, listing);
+    }
+  }
+
   std::vector<std::uint8_t> Image(std::int32_t address, int count) const {
     return ImageBytes(session.image, address, count);
   }

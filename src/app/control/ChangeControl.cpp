@@ -36,54 +36,28 @@ void ChangeControl::OpenList() {
   if (changes_ == nullptr) return;
   if (list_ == nullptr) {
     rows_ = new ChangesModel(*changes_, &view_);
-    list_ = new ReportList(&view_, QStringLiteral("Changes"), rows_, false);
+    MakeList(QStringLiteral("Changes"), rows_, false,
+             [this](int row) -> std::optional<std::size_t> { return rows_->LineAt(row); });
     // "WATCH.COD STATE 00", "changed" or a field's name; what was and is takes the rest.
     list_->SetColumnCells({20, 22});
-    QObject::connect(list_, &ReportList::Chosen, &view_, [this](int row) {
-      const std::size_t line = rows_->LineAt(row);
-      CloseList();
-      view_.Jumps().JumpTo(line);
-    });
-    QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
   }
   view_.Jumps().HideLists();
   view_.MemoryMap().Hide();
   view_.Findings().HideList();
   rows_->Reset();
-  list_->Place(view_.viewport()->geometry());
-  list_->Open(ReportView::tr("Changes since the last load: %1").arg(rows_->rowCount()));
-}
-
-void ChangeControl::HideList() {
-  if (list_ != nullptr) list_->hide();
+  ShowList(ReportView::tr("Changes since the last load: %1").arg(rows_->rowCount()));
 }
 
 void ChangeControl::Step(bool backwards) {
   if (changes_ == nullptr) return;
-  const std::size_t line = view_.Caret().line;
   const std::optional<std::size_t> index =
-      backwards ? changes_->Previous(line) : changes_->Next(line);
-  if (!index) {
-    view_.ShowNote(ReportView::tr("No change since the last load"));
-    return;
-  }
-  view_.Jumps().JumpTo(changes_->Changes()[*index].line);
+      StepFromCaret(*changes_, backwards, ReportView::tr("No change since the last load"));
+  if (index) view_.Jumps().JumpTo(changes_->Changes()[*index].line);
 }
 
 void ChangeControl::Cleared() {
-  if (list_ != nullptr && list_->isVisible()) CloseList();
+  CloseShownList();
   if (rows_ != nullptr) rows_->Reset();
-}
-
-void ChangeControl::Place(const QRect& area) {
-  if (list_ != nullptr) list_->Place(area);
-}
-
-void ChangeControl::CloseList() {
-  // The keyboard first, straight back to the report (see JumpControl::CloseList).
-  view_.setFocus(Qt::OtherFocusReason);
-  list_->hide();
-  view_.viewport()->update();
 }
 
 }  // namespace quillon

@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QRect>
+#include "app/control/MarkListControl.h"
 
 namespace quillon {
 
 class ChangesModel;
 class ReportChanges;
-class ReportList;
-class ReportView;
 
 // The changes since the last load: Ctrl+Shift+D lists them (Enter goes to the chosen one's line,
 // into the history), F7 and Shift+F7 go to the next and previous one, and each changed line has
 // the change bar at its left edge until the next reload or Clear.
-class ChangeControl {
+class ChangeControl : public MarkListControl {
  public:
-  explicit ChangeControl(ReportView& view) : view_(view) {}
+  explicit ChangeControl(ReportView& view) : MarkListControl(view) {}
 
   // The changes to show; they must outlive the view.
   void SetChanges(const ReportChanges* changes);
@@ -24,23 +22,15 @@ class ChangeControl {
   // Whether there are changes to go to.
   bool Any() const;
   void OpenList();
-  // Hides the list, for another list to open.
-  void HideList();
   // The caret to the next change after its line, or backwards to the previous one, wrapping
   // around, as a jump.
   void Step(bool backwards);
   // The report was emptied.
   void Cleared();
-  // The viewport's area, in the view's coordinates, for the list to lie over.
-  void Place(const QRect& area);
 
  private:
-  void CloseList();
-
-  ReportView& view_;
   const ReportChanges* changes_ = nullptr;
-  // Made when first asked for.
-  ReportList* list_ = nullptr;
+  // Made with the list.
   ChangesModel* rows_ = nullptr;
 };
 

@@ -36,18 +36,17 @@ void FindingControl::OpenList() {
   if (findings_ == nullptr) return;
   if (list_ == nullptr) {
     rows_ = new FindingsModel(*findings_, &view_);
-    list_ = new ReportList(&view_, QStringLiteral("Findings"), rows_, true);
+    MakeList(QStringLiteral("Findings"), rows_, true,
+             [this](int row) -> std::optional<std::size_t> {
+               const std::int64_t line = rows_->At(row).reportLine;
+               // The label or rules file's: no line of the report.
+               if (line < 0) return std::nullopt;
+               return static_cast<std::size_t>(line);
+             });
     list_->AddChoices(ReportView::tr("Severity"),
                       {ReportView::tr("All severities"), ReportView::tr("Errors"),
                        ReportView::tr("Warnings"), ReportView::tr("Notes")});
     list_->SetColumnCells({9, 20, 27});
-    QObject::connect(list_, &ReportList::Chosen, &view_, [this](int row) {
-      const std::int64_t line = rows_->At(row).reportLine;
-      if (line < 0) return;  // the label or rules file's: no line of the report
-      CloseList();
-      view_.Jumps().JumpTo(static_cast<std::size_t>(line));
-    });
-    QObject::connect(list_, &ReportList::Closed, &view_, [this] { CloseList(); });
     QObject::connect(list_, &ReportList::Filtered, &view_, [this] {
       Filter();
       list_->ResetCurrent();
@@ -61,8 +60,7 @@ void FindingControl::OpenList() {
   view_.Changes().HideList();
   view_.MemoryMap().Hide();
   rows_->SetFilter(0, QString());
-  list_->Place(view_.viewport()->geometry());
-  list_->Open(QString());
+  ShowList(QString());
   UpdateTitle();
 }
 
@@ -83,19 +81,11 @@ void FindingControl::UpdateTitle() {
                       : ReportView::tr("Findings: %1 of %2 (%3)").arg(shown).arg(total).arg(rules));
 }
 
-void FindingControl::HideList() {
-  if (list_ != nullptr) list_->hide();
-}
-
 void FindingControl::Step(bool backwards) {
   if (findings_ == nullptr) return;
-  const std::size_t line = view_.Caret().line;
   const std::optional<std::size_t> index =
-      backwards ? findings_->Previous(line) : findings_->Next(line);
-  if (!index) {
-    view_.ShowNote(ReportView::tr("No finding in the report"));
-    return;
-  }
+      StepFromCaret(*findings_, backwards, ReportView::tr("No finding in the report"));
+  if (!index) return;
   const Finding& finding = findings_->Findings()[*index];
   view_.Jumps().JumpTo(static_cast<std::size_t>(finding.reportLine));
   view_.ShowNote(QString::fromStdString(std::string(FindingSeverityName(finding.severity)) + " [" +
@@ -103,19 +93,8 @@ void FindingControl::Step(bool backwards) {
 }
 
 void FindingControl::Cleared() {
-  if (list_ != nullptr && list_->isVisible()) CloseList();
+  CloseShownList();
   if (rows_ != nullptr) rows_->SetFilter(0, QString());
-}
-
-void FindingControl::Place(const QRect& area) {
-  if (list_ != nullptr) list_->Place(area);
-}
-
-void FindingControl::CloseList() {
-  // The keyboard first, straight back to the report (see JumpControl::CloseList).
-  view_.setFocus(Qt::OtherFocusReason);
-  list_->hide();
-  view_.viewport()->update();
 }
 
 }  // namespace quillon

@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QRect>
+#include "app/control/MarkListControl.h"
 
 namespace quillon {
 
 class FindingsModel;
 class ReportFindings;
-class ReportList;
-class ReportView;
 
 // What the checks found: Ctrl+Shift+E lists the findings, filtered by severity and text (Enter
 // goes to the chosen one's line, into the history), F8 and Shift+F8 go to the next and previous
 // one, and each line with a finding has its mark after the references' until the next reload or
 // Clear.
-class FindingControl {
+class FindingControl : public MarkListControl {
  public:
-  explicit FindingControl(ReportView& view) : view_(view) {}
+  explicit FindingControl(ReportView& view) : MarkListControl(view) {}
 
   // The findings to show; they must outlive the view.
   void SetFindings(const ReportFindings* findings);
@@ -25,25 +23,18 @@ class FindingControl {
   // Whether there are findings on lines to go to.
   bool Any() const;
   void OpenList();
-  // Hides the list, for another list to open.
-  void HideList();
   // The caret to the next finding after its line, or backwards to the previous one, wrapping
   // around, as a jump.
   void Step(bool backwards);
   // The report was emptied.
   void Cleared();
-  // The viewport's area, in the view's coordinates, for the list to lie over.
-  void Place(const QRect& area);
 
  private:
-  void CloseList();
   void Filter();
   void UpdateTitle();
 
-  ReportView& view_;
   const ReportFindings* findings_ = nullptr;
-  // Made when first asked for.
-  ReportList* list_ = nullptr;
+  // Made with the list.
   FindingsModel* rows_ = nullptr;
 };
 

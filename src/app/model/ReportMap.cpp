@@ -36,7 +36,16 @@ void ReportMap::Clear() {
   listing_.Clear();
   outline_.Clear();
   space_.Clear();
-  Changed();
+  references_.reset();
+  flows_.clear();
+}
+
+void ReportMap::Changed() {
+  if (references_) references_->LastLoadChanged();
+  const std::size_t loads = space_.Loads().size();
+  if (flows_.size() < loads) return;  // the last load's flow has not been asked for
+  flows_.resize(loads);
+  if (loads > 0) flows_.back().reset();
 }
 
 const SpaceReferences& ReportMap::References() const {
@@ -45,7 +54,7 @@ const SpaceReferences& ReportMap::References() const {
 }
 
 const LoadFlow& ReportMap::Flow(std::size_t load) const {
-  if (flows_.size() != space_.Loads().size()) flows_.assign(space_.Loads().size(), std::nullopt);
+  if (flows_.size() < space_.Loads().size()) flows_.resize(space_.Loads().size());
   std::optional<LoadFlow>& flow = flows_[load];
   static const LabelTable kNoLabels;
   if (!flow) flow = TraceFlow(space_, load, labels_ != nullptr ? *labels_ : kNoLabels);

@@ -39,10 +39,10 @@ class ReportMap : public RecordListener {
 
   // The labels that the control flow starts from; they must outlive the map.
   void SetLabels(const LabelTable* labels) { labels_ = labels; }
-  // Who names what, resolved through the address space; made when first asked after lines came.
+  // Who names what, resolved through the address space, per load as each is asked about.
   const SpaceReferences& References() const;
-  // The control flow of the load `load` of the address space; made when first asked after lines
-  // came. Without labels the paths start at the blocks' first addresses only.
+  // The control flow of the load `load` of the address space; made when first asked after its
+  // lines came. Without labels the paths start at the blocks' first addresses only.
   const LoadFlow& Flow(std::size_t load) const;
 
   // Where a line is: in which load, section and block, at which address for a listing line, and
@@ -63,11 +63,9 @@ class ReportMap : public RecordListener {
   std::optional<std::size_t> LineOf(const Place& place) const;
 
  private:
-  // What was made from the address space is made again once lines came.
-  void Changed() {
-    references_.reset();
-    flows_.clear();
-  }
+  // What was made from the address space's last load is made again once lines came; the loads
+  // before it stay as they are.
+  void Changed();
 
   std::function<std::size_t()> lineCount_;
   ListingIndex listing_;

@@ -2,19 +2,21 @@
 #include "app/window/ChangesList.h"
 
 #include <QApplication>
-#include <algorithm>
 
 #include "app/model/ReportText.h"
 
 namespace quillon {
 
+constexpr const char* kChangesTitles[] = {QT_TRANSLATE_NOOP("ReportList", "Block"),
+                                          QT_TRANSLATE_NOOP("ReportList", "Change"),
+                                          QT_TRANSLATE_NOOP("ReportList", "Old \u2192 new")};
+
 int ChangesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(changes_.Changes().size());
 }
 
-int ChangesModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 3;
-}
+ChangesModel::ChangesModel(const ReportChanges& changes, QObject* parent)
+    : ReportListModel(kChangesTitles, parent), changes_(changes) {}
 
 QVariant ChangesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() ||
@@ -33,14 +35,6 @@ QVariant ChangesModel::data(const QModelIndex& index, int role) const {
       return old + QStringLiteral(" \u2192 ") + now;
     }
   }
-}
-
-QVariant ChangesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const kTitles[] = {QT_TRANSLATE_NOOP("ReportList", "Block"),
-                                        QT_TRANSLATE_NOOP("ReportList", "Change"),
-                                        QT_TRANSLATE_NOOP("ReportList", "Old \u2192 new")};
-  return QApplication::translate("ReportList", kTitles[std::clamp(section, 0, 2)]);
 }
 
 }  // namespace quillon

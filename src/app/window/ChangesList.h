@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAbstractTableModel>
 #include <cstddef>
 
 #include "app/model/ReportChanges.h"
+#include "app/window/ReportListModel.h"
 
 namespace quillon {
 
 // The rows of the changes list: one change each, with its file and block, its kind and what was
 // and what is.
-class ChangesModel : public QAbstractTableModel {
+class ChangesModel : public ReportListModel {
  public:
-  ChangesModel(const ReportChanges& changes, QObject* parent)
-      : QAbstractTableModel(parent), changes_(changes) {}
+  ChangesModel(const ReportChanges& changes, QObject* parent);
 
   // The changes were found anew.
   void Reset() {
@@ -25,9 +24,7 @@ class ChangesModel : public QAbstractTableModel {
   }
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
   const ReportChanges& changes_;

@@ -2,11 +2,14 @@
 #include "app/window/FindingsList.h"
 
 #include <QApplication>
-#include <algorithm>
 
 #include "app/model/ReportText.h"
 
 namespace quillon {
+
+constexpr const char* kFindingsTitles[] = {
+    QT_TRANSLATE_NOOP("ReportList", "Severity"), QT_TRANSLATE_NOOP("ReportList", "Rule"),
+    QT_TRANSLATE_NOOP("ReportList", "Where"), QT_TRANSLATE_NOOP("ReportList", "Finding")};
 
 void FindingsModel::SetFilter(int severity, const QString& text) {
   beginResetModel();
@@ -36,9 +39,8 @@ int FindingsModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(Filtered() ? rows_.size() : findings_.Findings().size());
 }
 
-int FindingsModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 4;
-}
+FindingsModel::FindingsModel(const ReportFindings& findings, QObject* parent)
+    : ReportListModel(kFindingsTitles, parent), findings_(findings) {}
 
 QString FindingsModel::Text(const Finding& finding, int column) const {
   switch (column) {
@@ -68,14 +70,6 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole)
     return LineText(finding.file) + QLatin1Char('\n') + LineText(finding.message);
   return Text(finding, index.column());
-}
-
-QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const kTitles[] = {
-      QT_TRANSLATE_NOOP("ReportList", "Severity"), QT_TRANSLATE_NOOP("ReportList", "Rule"),
-      QT_TRANSLATE_NOOP("ReportList", "Where"), QT_TRANSLATE_NOOP("ReportList", "Finding")};
-  return QApplication::translate("ReportList", kTitles[std::clamp(section, 0, 3)]);
 }
 
 }  // namespace quillon

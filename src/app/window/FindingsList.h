@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QString>
 #include <cstddef>
 #include <vector>
 
 #include "app/model/ReportFindings.h"
+#include "app/window/ReportListModel.h"
 
 namespace quillon {
 
 // The rows of the findings list: the findings of the severity chosen (all, errors, warnings or
 // notes) whose text holds the filter's, each with its severity, rule, place (the file by its
 // name) and message; the tooltip tells the file's path and the whole message.
-class FindingsModel : public QAbstractTableModel {
+class FindingsModel : public ReportListModel {
  public:
-  FindingsModel(const ReportFindings& findings, QObject* parent)
-      : QAbstractTableModel(parent), findings_(findings) {}
+  FindingsModel(const ReportFindings& findings, QObject* parent);
 
   // The findings were found anew, or the filter changed: `severity` 0 for all, else 1 + the
   // Severity; `text` compared without case.
@@ -27,9 +26,7 @@ class FindingsModel : public QAbstractTableModel {
   std::size_t Total() const { return findings_.Findings().size(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
   bool Filtered() const { return severity_ != 0 || !text_.isEmpty(); }

@@ -431,9 +431,13 @@ void TFrmMain::Reload() {
   changes_.Compare(before, loads_.Loads(), map_.Listing());
   view->Changes().ChangesFound();
   const std::size_t count = changes_.Changes().size();
-  notice_->TellChanges(count == 0   ? tr("No change since the last load")
-                       : count == 1 ? tr("1 change since the last load")
-                                    : tr("%1 changes since the last load").arg(count));
+  // With nothing loaded there is no last load to tell of.
+  if (descriptors_.empty())
+    notice_->hide();
+  else
+    notice_->TellChanges(count == 0   ? tr("No change since the last load")
+                         : count == 1 ? tr("1 change since the last load")
+                                      : tr("%1 changes since the last load").arg(count));
   if (const std::optional<std::size_t> line = map_.LineOf(place)) {
     view->verticalScrollBar()->setValue(
         static_cast<int>(std::max(0LL, static_cast<long long>(*line) - row)));

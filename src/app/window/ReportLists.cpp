@@ -16,6 +16,14 @@
 
 namespace quillon {
 
+constexpr const char* kOutlineTitles[] = {QT_TRANSLATE_NOOP("ReportList", "Name"),
+                                          QT_TRANSLATE_NOOP("ReportList", "Kind"),
+                                          QT_TRANSLATE_NOOP("ReportList", "Line")};
+
+constexpr const char* kReferencesTitles[] = {
+    QT_TRANSLATE_NOOP("ReportList", "Address"), QT_TRANSLATE_NOOP("ReportList", "Label"),
+    QT_TRANSLATE_NOOP("ReportList", "Instruction"), QT_TRANSLATE_NOOP("ReportList", "Block")};
+
 namespace {
 
 QString Utf8(std::string_view text) {
@@ -67,9 +75,8 @@ int ReferencesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(lines_.size());
 }
 
-int ReferencesModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 4;
-}
+ReferencesModel::ReferencesModel(const Report& report, const ReportMap& map, QObject* parent)
+    : ReportListModel(kReferencesTitles, parent), report_(report), map_(map) {}
 
 QVariant ReferencesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
@@ -99,14 +106,6 @@ QVariant ReferencesModel::data(const QModelIndex& index, int role) const {
       return text;
     }
   }
-}
-
-QVariant ReferencesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const kTitles[] = {
-      QT_TRANSLATE_NOOP("ReportList", "Address"), QT_TRANSLATE_NOOP("ReportList", "Label"),
-      QT_TRANSLATE_NOOP("ReportList", "Instruction"), QT_TRANSLATE_NOOP("ReportList", "Block")};
-  return QApplication::translate("ReportList", kTitles[std::clamp(section, 0, 3)]);
 }
 
 void OutlineModel::SetFilter(const QString& text) {
@@ -169,9 +168,8 @@ int OutlineModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(items_.size());
 }
 
-int OutlineModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 3;
-}
+OutlineModel::OutlineModel(const ReportOutline& outline, QObject* parent)
+    : ReportListModel(kOutlineTitles, parent), outline_(outline) {}
 
 QVariant OutlineModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -191,14 +189,6 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const {
     default:
       return QString::number(item.line + 1);
   }
-}
-
-QVariant OutlineModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const kTitles[] = {QT_TRANSLATE_NOOP("ReportList", "Name"),
-                                        QT_TRANSLATE_NOOP("ReportList", "Kind"),
-                                        QT_TRANSLATE_NOOP("ReportList", "Line")};
-  return QApplication::translate("ReportList", kTitles[std::clamp(section, 0, 2)]);
 }
 
 ReportList::ReportList(QWidget* parent, const QString& name, QAbstractItemModel* model,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAbstractTableModel>
+#include <QAbstractItemModel>
 #include <QFrame>
 #include <QRect>
 #include <QString>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/model/ReportMap.h"
+#include "app/window/ReportListModel.h"
 #include "report/Report.h"
 
 class QComboBox;
@@ -22,18 +23,15 @@ namespace quillon {
 
 // The rows of the references list: one listing line each, with its address, its label, its
 // instruction's text and the block it is in, made only as the list shows them.
-class ReferencesModel : public QAbstractTableModel {
+class ReferencesModel : public ReportListModel {
  public:
-  ReferencesModel(const Report& report, const ReportMap& map, QObject* parent)
-      : QAbstractTableModel(parent), report_(report), map_(map) {}
+  ReferencesModel(const Report& report, const ReportMap& map, QObject* parent);
 
   void SetLines(std::vector<std::uint32_t> lines);
   std::size_t LineAt(int row) const { return lines_[static_cast<std::size_t>(row)]; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
   const Report& report_;
@@ -45,10 +43,9 @@ class ReferencesModel : public QAbstractTableModel {
 // section, block or record, label), with its kind and its line. A filtered item keeps the items
 // that hold it above it (its load, its section, a label's block), in a quieter colour, so that
 // the same name in two loads or sections can be told apart.
-class OutlineModel : public QAbstractTableModel {
+class OutlineModel : public ReportListModel {
  public:
-  OutlineModel(const ReportOutline& outline, QObject* parent)
-      : QAbstractTableModel(parent), outline_(outline) {}
+  OutlineModel(const ReportOutline& outline, QObject* parent);
 
   // Keeps the items whose name holds `text`, as ReportOutline::Filter, and those that hold them.
   void SetFilter(const QString& text);
@@ -60,9 +57,7 @@ class OutlineModel : public QAbstractTableModel {
   int RowHolding(std::size_t line) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
   const ReportOutline& outline_;

@@ -121,31 +121,21 @@ TEST_F(TaskCodeFileTest, ReportsEveryBlockOverlaidAtTheLoadAddressAndListedInTur
 }
 
 TEST_F(TaskCodeFileTest, OptionsChooseTheLinesButNotTheBytesRead) {
-  struct Case {
-    bool dump;
-    bool listing;
-  };
-  for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
-    SCOPED_TRACE(::testing::Message() << "dump " << c.dump << ", listing " << c.listing);
-    session.report.Clear();
-    session.image.Clear();
-    session.options.displayCodeBlock = c.dump;
-    session.options.displayDisassembly = c.listing;
-    EXPECT_EQ(Run(kTaskFile), "");
+  RunEachCodeOption(kTaskFile, [this](bool dump, bool listing) {
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < kTaskReport.size(); ++i) {
       const std::string& line = kTaskReport[i];
       const bool beforeListing =
           i + 1 < kTaskReport.size() && line.empty() && IsListing(kTaskReport[i + 1]);
-      if (!c.dump && IsBlockRuleOrDump(line)) continue;
-      if (!c.listing && (IsListing(line) || beforeListing)) continue;
+      if (!dump && IsBlockRuleOrDump(line)) continue;
+      if (!listing && (IsListing(line) || beforeListing)) continue;
       expected.push_back(line);
     }
     EXPECT_EQ(Lines(session.report), expected);
     EXPECT_EQ(
         Image(TaskCodeLoadAddress, 10),
         (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xB0, 0xB0, 0x03, 0xB0, 0x04, 0xB0, 0x05}));
-  }
+  });
 }
 
 TEST_F(TaskCodeFileTest, HeaderSizeAndRecordCountChangeOnlyTheirValues) {

@@ -108,17 +108,7 @@ TEST_F(CodeFileTest, ReportsHeaderTableAndEveryBlockListedRightAfterItIsLoaded) 
 }
 
 TEST_F(CodeFileTest, OptionsChooseTheLinesButNotTheBytesRead) {
-  struct Case {
-    bool dump;
-    bool listing;
-  };
-  for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
-    SCOPED_TRACE(::testing::Message() << "dump " << c.dump << ", listing " << c.listing);
-    session.report.Clear();
-    session.image.Clear();
-    session.options.displayCodeBlock = c.dump;
-    session.options.displayDisassembly = c.listing;
-    EXPECT_EQ(Run(kCodeFile), "");
+  RunEachCodeOption(kCodeFile, [this](bool dump, bool listing) {
     const std::vector<std::string> lines = Lines(session.report);
 
     std::vector<std::string> fields, expectedFields;
@@ -126,21 +116,21 @@ TEST_F(CodeFileTest, OptionsChooseTheLinesButNotTheBytesRead) {
     std::copy_if(kCodeFileReport.begin(), kCodeFileReport.end(), std::back_inserter(expectedFields),
                  IsField);
     EXPECT_EQ(fields, expectedFields);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), IsRuleOrDump), c.dump ? 8 : 0);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), IsRuleOrDump), dump ? 8 : 0);
     const auto listed = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
       return line.starts_with("MAIN:") || line.starts_with("300") || line.starts_with("200");
     });
-    EXPECT_EQ(listed, c.listing ? 7 : 0);
-    if (!c.dump && c.listing) {
+    EXPECT_EQ(listed, listing ? 7 : 0);
+    if (!dump && listing) {
       // The code is loaded either way: the listing is that of the full report.
       std::vector<std::string> expected;
       std::remove_copy_if(kCodeFileReport.begin(), kCodeFileReport.end(),
                           std::back_inserter(expected), IsRuleOrDump);
       EXPECT_EQ(lines, expected);
     }
-    EXPECT_EQ(lines.size(), kCodeFileReport.size() - (c.dump ? 0 : 8) - (c.listing ? 0 : 10));
+    EXPECT_EQ(lines.size(), kCodeFileReport.size() - (dump ? 0 : 8) - (listing ? 0 : 10));
     EXPECT_EQ(Image(0x3000, 5), (std::vector<std::uint8_t>{0xFF, 0xF3, 0x00, 0x20, 0xF8}));
-  }
+  });
 }
 
 TEST_F(CodeFileTest, ZeroOrOneRecordMeansTheCommonBlockOnly) {

@@ -123,6 +123,55 @@ TEST_F(ReportMapTest, ReferencesArePerLoad) {
   EXPECT_EQ(map_.References().ToAddress(2, 0x0211).size(), 5u);
 }
 
+// Asked about after every listing line as the lines come, a map's references end as those of a map
+// asked only once everything is read: what is sorted of a load is sorted again as it grows, and the
+// loads before it keep theirs.
+TEST_F(ReportMapTest, ReferencesAskedWhileLinesComeEndAsAskedAtTheEnd) {
+  session_.Load(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+  Session session;
+  session.labels = session_.labels;
+  ReportMap map{[&session] { return session.report.LineCount(); }};
+  // Tells the map each call, and asks it after each listing line about that line and the first.
+  struct Asking final : RecordListener {
+    explicit Asking(ReportMap& asked) : map(asked) {}
+    void OnSectionStart(const Section& section) override { map.OnSectionStart(section); }
+    void OnBlockStart(const Block& block) override { map.OnBlockStart(block); }
+    void OnBlockEnd(const Block& block) override { map.OnBlockEnd(block); }
+    void OnRecord(const Record& record) override {
+      map.OnRecord(record);
+      if (record.kind != RecordKind::Listing) return;
+      asked += map.References().MarkOfLine(record.line).has_value();
+      asked += map.References().MarkOfLine(first).has_value();
+      if (first == 0) first = record.line;
+    }
+    ReportMap& map;
+    std::size_t first = 0;
+    std::size_t asked = 0;
+  } asking(map);
+  session.SetRecordListener(&asking);
+  session.Load(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+  session.Load(QUILLON_SOURCE_DIR "/examples/task/TICK.tsk");
+  session.Load(QUILLON_SOURCE_DIR "/examples/wristapp/WATCH.app");
+  ASSERT_EQ(session.report.LineCount(), Lines());
+  EXPECT_GT(asking.asked, 0u);
+  std::size_t marked = 0;
+  for (std::size_t line = 0; line < Lines(); ++line) {
+    const std::optional<SpaceReferences::Mark> mark = map.References().MarkOfLine(line);
+    const std::optional<SpaceReferences::Mark> expected = map_.References().MarkOfLine(line);
+    ASSERT_EQ(mark.has_value(), expected.has_value()) << Line(line);
+    if (!mark) continue;
+    ++marked;
+    EXPECT_EQ(mark->count, expected->count) << Line(line);
+    EXPECT_EQ(mark->maybe, expected->maybe) << Line(line);
+    const std::optional<Located> at = map_.Space().AtLine(line);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(map.References().To(*at), map_.References().To(*at)) << Line(line);
+  }
+  EXPECT_GT(marked, 10u);
+  for (std::size_t load = 0; load < 3; ++load)
+    EXPECT_EQ(map.References().ToAddress(load, 0x0211), map_.References().ToAddress(load, 0x0211));
+}
+
 TEST_F(ReportMapTest, ListingLinesTellTheirAddressInstructionAndLabel) {
   struct Case {
     const char* line;

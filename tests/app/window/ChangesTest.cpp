@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "QtPrinters.h"
+#include "WorkingDirectoryTest.h"
 #include "app/control/ChangeControl.h"
 #include "app/model/LineMarks.h"
 #include "app/view/ReportView.h"
@@ -27,12 +28,10 @@
 namespace quillon {
 namespace {
 
-class ChangesTest : public testing::Test {
+class ChangesTest : public WorkingDirectoryTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(directory_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+    ASSERT_NO_FATAL_FAILURE(WorkingDirectoryTest::SetUp());
     const QDir examples(QStringLiteral(QUILLON_SOURCE_DIR "/examples"));
     ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("labels.cfg")), Path("labels.cfg")));
     const QDir from(examples.filePath(QStringLiteral("wristapp")));
@@ -40,20 +39,11 @@ class ChangesTest : public testing::Test {
       ASSERT_TRUE(QFile::copy(from.filePath(name), Path(name)));
     for (const QString& name : from.entryList(QDir::Files))
       QFile(Path(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    window_ = std::make_unique<TFrmMain>();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    memo_ = window_->findChild<ReportView*>(QStringLiteral("Memo"));
+    ASSERT_NO_FATAL_FAILURE(Start());
     notice_ = window_->findChild<QWidget*>(QStringLiteral("ChangeNotice"));
-    ASSERT_TRUE(memo_ && notice_);
+    ASSERT_TRUE(notice_);
   }
 
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(previous_);
-  }
-
-  QString Path(const QString& name) const { return directory_.filePath(name); }
   std::string Line(std::size_t line) const {
     return std::string(window_->session().report.Line(line));
   }
@@ -100,10 +90,6 @@ class ChangesTest : public testing::Test {
     return all;
   }
 
-  QTemporaryDir directory_;
-  QString previous_;
-  std::unique_ptr<TFrmMain> window_;
-  ReportView* memo_ = nullptr;
   QWidget* notice_ = nullptr;
 };
 
@@ -181,6 +167,20 @@ TEST_F(ChangesTest, TheNoticeCountsTheChangesWhateverTheListingShows) {
         << test.listing << test.dumps << test.pokes.size();
     EXPECT_EQ(MarkedLines().size(), test.pokes.size()) << test.listing << test.dumps;
   }
+}
+
+// After Clear there is no last load to compare with: F5 tells no change, and the notice of the
+// loads that Clear forgot goes away.
+TEST_F(ChangesTest, FiveAfterClearTellsNoChange) {
+  window_->LoadFile(Path(QStringLiteral("WATCH.app")));
+  Poke("WATCH.COD", 0x20, 0x63);
+  Keys(Qt::Key_F5);
+  ASSERT_TRUE(notice_->isVisible());
+  QTest::mouseClick(window_->findChild<QPushButton*>(QStringLiteral("BtClear")), Qt::LeftButton);
+  ASSERT_EQ(window_->focusWidget(), memo_);
+  Keys(Qt::Key_F5);
+  EXPECT_FALSE(notice_->isVisible()) << NoticeText().toStdString();
+  EXPECT_EQ(window_->session().report.LineCount(), 0u);
 }
 
 // A removed instruction is shown at the place it left: STATE 01 rebuilt one byte shorter, without

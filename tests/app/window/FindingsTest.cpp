@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "QtPrinters.h"
+#include "WorkingDirectoryTest.h"
 #include "app/model/LineMarks.h"
 #include "app/view/ReportView.h"
 #include "app/window/Main.h"
@@ -25,12 +26,10 @@
 namespace quillon {
 namespace {
 
-class FindingsTest : public testing::Test {
+class FindingsTest : public WorkingDirectoryTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(directory_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+    ASSERT_NO_FATAL_FAILURE(WorkingDirectoryTest::SetUp());
     const QDir examples(QStringLiteral(QUILLON_SOURCE_DIR "/examples"));
     ASSERT_TRUE(QFile::copy(examples.filePath(QStringLiteral("labels.cfg")), Path("labels.cfg")));
     for (const char* build : {"bad-on-path", "trailing-bytes", "bad-opcode"}) {
@@ -41,20 +40,6 @@ class FindingsTest : public testing::Test {
     }
   }
 
-  void Start() {
-    window_ = std::make_unique<TFrmMain>();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    memo_ = window_->findChild<ReportView*>(QStringLiteral("Memo"));
-    ASSERT_TRUE(memo_);
-  }
-
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(previous_);
-  }
-
-  QString Path(const QString& name) const { return directory_.filePath(name); }
   void Keys(int key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(window_->focusWidget(), static_cast<Qt::Key>(key), modifiers);
   }
@@ -83,11 +68,6 @@ class FindingsTest : public testing::Test {
   std::string Line(std::size_t line) const {
     return std::string(window_->session().report.Line(line));
   }
-
-  QTemporaryDir directory_;
-  QString previous_;
-  std::unique_ptr<TFrmMain> window_;
-  ReportView* memo_ = nullptr;
 };
 
 TEST_F(FindingsTest, TheListFiltersAndGoesToTheLineMarksAndF8Follow) {

@@ -12,21 +12,6 @@
 namespace quillon {
 namespace {
 
-// The rows of the references list, each as its cells' texts.
-std::vector<std::vector<std::string>> ReferenceRows(const ReportView& view) {
-  std::vector<std::vector<std::string>> rows;
-  const auto* tree = view.findChild<QTreeView*>(QStringLiteral("ReferencesRows"));
-  if (tree == nullptr) return rows;
-  const QAbstractItemModel* model = tree->model();
-  for (int row = 0; row < model->rowCount(); ++row) {
-    std::vector<std::string> cells;
-    for (int column = 0; column < model->columnCount(); ++column)
-      cells.push_back(model->index(row, column).data().toString().toStdString());
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
 // The examples, then the wristapp overlay/W.app: COMMON at 0200H jumps into the STATE area at
 // 1402H, where both states have an instruction, leaving the three instructions after it that no
 // path reaches; STATE 00 returns at 1402H, with NOPs after it up to 1421H; STATE 01's JRS at 1402H
@@ -98,7 +83,7 @@ TEST_F(OverlaysTest, ReferencesArePerStateAndPerLoad) {
   ClickAt(again, 3);
   Keys(Qt::Key_F12, Qt::ShiftModifier);
   EXPECT_EQ(Find<QLabel>(*memo_, "ReferencesTitle")->text(), "References to ShowCounter: 3");
-  const std::vector<std::vector<std::string>> rows = ReferenceRows(*memo_);
+  const std::vector<std::vector<std::string>> rows = Rows(*memo_, "References");
   ASSERT_EQ(rows.size(), 3u);
   for (const std::vector<std::string>& row : rows)
     EXPECT_NE(row.back().find("(WATCH.app #4)"), std::string::npos) << row.back();
@@ -119,7 +104,7 @@ TEST_F(OverlaysTest, F12FromCommonIntoTheStateAreaListsTheStates) {
   Keys(Qt::Key_F12);
   EXPECT_EQ(memo_->Caret(), (ReportView::Position{jrl_, 23}));
   EXPECT_EQ(Find<QLabel>(*memo_, "ReferencesTitle")->text(), "States with code at 1402H: 2");
-  const std::vector<std::vector<std::string>> rows = ReferenceRows(*memo_);
+  const std::vector<std::vector<std::string>> rows = Rows(*memo_, "References");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][2], "RET  ");
   EXPECT_EQ(rows[1][2], "JRS  1421H");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "QtPrinters.h"
+#include "WorkingDirectoryTest.h"
 #include "app/view/ReportView.h"
 #include "app/window/Main.h"
 
@@ -79,12 +80,10 @@ const std::string kTaskCode = std::string(
     "\x04\x00\x00\xC1\x04\x00\x00\xC2\x04\x00\x00\xC3\x04\x00\x00\xC4",
     32);
 
-class ReloadTest : public testing::Test {
+class ReloadTest : public WorkingDirectoryTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(directory_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(directory_.path()));
+    ASSERT_NO_FATAL_FAILURE(WorkingDirectoryTest::SetUp());
     WriteFile(Path("labels.cfg"), "Entry=0200\r\n");
     WriteFile(Path("CLOCK.app"), kWristApp);
     WriteFile(Path("CLOCK.PAR"), ParameterBlock());
@@ -93,20 +92,11 @@ class ReloadTest : public testing::Test {
               CodeFile({Code(8), Code(6), Code(2, std::string("\xF1\x00", 2)) + Code(4)}));
     WriteFile(Path("TICK.tsk"), kTask);
     WriteFile(Path("TICK.COD"), kTaskCode);
-    window_ = std::make_unique<TFrmMain>();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    memo_ = window_->findChild<ReportView*>(QStringLiteral("Memo"));
+    ASSERT_NO_FATAL_FAILURE(Start());
     notice_ = window_->findChild<QWidget*>(QStringLiteral("ChangeNotice"));
-    ASSERT_TRUE(memo_ && notice_);
+    ASSERT_TRUE(notice_);
   }
 
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(previous_);
-  }
-
-  QString Path(const char* name) const { return directory_.filePath(QString::fromLatin1(name)); }
   std::size_t Lines() const { return window_->session().report.LineCount(); }
   std::string Line(std::size_t line) const {
     return std::string(window_->session().report.Line(line));
@@ -126,10 +116,6 @@ class ReloadTest : public testing::Test {
     return fresh.session().report.Text("\n");
   }
 
-  QTemporaryDir directory_;
-  QString previous_;
-  std::unique_ptr<TFrmMain> window_;
-  ReportView* memo_ = nullptr;
   QWidget* notice_ = nullptr;
 };
 

@@ -7,6 +7,21 @@
 
 namespace quillon {
 
+// The rows of a list over the report (references or outline), each as its cells' texts.
+inline std::vector<std::vector<std::string>> Rows(const ReportView& view, const char* list) {
+  std::vector<std::vector<std::string>> rows;
+  const auto* tree = view.findChild<QTreeView*>(QString::fromLatin1(list) + "Rows");
+  if (tree == nullptr) return rows;
+  const QAbstractItemModel* model = tree->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+      cells.push_back(model->index(row, column).data().toString().toStdString());
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
 // The bundled examples in the test's directory, with their label file: listings with labels,
 // jumps to labels and to bare addresses, and the same addresses in several listings.
 class WorkbenchTest : public WindowTest {

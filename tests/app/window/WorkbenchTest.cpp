@@ -261,21 +261,6 @@ TEST_F(WorkbenchTest, ContextMenuOffersEveryCommandWithItsKeyAndRunsIt) {
             static_cast<qsizetype>(window_->session().report.Text("\n").size()) - 1);
 }
 
-// The rows of a list over the report (references or outline), each as its cells' texts.
-std::vector<std::vector<std::string>> Rows(const ReportView& view, const char* list) {
-  std::vector<std::vector<std::string>> rows;
-  const auto* tree = view.findChild<QTreeView*>(QString::fromLatin1(list) + "Rows");
-  if (tree == nullptr) return rows;
-  const QAbstractItemModel* model = tree->model();
-  for (int row = 0; row < model->rowCount(); ++row) {
-    std::vector<std::string> cells;
-    for (int column = 0; column < model->columnCount(); ++column)
-      cells.push_back(model->index(row, column).data().toString().toStdString());
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
 // Shift+F12 on a label, an address operand or a listing line's own address lists the lines that
 // name it, in report order, with their address, label, instruction and block; Up/Down choose,
 // Enter goes there (Alt+Left comes back, Alt+Right goes again), Escape closes and moves nothing.
