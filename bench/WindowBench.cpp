@@ -110,8 +110,9 @@ struct ShownWindow {
   ReportView* memo = nullptr;
 };
 
-double Milliseconds(std::chrono::steady_clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 // A figure of the process in MiB: "VmRSS:" its resident memory now, "VmHWM:" its peak since start
@@ -156,7 +157,7 @@ void BM_GrowReportToAMillionLines(benchmark::State& state) {
     while (shown.window.session().report.LineCount() < 1000000) {
       const auto start = std::chrono::steady_clock::now();
       shown.Load(app.Path());
-      loads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      loads.push_back(MillisecondsSince(start));
     }
     // A page down from 2,000 places spread evenly over the report.
     QScrollBar* vertical = shown.memo->verticalScrollBar();
@@ -168,7 +169,7 @@ void BM_GrowReportToAMillionLines(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
       shown.memo->viewport()->repaint();
-      pages.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      pages.push_back(MillisecondsSince(start));
     }
     std::sort(pages.begin(), pages.end());
     std::vector<double> later(loads.begin() + 1, loads.end());
@@ -222,6 +223,11 @@ std::vector<double>& Sorted(std::vector<double>& values) {
   return values;
 }
 
+// Sorts `values` too.
+double Median(std::vector<double>& values) {
+  return Sorted(values)[values.size() / 2];
+}
+
 // Typing the last letter of a text that occurs once near the end of a million lines: the whole
 // report is searched, the match selected and counted, and the view repainted.
 void BM_FindOnceNearTheEndOfAMillionLines(benchmark::State& state) {
@@ -232,14 +238,14 @@ void BM_FindOnceNearTheEndOfAMillionLines(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(shown.text, Qt::Key_E);
     shown.view.viewport()->repaint();
-    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    times.push_back(MillisecondsSince(start));
     state.PauseTiming();
     if (shown.status->text() != QStringLiteral("1 of 1")) state.SkipWithError("not found");
     QTest::keyClick(shown.text, Qt::Key_Backspace);
     shown.view.SetCaret(ReportView::Position{}, false);
     state.ResumeTiming();
   }
-  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["median_ms"] = Median(times);
 }
 BENCHMARK(BM_FindOnceNearTheEndOfAMillionLines)
     ->Unit(benchmark::kMillisecond)
@@ -256,9 +262,9 @@ void BM_FindNextAcrossAMillionLines(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(shown.text, Qt::Key_F3);
     shown.view.viewport()->repaint();
-    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    times.push_back(MillisecondsSince(start));
   }
-  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["median_ms"] = Median(times);
   state.counters["worst_ms"] = times.back();
 }
 BENCHMARK(BM_FindNextAcrossAMillionLines)
@@ -334,7 +340,7 @@ void BM_SaveAMillionLinesBesideCopyAndSync(benchmark::State& state) {
       ResetPeakMemory();
       const auto start = std::chrono::steady_clock::now();
       shown.window.SaveFile(saved);
-      const double milliseconds = Milliseconds(std::chrono::steady_clock::now() - start);
+      const double milliseconds = MillisecondsSince(start);
       extraMiB = std::max(extraMiB, StatusMiB("VmHWM:") - before);
       return milliseconds;
     };
@@ -343,7 +349,7 @@ void BM_SaveAMillionLinesBesideCopyAndSync(benchmark::State& state) {
       saves.push_back(save());
       const auto start = std::chrono::steady_clock::now();
       if (std::system(copyCommand.c_str()) != 0) state.SkipWithError("cp or sync failed");
-      copies.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      copies.push_back(MillisecondsSince(start));
     }
     std::sort(saves.begin(), saves.end());
     std::sort(copies.begin(), copies.end());
@@ -406,7 +412,7 @@ void BM_ReferencesOfAnAddressUsed10000Times(benchmark::State& state) {
     QTest::keyClick(shown.memo, Qt::Key_F12, Qt::ShiftModifier);
     if (rows == nullptr) rows = shown.memo->findChild<QWidget*>(QStringLiteral("ReferencesRows"));
     rows->repaint();
-    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    times.push_back(MillisecondsSince(start));
     state.PauseTiming();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     state.ResumeTiming();
@@ -414,7 +420,7 @@ void BM_ReferencesOfAnAddressUsed10000Times(benchmark::State& state) {
   auto* model = static_cast<QAbstractItemView*>(rows)->model();
   state.counters["lines"] = static_cast<double>(shown.Lines());
   state.counters["references"] = model->rowCount();
-  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["median_ms"] = Median(times);
   state.counters["worst_ms"] = times.back();
 }
 BENCHMARK(BM_ReferencesOfAnAddressUsed10000Times)
@@ -422,37 +428,50 @@ BENCHMARK(BM_ReferencesOfAnAddressUsed10000Times)
     ->UseRealTime()
     ->Iterations(25);
 
-// Ctrl+Shift+O at 1.1 million lines, from the key to the list painted, and then each keystroke
-// of a filter with the list painted again; with the example's labels, and with a label every 8
-// addresses besides (some 130,000 items in the outline).
-void BM_OutlineOpenedAndFilteredPerKeystroke(benchmark::State& state) {
-  TwentyFiveLoads shown(static_cast<int>(state.range(0)));
+// The times of a list over the report opened by Ctrl+Shift+`key`, from the key to its rows, the
+// child `rowsName` of `memo`, painted, and then of each keystroke of `typed` into its filter with
+// the rows painted again; Escape closes it between runs.
+struct ListTimes {
   std::vector<double> opens;
   std::vector<double> keys;
-  double items = 0;
+  double rows = 0;  // when opened
+};
+ListTimes TimeListOpenedAndFiltered(benchmark::State& state, ReportView* memo, Qt::Key key,
+                                    const QString& rowsName, const QString& typed) {
+  ListTimes times;
   QWidget* rows = nullptr;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    QTest::keyClick(shown.memo, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    if (rows == nullptr) rows = shown.memo->findChild<QWidget*>(QStringLiteral("OutlineRows"));
+    QTest::keyClick(memo, key, Qt::ControlModifier | Qt::ShiftModifier);
+    if (rows == nullptr) rows = memo->findChild<QWidget*>(rowsName);
     rows->repaint();
-    opens.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
-    items = static_cast<QAbstractItemView*>(rows)->model()->rowCount();
-    for (const QChar c : QStringLiteral("l1a")) {
+    times.opens.push_back(MillisecondsSince(start));
+    times.rows = static_cast<QAbstractItemView*>(rows)->model()->rowCount();
+    for (const QChar c : typed) {
       start = std::chrono::steady_clock::now();
       QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
       rows->repaint();
-      keys.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      times.keys.push_back(MillisecondsSince(start));
     }
     state.PauseTiming();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     state.ResumeTiming();
   }
+  return times;
+}
+
+// Ctrl+Shift+O at 1.1 million lines, from the key to the list painted, and then each keystroke
+// of a filter with the list painted again; with the example's labels, and with a label every 8
+// addresses besides (some 130,000 items in the outline).
+void BM_OutlineOpenedAndFilteredPerKeystroke(benchmark::State& state) {
+  TwentyFiveLoads shown(static_cast<int>(state.range(0)));
+  ListTimes times = TimeListOpenedAndFiltered(state, shown.memo, Qt::Key_O,
+                                              QStringLiteral("OutlineRows"), QStringLiteral("l1a"));
   state.counters["lines"] = static_cast<double>(shown.Lines());
-  state.counters["items"] = items;
-  state.counters["open_median_ms"] = Sorted(opens)[opens.size() / 2];
-  state.counters["key_median_ms"] = Sorted(keys)[keys.size() / 2];
-  state.counters["key_worst_ms"] = keys.back();
+  state.counters["items"] = times.rows;
+  state.counters["open_median_ms"] = Median(times.opens);
+  state.counters["key_median_ms"] = Median(times.keys);
+  state.counters["key_worst_ms"] = times.keys.back();
 }
 BENCHMARK(BM_OutlineOpenedAndFilteredPerKeystroke)
     ->Arg(0)
@@ -472,13 +491,13 @@ void BM_MemoryMapOpenedAtTwentyFiveLoads(benchmark::State& state) {
     QTest::keyClick(shown.memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     canvas = shown.memo->findChild<QWidget*>(QStringLiteral("MemoryMapCanvas"));
     canvas->repaint();
-    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    times.push_back(MillisecondsSince(start));
     state.PauseTiming();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     state.ResumeTiming();
   }
   state.counters["lines"] = static_cast<double>(shown.Lines());
-  state.counters["median_ms"] = Sorted(times)[times.size() / 2];
+  state.counters["median_ms"] = Median(times);
   state.counters["worst_ms"] = Sorted(times).back();
 }
 BENCHMARK(BM_MemoryMapOpenedAtTwentyFiveLoads)
@@ -491,32 +510,13 @@ BENCHMARK(BM_MemoryMapOpenedAtTwentyFiveLoads)
 // of a filter with the list painted again.
 void BM_FindingsListOpenedAndFilteredPerKeystroke(benchmark::State& state) {
   TwentyFiveLoads shown;
-  std::vector<double> opens;
-  std::vector<double> keys;
-  double findings = 0;
-  QWidget* rows = nullptr;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    QTest::keyClick(shown.memo, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    if (rows == nullptr) rows = shown.memo->findChild<QWidget*>(QStringLiteral("FindingsRows"));
-    rows->repaint();
-    opens.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
-    findings = static_cast<QAbstractItemView*>(rows)->model()->rowCount();
-    for (const QChar c : QStringLiteral("bad")) {
-      start = std::chrono::steady_clock::now();
-      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-      rows->repaint();
-      keys.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
-    }
-    state.PauseTiming();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    state.ResumeTiming();
-  }
+  ListTimes times = TimeListOpenedAndFiltered(
+      state, shown.memo, Qt::Key_E, QStringLiteral("FindingsRows"), QStringLiteral("bad"));
   state.counters["lines"] = static_cast<double>(shown.Lines());
-  state.counters["findings"] = findings;
-  state.counters["open_median_ms"] = Sorted(opens)[opens.size() / 2];
-  state.counters["key_median_ms"] = Sorted(keys)[keys.size() / 2];
-  state.counters["key_worst_ms"] = Sorted(keys).back();
+  state.counters["findings"] = times.rows;
+  state.counters["open_median_ms"] = Median(times.opens);
+  state.counters["key_median_ms"] = Median(times.keys);
+  state.counters["key_worst_ms"] = Sorted(times.keys).back();
 }
 BENCHMARK(BM_FindingsListOpenedAndFilteredPerKeystroke)
     ->Unit(benchmark::kMillisecond)
@@ -541,14 +541,14 @@ void BM_FindPerKeystrokeAtTwentyFiveLoads(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(text, static_cast<Qt::Key>(code));
     shown.memo->viewport()->repaint();
-    times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    times.push_back(MillisecondsSince(start));
   };
   const auto scan = [&](std::string_view needle) {
     const auto start = std::chrono::steady_clock::now();
     std::size_t count = 0;
     for (std::size_t line = 0; line < report.LineCount(); ++line)
       count += report.Line(line).find(needle) != std::string_view::npos;
-    scans.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    scans.push_back(MillisecondsSince(start));
     benchmark::DoNotOptimize(count);
   };
   char first = '1';
@@ -567,10 +567,10 @@ void BM_FindPerKeystrokeAtTwentyFiveLoads(benchmark::State& state) {
   }
   if (!typed) state.SkipWithError("the text was not typed");
   state.counters["lines"] = static_cast<double>(shown.Lines());
-  state.counters["type_median_ms"] = Sorted(typing)[typing.size() / 2];
+  state.counters["type_median_ms"] = Median(typing);
   state.counters["type_worst_ms"] = typing.back();
-  state.counters["erase_median_ms"] = Sorted(erasing)[erasing.size() / 2];
-  state.counters["scan_median_ms"] = Sorted(scans)[scans.size() / 2];
+  state.counters["erase_median_ms"] = Median(erasing);
+  state.counters["scan_median_ms"] = Median(scans);
 }
 BENCHMARK(BM_FindPerKeystrokeAtTwentyFiveLoads)
     ->Unit(benchmark::kMillisecond)
@@ -595,14 +595,14 @@ void BM_AccessibleTextAroundThePlaceAtTwentyFiveLoads(benchmark::State& state) {
         const auto begin = std::chrono::steady_clock::now();
         const QString got = before ? text->textBeforeOffset(place, boundary, &start, &end)
                                    : text->textAfterOffset(place, boundary, &start, &end);
-        calls.push_back(Milliseconds(std::chrono::steady_clock::now() - begin));
+        calls.push_back(MillisecondsSince(begin));
         benchmark::DoNotOptimize(got);
       }
     }
   }
   state.counters["lines"] = static_cast<double>(shown.Lines());
   state.counters["first_call_ms"] = calls.front();
-  state.counters["call_median_ms"] = Sorted(calls)[calls.size() / 2];
+  state.counters["call_median_ms"] = Median(calls);
   state.counters["call_worst_ms"] = calls.back();
 }
 BENCHMARK(BM_AccessibleTextAroundThePlaceAtTwentyFiveLoads)
@@ -626,7 +626,7 @@ void BM_ReloadBesideFirstLoad(benchmark::State& state) {
       clear->click();
       auto start = std::chrono::steady_clock::now();
       shown.Load(app.Path());
-      loads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      loads.push_back(MillisecondsSince(start));
       if (state.range(0) == 1) {
         // The last byte of the block: the operand of its last instruction, or an instruction of
         // its own.
@@ -638,10 +638,10 @@ void BM_ReloadBesideFirstLoad(benchmark::State& state) {
       start = std::chrono::steady_clock::now();
       QTest::keyClick(shown.memo, Qt::Key_F5);
       shown.memo->viewport()->repaint();
-      reloads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      reloads.push_back(MillisecondsSince(start));
     }
-    const double load = Sorted(loads)[loads.size() / 2];
-    const double reload = Sorted(reloads)[reloads.size() / 2];
+    const double load = Median(loads);
+    const double reload = Median(reloads);
     state.counters["lines"] = static_cast<double>(shown.window.session().report.LineCount());
     state.counters["load_median_ms"] = load;
     state.counters["reload_median_ms"] = reload;
@@ -675,14 +675,14 @@ void BM_ByteTintFollowsTheCaretAtTwentyFiveLoads(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       QTest::keyClick(shown.memo, Qt::Key_Down);
       shown.memo->viewport()->repaint();
-      moves.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      moves.push_back(MillisecondsSince(start));
     }
     shown.memo->SetCaret(ReportView::Position{listing, 0}, false);
     told = told && !shown.memo->StatusShown().isEmpty();
   }
   if (!told) state.SkipWithError("no status on a listing line");
   state.counters["lines"] = static_cast<double>(shown.Lines());
-  state.counters["move_median_ms"] = Sorted(moves)[moves.size() / 2];
+  state.counters["move_median_ms"] = Median(moves);
   state.counters["move_worst_ms"] = moves.back();
 }
 BENCHMARK(BM_ByteTintFollowsTheCaretAtTwentyFiveLoads)
@@ -706,11 +706,11 @@ void BM_FindBytesAtTwentyFiveLoads(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(text, Qt::Key_2);
     shown.memo->viewport()->repaint();
-    finds.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    finds.push_back(MillisecondsSince(start));
     shown.memo->SetCaret(ReportView::Position{}, false);
   }
   state.counters["lines"] = static_cast<double>(shown.Lines());
-  state.counters["find_median_ms"] = Sorted(finds)[finds.size() / 2];
+  state.counters["find_median_ms"] = Median(finds);
   state.SetLabel(status->text().toStdString());
 }
 BENCHMARK(BM_FindBytesAtTwentyFiveLoads)

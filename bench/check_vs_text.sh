@@ -20,10 +20,7 @@ largest=$work/largest/BENCH.app
 
 failed=0
 # --check exits 1: the random code has errors.
-# shellcheck disable=SC2046,SC2154
-set -- $(pairwise 1 "$runs" "$(fields "$report" --labels "$labels" --check "$largest")" \
-  "$(fields "$report" --labels "$labels" "$largest")")
-verdict "--check against the text report, largest wristapp" "--check %.2f ms, text %.2f ms" \
-  "$1" "$2" 1.5
+against_text 1 "--check against the text report, largest wristapp" \
+  "--check %.2f ms, text %.2f ms" --check
 
 exit $failed

@@ -152,3 +152,15 @@ verdict() {
     exit ratio <= t ? 0 : 1
   }' || failed=1
 }
+
+# against_text MOST NAME WHAT OPTION...: times quillon-report with OPTION... on `largest` against
+# its text report, pairwise (an exit status above MOST stops it), and gives the verdict NAME on
+# the two medians named by WHAT (target: at most 1.5 times).
+against_text() {
+  most=$1 name=$2 what=$3
+  shift 3
+  # shellcheck disable=SC2046,SC2154
+  set -- $(pairwise "$most" "$runs" "$(fields "$report" --labels "$labels" "$@" "$largest")" \
+    "$(fields "$report" --labels "$labels" "$largest")")
+  verdict "$name" "$what" "$1" "$2" 1.5
+}

@@ -20,11 +20,8 @@ largest=$work/largest/BENCH.app
 
 failed=0
 for format in text svg; do
-  # shellcheck disable=SC2046,SC2154
-  set -- $(pairwise 0 "$runs" "$(fields "$report" --labels "$labels" --map --format "$format" "$largest")" \
-    "$(fields "$report" --labels "$labels" "$largest")")
-  verdict "--map --format $format against the text report, largest wristapp" \
-    "map %.2f ms, text %.2f ms" "$1" "$2" 1.5
+  against_text 0 "--map --format $format against the text report, largest wristapp" \
+    "map %.2f ms, text %.2f ms" --map --format "$format"
 done
 
 exit $failed

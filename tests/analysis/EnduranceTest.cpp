@@ -12,6 +12,7 @@
 
 #include "Checks.h"
 #include "Child.h"
+#include "Sanitized.h"
 #include "TempDir.h"
 #include "analysis/Session.h"
 #include "io/Error.h"
@@ -28,13 +29,7 @@ const fs::path kExamples = fs::path(QUILLON_SOURCE_DIR) / "examples";
 // Under the sanitizers each load takes ten times as long and memory is kept back on purpose
 // (freed blocks wait before they are reused), so those builds make a tenth of the loads and do
 // not measure memory; their leak check looks for lost memory instead.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 constexpr int kLoads = kSanitized ? 1000 : 10000;
 
 std::size_t OpenDescriptors() {

@@ -16,6 +16,7 @@
 #include "Child.h"
 #include "Records.h"
 #include "ReportRun.h"
+#include "Sanitized.h"
 #include "TempDir.h"
 #include "analysis/wristapp/Database.h"
 
@@ -508,13 +509,7 @@ void WriteLargestWristApp(const TempDir& dir) {
   dir.Write("A.COD", code);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 
 // Under a limit of 48 MiB of address space, which the report of about a million lines
 // (70 MB) would not fit in: --output writes it as it is made, as standard output does.

@@ -729,6 +729,17 @@ std::map<std::string, std::string> RandomBuild(std::mt19937& random) {
   return files;
 }
 
+// The label file, and `build` as it is in b/ with a copy of it in a/.
+void AddBuildAndCopy(testing::MemoryFiles& files, const std::map<std::string, std::string>& build) {
+  files.Add("labels.cfg", TempDir::Read(kLabels));
+  files.AddDirectory("a/");
+  files.AddDirectory("b/");
+  for (const auto& [path, bytes] : build) {
+    files.Add(path, bytes);
+    files.Add("a/" + path.substr(2), bytes);
+  }
+}
+
 TEST(CompareTest, GeneratedBuildsAreTheSameAsThemselvesAndDifferWhereTheirReportsDo) {
   // OLD in a/, NEW in b/ a copy with one byte changed in one companion file.
   std::mt19937 random(17);
@@ -737,13 +748,7 @@ TEST(CompareTest, GeneratedBuildsAreTheSameAsThemselvesAndDifferWhereTheirReport
     const std::map<std::string, std::string> build = RandomBuild(random);
     const std::string name = build.count("b/WATCH.app") != 0 ? "WATCH.app" : "TICK.tsk";
     testing::MemoryFiles files;
-    files.Add("labels.cfg", TempDir::Read(kLabels));
-    files.AddDirectory("a/");
-    files.AddDirectory("b/");
-    for (const auto& [path, bytes] : build) {
-      files.Add(path, bytes);
-      files.Add("a/" + path.substr(2), bytes);
-    }
+    AddBuildAndCopy(files, build);
     // The text report as quillon-report writes it, and whether its analysis ended.
     const auto report = [&files](const std::string& descriptor, bool& failed) {
       Session session(files);
@@ -965,13 +970,7 @@ TEST(CompareTest, ComparingTheOtherWayRoundTellsTheSameDifferences) {
     const std::string name = build.count("b/WATCH.app") != 0 ? "WATCH.app" : "TICK.tsk";
     for (int change = 0; change < 8; ++change) {
       testing::MemoryFiles files;
-      files.Add("labels.cfg", TempDir::Read(kLabels));
-      files.AddDirectory("a/");
-      files.AddDirectory("b/");
-      for (const auto& [path, bytes] : build) {
-        files.Add(path, bytes);
-        files.Add("a/" + path.substr(2), bytes);
-      }
+      AddBuildAndCopy(files, build);
       auto file = build.begin();
       std::advance(file, static_cast<long>(random() % build.size()));
       if (file->first == "b/" + name) continue;
