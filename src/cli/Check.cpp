@@ -20,7 +20,8 @@ namespace quillon::cli {
 
 namespace {
 
-// The data of a workflow command: %, CR and LF escaped.
+// The data of a workflow command: %, CR and LF escaped as the syntax requires, and every other
+// control character as on standard error.
 std::string GithubData(std::string_view text) {
   std::string escaped;
   for (const char c : text) {
@@ -38,7 +39,7 @@ std::string GithubData(std::string_view text) {
         escaped += c;
     }
   }
-  return escaped;
+  return OneLine(escaped);
 }
 
 // A property's value: ":" and "," escaped too.

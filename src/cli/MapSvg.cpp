@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "cli/Messages.h"
+
 namespace quillon::cli {
 
 namespace {
@@ -28,9 +30,11 @@ const char* Style(MapPicture::Fill fill) {
   return "";
 }
 
+// The text as XML character data; control characters, which XML 1.0 does not allow, escaped as
+// on standard error.
 std::string Escaped(const std::string& text) {
   std::string escaped;
-  for (const char c : text) {
+  for (const char c : OneLine(text)) {
     switch (c) {
       case '&':
         escaped += "&amp;";

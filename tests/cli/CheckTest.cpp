@@ -159,6 +159,24 @@ TEST_F(CheckTest, TextLinesNameFilePlaceSeverityAndRule) {
             "1 error, 0 warnings, 0 notes\n");
 }
 
+// The bytes after the last record, counted as the sentence needs: one byte follows, two follow.
+TEST_F(CheckTest, TrailingBytesAreCountedInTheirSentence) {
+  fs::copy(kExamples / "wristapp", dir.Path("w"));
+  const std::string code = TempDir::Read(dir / "w/WATCH.COD");
+  for (const std::string& tail : {std::string(1, '\0'), std::string(2, '\0')}) {
+    dir.Write("w/WATCH.COD", code + tail);
+    const Result result =
+        Run({"--check", "--labels", testing::TextOf(kExamples / "labels.cfg"), "w/WATCH.app"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "w/WATCH.COD: 0x009F: warning [trailing-bytes]: the last code record, "
+              "STATE 01, ends at 159 (0x009F); the file holds " +
+                  std::to_string(code.size() + tail.size()) +
+                  " bytes: " + (tail.size() == 1 ? "1 byte follows" : "2 bytes follow") +
+                  ", read by nothing\n0 errors, 1 warning, 0 notes\n");
+  }
+}
+
 // A block past FFFFH: the text report keeps the image's error and ends there; the check tells the
 // finding and goes on with the next block.
 TEST_F(CheckTest, BlockPastFFFFIsAFindingAndTheCheckGoesOn) {
@@ -227,6 +245,20 @@ TEST_F(CheckTest, GithubCommandsEscapeDataAndProperties) {
             "(0x0080)");
   std::getline(lines, line);
   EXPECT_EQ(line, "1 error, 3 warnings, 0 notes");
+}
+
+// A workflow command's text reaches the CI log raw: a control character other than CR and LF is
+// escaped there as on standard error, so that no ESC sequence of a name paints the log.
+TEST_F(CheckTest, GithubCommandsEscapeControlCharacters) {
+  dir.Write("odd.cfg", "M\x1b[31mAIN\x7f = F31A\n");
+  const Result result = Run({"--check", "--format", "github", "--labels", "odd.cfg",
+                             testing::TextOf(kExamples / "task" / "TICK.tsk")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "::warning file=odd.cfg,line=1,title=label-syntax::\"M\\x1B[31mAIN\\x7F = F31A\" gives "
+            "no label: the address is read from the five characters right after \"=\", \" F31A\"; "
+            "write M\\x1B[31mAIN\\x7F=F31A\n"
+            "0 errors, 1 warning, 0 notes\n");
 }
 
 TEST_F(CheckTest, RulesFileSetsSeveritiesAndItsMistakesAreUsageErrors) {

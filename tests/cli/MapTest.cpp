@@ -397,5 +397,18 @@ TEST_F(MapTest, PictureHasReadableLabelsApartAndRenders) {
 #endif
 }
 
+#ifndef _WIN32
+// A name's control characters, which XML does not allow, are escaped in the picture's text.
+TEST_F(MapTest, PictureEscapesControlCharactersOfNames) {
+  const std::string folder = "odd\x1b[1m&\x01";
+  fs::copy(kExamples / "wristapp", dir.Path(folder));
+  const Result run = Report({"--map", "--format", "svg", folder + "/WATCH.app"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(">odd\\x1B[1m&amp;\\x01/WATCH.app, load 1</text>"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find_first_of(std::string("\x01\x1b", 2)), std::string::npos);
+}
+#endif
+
 }  // namespace
 }  // namespace quillon

@@ -537,9 +537,10 @@ void Checker::CheckTrailing(const CheckedSection& section, bool cut) {
   finding.file = section.file;
   finding.offset = static_cast<std::int64_t>(section.end);
   finding.rule = rule::kTrailingBytes;
-  finding.message = fmt::format("{} at {}; the file holds {}: {} follow, read by nothing", what,
+  const std::uint64_t after = *section.fileSize - section.end;
+  finding.message = fmt::format("{} at {}; the file holds {}: {} {}, read by nothing", what,
                                 Offset(section.end), Plural(*section.fileSize, "byte"),
-                                Plural(*section.fileSize - section.end, "byte"));
+                                Plural(after, "byte"), after == 1 ? "follows" : "follow");
   finding.reportLine = section.line;
   AddInLoad(std::move(finding));
 }

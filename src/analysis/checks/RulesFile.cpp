@@ -145,6 +145,8 @@ Severity RuleSettings::SeverityOf(std::string_view id) const {
 RulesFile ParseRules(std::string_view text) {
   Reader reader;
   std::int64_t number = 0;
+  // A byte order mark, as an editor may write before UTF-8, is no text of the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     std::size_t end = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, end);

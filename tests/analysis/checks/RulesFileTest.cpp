@@ -41,6 +41,16 @@ TEST(RulesFileTest, TheIssuedFormReadsWithoutCase) {
   EXPECT_EQ(RuleSettings().SeverityOf("budget-common"), Severity::Off);
 }
 
+// An editor that saves UTF-8 may begin the file with a byte order mark; it is no part of the
+// first line.
+TEST(RulesFileTest, AByteOrderMarkStartsNoLine) {
+  const RulesFile file = ParseRules("\xEF\xBB\xBF[rules]\r\nunreached = off\r\n");
+  EXPECT_TRUE(file.mistakes.empty()) << file.mistakes[0].message;
+  EXPECT_EQ(file.settings.SeverityOf("unreached"), Severity::Off);
+  // Anywhere else it is text of its line.
+  EXPECT_EQ(ParseRules("[rules]\n\xEF\xBB\xBFunreached = off\n").mistakes.size(), 1u);
+}
+
 TEST(RulesFileTest, EachWrongLineIsAMistakeOfItsOwnLine) {
   const struct {
     const char* text;
