@@ -729,6 +729,21 @@ std::map<std::string, std::string> RandomBuild(std::mt19937& random) {
   return files;
 }
 
+// One byte of a file of `build` in b/, picked at random, changed at random in `files`: the file
+// and the byte's offset, or the end when the pick was the descriptor `name`, which stays as it is.
+std::pair<std::map<std::string, std::string>::const_iterator, std::size_t> ChangeOneByte(
+    std::mt19937& random, const std::map<std::string, std::string>& build, const std::string& name,
+    testing::MemoryFiles& files) {
+  auto file = build.begin();
+  std::advance(file, static_cast<long>(random() % build.size()));
+  if (file->first == "b/" + name) return {build.end(), 0};
+  std::string changed = file->second;
+  const std::size_t at = random() % changed.size();
+  changed[at] = static_cast<char>(changed[at] ^ (1 + random() % 255));
+  files.Add(file->first, changed);
+  return {file, at};
+}
+
 // The label file, and `build` as it is in b/ with a copy of it in a/.
 void AddBuildAndCopy(testing::MemoryFiles& files, const std::map<std::string, std::string>& build) {
   files.Add("labels.cfg", TempDir::Read(kLabels));
@@ -766,13 +781,8 @@ TEST(CompareTest, GeneratedBuildsAreTheSameAsThemselvesAndDifferWhereTheirReport
     ASSERT_FALSE(comparison.oldFailed || comparison.newFailed) << round;
 
     for (int change = 0; change < 10; ++change) {
-      auto file = build.begin();
-      std::advance(file, static_cast<long>(random() % build.size()));
-      if (file->first == "b/" + name) continue;
-      std::string changed = file->second;
-      const std::size_t at = random() % changed.size();
-      changed[at] = static_cast<char>(changed[at] ^ (1 + random() % 255));
-      files.Add(file->first, changed);
+      const auto [file, at] = ChangeOneByte(random, build, name, files);
+      if (file == build.end()) continue;
       const std::vector<std::string> after = report("b/" + name, failed);
       const std::vector<std::string> told = Texts(comparison.Run("a/" + name, "b/" + name));
       files.Add(file->first, file->second);
@@ -971,13 +981,8 @@ TEST(CompareTest, ComparingTheOtherWayRoundTellsTheSameDifferences) {
     for (int change = 0; change < 8; ++change) {
       testing::MemoryFiles files;
       AddBuildAndCopy(files, build);
-      auto file = build.begin();
-      std::advance(file, static_cast<long>(random() % build.size()));
-      if (file->first == "b/" + name) continue;
-      std::string changed = file->second;
-      const std::size_t at = random() % changed.size();
-      changed[at] = static_cast<char>(changed[at] ^ (1 + random() % 255));
-      files.Add(file->first, changed);
+      const auto [file, at] = ChangeOneByte(random, build, name, files);
+      if (file == build.end()) continue;
       Comparison comparison;
       comparison.files = &files;
       comparison.oldLabels = comparison.newLabels = "labels.cfg";

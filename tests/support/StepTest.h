@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -46,6 +47,21 @@ class StepTest : public ::testing::Test {
       session.options.displayDisassembly = listing;
       EXPECT_EQ(Run(bytes), "");
       check(dump, listing);
+    }
+  }
+
+  // Reports `bytes` cut off after each count of bytes below `count`, each into an emptied report,
+  // and then calls `check()`; ends at a fatal failure.
+  template <class Check>
+  void RunEachTruncation(const std::string& bytes, std::size_t count, Check check) {
+    for (std::size_t readable = 0; readable < count; ++readable) {
+      SCOPED_TRACE(readable);
+      session.report.Clear();
+      files.Add(directory_ + name_, bytes);
+      files.Truncate(directory_ + name_, readable);
+      EXPECT_EQ(Run(), "Read past end of file");
+      check();
+      if (HasFatalFailure()) return;
     }
   }
 

@@ -232,17 +232,12 @@ TEST_F(TaskCodeFileTest, FileOfOnlyTheHeaderEndsAtTheSecondBlockSize) {
 }
 
 TEST_F(TaskCodeFileTest, TruncatedFileKeepsTheLinesBeforeTheEnd) {
-  for (std::size_t readable = 0; readable < kTaskFile.size(); ++readable) {
-    SCOPED_TRACE(readable);
-    session.report.Clear();
-    files.Add("t/TICK.COD", kTaskFile);
-    files.Truncate("t/TICK.COD", readable);
-    EXPECT_EQ(Run(), "Read past end of file");
+  RunEachTruncation(kTaskFile, kTaskFile.size(), [this] {
     const std::vector<std::string> lines = Lines(session.report);
     ASSERT_LE(lines.size(), kTaskReport.size());
     EXPECT_GE(lines.size(), 2u);
     EXPECT_TRUE(std::equal(lines.begin(), lines.end(), kTaskReport.begin()));
-  }
+  });
 }
 
 TEST_F(TaskCodeFileTest, SizeBelowThreeEndsTheAnalysisAfterItsReservedLine) {

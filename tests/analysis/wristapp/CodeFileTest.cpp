@@ -236,18 +236,13 @@ TEST_F(CodeFileTest, SizeBelowThreeEndsTheAnalysisAfterItsReservedLine) {
 }
 
 TEST_F(CodeFileTest, TruncatedFileKeepsTheLinesBeforeTheEnd) {
-  for (std::size_t readable = 0; readable < kCodeFile.size() - 1; ++readable) {
-    SCOPED_TRACE(readable);
-    session.report.Clear();
-    files.Add("w/APP.COD", kCodeFile);
-    files.Truncate("w/APP.COD", readable);
-    EXPECT_EQ(Run(), "Read past end of file");
+  RunEachTruncation(kCodeFile, kCodeFile.size() - 1, [this] {
     const std::vector<std::string> lines = Lines(session.report);
     ASSERT_LE(lines.size(), kCodeFileReport.size());
     EXPECT_GE(lines.size(), 2u);
     EXPECT_TRUE(std::equal(lines.begin(), lines.end(), kCodeFileReport.begin()));
     EXPECT_EQ(files.OpenFiles(), 0);
-  }
+  });
 }
 
 TEST_F(CodeFileTest, FileEndingInsideABlockKeepsTheBytesAlreadyCopied) {

@@ -539,6 +539,22 @@ TEST_F(WindowTest, TypedRelativePathGivesTheCleanAbsoluteFileNameLine) {
             "==[FILENAME: " + QDir::cleanPath(Path("task/TICK.tsk")).toStdString() + "]=======");
 }
 
+// Whether a drag and its drop were taken.
+struct Dropped {
+  bool entered;
+  bool dropped;
+};
+
+// Drags `data` over the middle of the report, with the copy action, and drops it there.
+Dropped DragAndDrop(ReportView& memo, const QMimeData& data) {
+  const QPoint point = memo.viewport()->rect().center();
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo.viewport(), &enter);
+  QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo.viewport(), &drop);
+  return Dropped{enter.isAccepted(), drop.isAccepted()};
+}
+
 // Dropping two descriptors and a text file loads the two in order, as two loads through the
 // dialog would.
 #ifndef _WIN32
@@ -566,12 +582,7 @@ TEST_F(WindowTest, DropFromAFolderWhoseNameIsNotUtf8LoadsIt) {
   ASSERT_EQ(data.urls().size(), 1);
   const auto window = StartWindow();
   auto* memo = Find<ReportView>(*window, "Memo");
-  const QPoint point = memo->viewport()->rect().center();
-  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(memo->viewport(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(memo->viewport(), &drop);
+  EXPECT_TRUE(DragAndDrop(*memo, data).entered);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(*window) > 10; }, 5000));
   EXPECT_EQ(Line(*window, 3), "==[FILENAME: " + folder + "/WATCH.App]=======");
   EXPECT_NE(window->session().report.Text("\n").find("==[FILENAME: " + folder + "/WATCH.COD]"),
@@ -599,12 +610,9 @@ TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
                 QUrl::fromLocalFile(Path("WATCH.App"))});
   auto* memo = Find<ReportView>(*window, "Memo");
   const QPoint point = memo->viewport()->rect().center();
-  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(memo->viewport(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(memo->viewport(), &drop);
-  EXPECT_TRUE(drop.isAccepted());
+  const Dropped dropped = DragAndDrop(*memo, data);
+  EXPECT_TRUE(dropped.entered);
+  EXPECT_TRUE(dropped.dropped);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return Lines(*window) == reference->session().report.LineCount(); }, 5000));
   EXPECT_EQ(window->session().report.Text("\n"), expected);
@@ -616,10 +624,7 @@ TEST_F(WindowTest, DropOfTwoDescriptorsLoadsThemInOrderAndIgnoresOtherFiles) {
   failing.setUrls({QUrl::fromLocalFile(Path("NOPAR.app")), QUrl::fromLocalFile(Path("TICK.TSK"))});
   BoxSeen box;
   modals_.Next(Answer(QMessageBox::Ok, &box));
-  QDragEnterEvent secondEnter(point, Qt::CopyAction, &failing, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(memo->viewport(), &secondEnter);
-  QDropEvent second(point, Qt::CopyAction, &failing, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(memo->viewport(), &second);
+  DragAndDrop(*memo, failing);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Lines(*window) > 18; }, 5000));
   EXPECT_EQ(box.text, "File not found." + kBoxTail);
   EXPECT_EQ(Line(*window, 1), "** Wristapp analysis **");
