@@ -50,6 +50,9 @@ void AddressSpace::OnSectionStart(const Section& section) {
   if (section.role == SectionRole::Descriptor || loads_.empty()) {
     loads_.emplace_back();
     loads_.back().descriptor = std::string(section.file);
+    commonBlocks_.emplace_back();
+    stateIndex_.emplace_back();
+    tallies_ = {};
   }
   role_ = section.role;
   file_.assign(section.file);
@@ -67,8 +70,11 @@ void AddressSpace::OnBlockStart(const Block& block) {
                                                   : AreaKind::Common;
   added.first = static_cast<std::uint32_t>(std::max<std::int32_t>(block.load, 0));
   added.file = file_;
+  if (added.area == AreaKind::Common)
+    commonBlocks_.back().push_back(loads_.back().blocks.size() - 1);
   block_ = &added;
   sizeSeen_ = false;
+  Changed();
 }
 
 void AddressSpace::OnBlockEnd(const Block&) {
@@ -76,6 +82,7 @@ void AddressSpace::OnBlockEnd(const Block&) {
   block_->complete = true;
   if (decodeImage_ != nullptr && block_->instructions.empty()) Decode(*block_);
   block_ = nullptr;
+  Changed();
 }
 
 void AddressSpace::Decode(SpaceBlock& block) const {
@@ -111,6 +118,7 @@ void AddressSpace::Decode(SpaceBlock& block) const {
 void AddressSpace::OnRecord(const Record& record) {
   line_ = static_cast<std::uint32_t>(record.line);
   if (block_ == nullptr) return;
+  Changed();
   if (record.kind == RecordKind::Field && !sizeSeen_) {
     // A code block record opens with its size word and a reserved byte; its code follows.
     sizeSeen_ = true;
@@ -120,7 +128,7 @@ void AddressSpace::OnRecord(const Record& record) {
     block_->headLine = static_cast<std::uint32_t>(record.line);
     // Instructions average some two bytes: one allocation for most listings.
     block_->instructions.reserve(std::min<std::uint32_t>(block_->size, CodeImage::kSize) / 2 + 16);
-    UpdateAreas(loads_.back());
+    UpdateAreas(loads_.back(), loads_.back().blocks.size() - 1);
   } else if (record.kind == RecordKind::Rule) {
     block_->headLine = static_cast<std::uint32_t>(record.line);
   } else if (record.kind == RecordKind::Listing) {
@@ -134,26 +142,88 @@ void AddressSpace::OnRecord(const Record& record) {
 
 void AddressSpace::Clear() {
   loads_.clear();
+  commonBlocks_.clear();
+  stateIndex_.clear();
+  tallies_ = {};
   block_ = nullptr;
 }
 
-void AddressSpace::UpdateAreas(SpaceLoad& load) const {
-  load.areas.clear();
-  for (const AreaKind kind : {AreaKind::Common, AreaKind::State, AreaKind::Task}) {
-    SpaceArea area;
-    area.kind = kind;
-    std::uint32_t end = 0;
-    for (std::size_t i = 0; i < load.blocks.size(); ++i) {
-      const SpaceBlock& block = load.blocks[i];
-      if (block.area != kind || !block.sized) continue;
-      if (area.blocks.empty() || block.first < area.first) area.first = block.first;
-      area.blocks.push_back(i);
-      end = std::max(end, block.End());
-    }
-    if (area.blocks.empty() || end <= area.first) continue;
-    area.last = end - 1;
-    load.areas.push_back(std::move(area));
+void AddressSpace::UpdateAreas(SpaceLoad& load, std::size_t index) {
+  const SpaceBlock& block = load.blocks[index];
+  AreaTally& tally = tallies_[static_cast<std::size_t>(block.area)];
+  if (!tally.any || block.first < tally.first) tally.first = block.first;
+  tally.any = true;
+  tally.end = std::max(tally.end, block.End());
+  const auto at = std::find_if(load.areas.begin(), load.areas.end(),
+                               [&](const SpaceArea& area) { return area.kind >= block.area; });
+  if (at != load.areas.end() && at->kind == block.area) {
+    at->first = tally.first;
+    at->last = tally.end - 1;
+    at->blocks.push_back(index);
+    return;
   }
+  tally.blocks.push_back(index);
+  if (tally.end <= tally.first) return;
+  load.areas.insert(at, SpaceArea{block.area, tally.first, tally.end - 1, std::move(tally.blocks)});
+  tally.blocks.clear();
+}
+
+const AddressSpace::StateIndex& AddressSpace::States(std::size_t load) const {
+  StateIndex& index = stateIndex_[load];
+  if (index.built) return index;
+  index.built = true;
+  index.starts.clear();
+  index.blocks.clear();
+  index.ends.clear();
+  const SpaceLoad& loaded = loads_[load];
+  const SpaceArea* states = loaded.Area(AreaKind::State);
+  if (states == nullptr) return index;
+  std::vector<std::pair<std::uint32_t, std::size_t>> sorted;
+  for (const std::size_t block : states->blocks) {
+    const std::vector<SpaceInstruction>& listing = loaded.blocks[block].instructions;
+    if (!listing.empty()) sorted.emplace_back(listing.front().address, block);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (const auto& [start, block] : sorted) {
+    index.starts.push_back(start);
+    index.blocks.push_back(block);
+  }
+  // A complete binary tree over the sorted blocks: node n's children are 2n and 2n + 1, the
+  // leaves start at `leaves`.
+  std::size_t leaves = 1;
+  while (leaves < sorted.size()) leaves *= 2;
+  index.ends.assign(2 * leaves, 0);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    std::uint32_t end = 0;
+    for (const SpaceInstruction& instruction : loaded.blocks[index.blocks[i]].instructions)
+      end = std::max(end, instruction.End());
+    index.ends[leaves + i] = end;
+  }
+  for (std::size_t node = leaves - 1; node > 0; --node)
+    index.ends[node] = std::max(index.ends[2 * node], index.ends[2 * node + 1]);
+  return index;
+}
+
+void AddressSpace::StatesAround(std::size_t load, std::uint32_t address,
+                                std::vector<std::size_t>& blocks) const {
+  blocks.clear();
+  const StateIndex& index = States(load);
+  const std::size_t leaves = index.ends.size() / 2;
+  // The blocks whose first instruction lies at or below the address.
+  const auto count = static_cast<std::size_t>(
+      std::upper_bound(index.starts.begin(), index.starts.end(), address) - index.starts.begin());
+  const auto visit = [&](const auto& self, std::size_t node, std::size_t first,
+                         std::size_t width) -> void {
+    if (first >= count || index.ends[node] <= address) return;
+    if (width == 1) {
+      blocks.push_back(index.blocks[first]);
+      return;
+    }
+    self(self, 2 * node, first, width / 2);
+    self(self, 2 * node + 1, first + width / 2, width / 2);
+  };
+  if (count > 0) visit(visit, 1, 0, leaves);
+  std::sort(blocks.begin(), blocks.end());
 }
 
 std::optional<Located> AddressSpace::AtLine(std::size_t line) const {
@@ -204,8 +274,8 @@ void AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address,
   const SpaceArea* area = load.Area(own.area);
   switch (own.area) {
     case AreaKind::State:
-      for (std::size_t i = 0; i < load.blocks.size(); ++i) {
-        if (load.blocks[i].area != AreaKind::Common || !within(load.blocks[i])) continue;
+      for (const std::size_t i : commonBlocks_[from.load]) {
+        if (!within(load.blocks[i])) continue;
         answer.kind = Resolution::Kind::Common;
         if (const std::optional<Located> at = locate(i)) answer.found.push_back(*at);
         return;
@@ -217,7 +287,8 @@ void AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address,
       return;
     case AreaKind::Common:
       if (const SpaceArea* states = load.Area(AreaKind::State)) {
-        for (const std::size_t block : states->blocks)
+        StatesAround(from.load, address, around_);
+        for (const std::size_t block : around_)
           if (const std::optional<Located> at = locate(block)) answer.found.push_back(*at);
         if (!answer.found.empty() || Within(address, states->first, states->last + 1))
           answer.kind = Resolution::Kind::Candidates;
@@ -239,13 +310,14 @@ Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t addr
     if (states == nullptr) return Resolution::Kind::Outside;
     if (Within(address, states->first, states->last + 1)) return Resolution::Kind::Candidates;
     // A state's last instruction may run past the area's end.
-    for (const std::size_t block : states->blocks)
+    StatesAround(from.load, address, around_);
+    for (const std::size_t block : around_)
       if (load.blocks[block].Covering(address) != nullptr) return Resolution::Kind::Candidates;
     return Resolution::Kind::Outside;
   }
   if (own.area == AreaKind::State) {
-    for (const SpaceBlock& block : load.blocks)
-      if (block.area == AreaKind::Common && within(block)) return Resolution::Kind::Common;
+    for (const std::size_t block : commonBlocks_[from.load])
+      if (within(load.blocks[block])) return Resolution::Kind::Common;
   }
   if (area != nullptr && Within(address, area->first, area->last + 1))
     return Resolution::Kind::Beyond;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -160,11 +161,41 @@ class AddressSpace : public RecordListener {
   Resolution::Kind KindAt(const BlockPlace& from, std::uint32_t address) const;
 
  private:
-  void UpdateAreas(SpaceLoad& load) const;
+  // The last load's areas so far, one a kind: an area joins the load's areas once its blocks hold
+  // a code byte, and stays there as more come.
+  struct AreaTally {
+    bool any = false;  // a sized block of the kind has come
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;            // past the last byte of its longest block
+    std::vector<std::size_t> blocks;  // until the area joins the load's areas
+  };
+  // The blocks of a load's STATE area that list an instruction, for the questions asked from
+  // COMMON: sorted by the address of their first instruction, with a tree of the largest end of
+  // the listings below each node. Made when first asked for, made again after the load changed.
+  struct StateIndex {
+    bool built = false;
+    std::vector<std::uint32_t> starts;  // the first instruction's address
+    std::vector<std::size_t> blocks;    // the block of each start
+    std::vector<std::uint32_t> ends;    // a node's largest end of an instruction
+  };
+
+  void UpdateAreas(SpaceLoad& load, std::size_t block);
   void Decode(SpaceBlock& block) const;
+  void Changed() {
+    if (!stateIndex_.empty()) stateIndex_.back().built = false;
+  }
+  const StateIndex& States(std::size_t load) const;
+  // Into `blocks`, in block order, each state block of `load` whose listing may cover `address`:
+  // its first instruction lies at or below it and one of its instructions ends past it.
+  void StatesAround(std::size_t load, std::uint32_t address,
+                    std::vector<std::size_t>& blocks) const;
 
   std::vector<SpaceLoad> loads_;
-  std::string file_;  // the path of the section being read
+  std::vector<std::vector<std::size_t>> commonBlocks_;  // each load's COMMON blocks, in order
+  std::array<AreaTally, 3> tallies_;                    // by AreaKind
+  mutable std::vector<StateIndex> stateIndex_;          // each load's, see States
+  mutable std::vector<std::size_t> around_;             // StatesAround's room, used again
+  std::string file_;                                    // the path of the section being read
   SectionRole role_ = SectionRole::Descriptor;
   SpaceBlock* block_ = nullptr;  // the code block being read
   bool sizeSeen_ = false;        // its size field has come
