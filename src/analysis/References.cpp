@@ -36,7 +36,12 @@ std::span<const SpaceReferences::Naming> SpaceReferences::NamingsOf(std::size_t 
       }
     }
   }
-  const auto [from, to] = std::ranges::equal_range(*sorted, address, {}, &Naming::address);
+  const auto from = std::lower_bound(
+      sorted->begin(), sorted->end(), address,
+      [](const Naming& naming, std::uint32_t wanted) { return naming.address < wanted; });
+  const auto to = std::upper_bound(
+      from, sorted->end(), address,
+      [](std::uint32_t wanted, const Naming& naming) { return wanted < naming.address; });
   return {from, to};
 }
 

@@ -9,7 +9,7 @@
 namespace quillon {
 namespace {
 
-TEST(RulesFileTest, TheIssuedFormReadsWithoutCase) {
+TEST(RulesFileTest, TheDocumentedFormReadsWithoutCase) {
   const RulesFile file = ParseRules(
       "; quillon-rules.ini\r\n"
       "[RULES]\r\n"
