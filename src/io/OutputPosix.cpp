@@ -619,7 +619,17 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
       RefuseAnInput(path, place.status, options);
     }
     const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // The file that the lookup found is opened through the system's link to `place.entry`, so
+    // that nothing that has taken its name since (another user's FIFO) is ever opened. Without
+    // /proc it is opened by its name, and what that finds is checked against the lookup.
+    bool byName = !place.entry.Valid();
     const auto open = [&](int how) {
+      if (!byName) {
+        Descriptor file(
+            Retried([&] { return ::open(ProcessLink(place.entry.Get()).c_str(), how); }));
+        if (file.Valid() || errno != ENOENT) return file;
+        byName = true;
+      }
       return Descriptor(Retried([&] {
         return ::openat(place.folder.descriptor.Get(), place.name.c_str(),
                         place.systemLink ? how : how | O_NOFOLLOW);
@@ -642,9 +652,14 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
         throw SaveError(path, errno, true);
       Descriptor reading = open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       struct stat status {};
-      replaceTried = reading.Valid() && ::fstat(reading.Get(), &status) == 0 &&
-                     status.st_ino == place.status.st_ino && status.st_dev == place.status.st_dev &&
-                     status.st_nlink == 1;
+      const bool read = reading.Valid() && ::fstat(reading.Get(), &status) == 0;
+      if (read && (status.st_dev != place.status.st_dev || status.st_ino != place.status.st_ino)) {
+        // Opened by its name, which another file has taken since: the name is looked up again
+        // rather than opened to write.
+        if (again) continue;
+        throw SaveError(path, EAGAIN, true);
+      }
+      replaceTried = read && status.st_nlink == 1;
       if (replaceTried && ReplaceWhole(path, place, &reading, &status, content)) return;
     }
     Descriptor file = open(flags);
@@ -660,8 +675,10 @@ void SaveFile(const std::string& path, const std::function<void(OutputStream&)>&
     }
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) throw SaveError(path, errno, true);
-    if (!place.systemLink &&
-        (status.st_dev != place.status.st_dev || status.st_ino != place.status.st_ino)) {
+    // Another file under the name (opened by it, without /proc), or the file found when it has
+    // lost every name since, which a write would no longer reach, makes the name looked up again.
+    if (!place.systemLink && (status.st_dev != place.status.st_dev ||
+                              status.st_ino != place.status.st_ino || status.st_nlink == 0)) {
       if (again) continue;
       throw SaveError(path, EAGAIN, true);
     }

@@ -335,30 +335,58 @@ TEST(SaveFileTest, LinksAndFilesOfOthersInAStickyFolderAreRefused) {
   EXPECT_EQ(TempDir::Read(mine), "through the owner's link");
 }
 
-TEST(SaveFileTest, FifoPutInTheNamesPlaceDuringASaveIsNeverOpened) {
-  REQUIRE_ROOT("the FIFOs of another user");
-  // Another user keeps putting a FIFO, with its reader waiting, in the place of the name that the
-  // save looks up, and taking it away again. Whatever the save found there, it never opens the
-  // FIFO to write: every file it opens to write tells so by its name when it is closed.
-  TempDir dir;
+// Saves "report.txt" in a folder that everyone may write, over and over, while another user keeps
+// putting a FIFO, with its reader waiting, in the place of the name, and taking it away again. In
+// between, a file of the saving user has the name (with a second name when `severalNames`), so
+// that the save looks up a file it may write and finds the FIFO there a moment later. Returns how
+// often a FIFO was opened to write, as the watch on each FIFO tells when it is closed.
+int FifoWritesDuringSaves(const TempDir& dir, bool severalNames) {
   const std::string shared = dir / "shared";
   fs::create_directory(shared);
   fs::permissions(shared, fs::perms(01777));
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, shared.c_str(), IN_CLOSE_WRITE), 0);
+  if (watch < 0) return -1;
+  int fifoWrites = 0;
+  const auto take = [&] {
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+        if ((event->mask & IN_CLOSE_WRITE) != 0) ++fifoWrites;
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      }
+    }
+  };
   const std::string report = shared + "/report.txt";
   const std::string planted = shared + "/planted";
+  const std::string mine = shared + "/mine";
+  const std::string alias = shared + "/alias";
   std::atomic<bool> done = false;
   std::thread other([&] {
     while (!done) {
       if (::mkfifo(planted.c_str(), 0666) != 0) continue;
       ::chown(planted.c_str(), 65534, 65534);
+      if (::inotify_add_watch(watch, planted.c_str(), IN_CLOSE_WRITE) < 0) {
+        ::unlink(planted.c_str());
+        continue;
+      }
       const int reader = ::open(planted.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      ::rename(planted.c_str(), report.c_str());
-      std::this_thread::yield();
+      ::mknod(mine.c_str(), S_IFREG | 0644, 0);
+      if (severalNames) {
+        ::link(mine.c_str(), alias.c_str());
+        ::rename(alias.c_str(), report.c_str());
+      } else {
+        ::rename(mine.c_str(), report.c_str());
+      }
+      // The FIFO and the file trade places over and over: whenever the FIFO comes, a save may just
+      // have found the file.
+      for (int swap = 0; swap < 100 && !done; ++swap)
+        ::renameat2(AT_FDCWD, planted.c_str(), AT_FDCWD, report.c_str(), RENAME_EXCHANGE);
       ::unlink(report.c_str());
+      ::unlink(planted.c_str());
+      ::unlink(mine.c_str());
       ::close(reader);
+      take();
     }
   });
   for (int i = 0; i < 3000; ++i) {
@@ -366,17 +394,25 @@ TEST(SaveFileTest, FifoPutInTheNamesPlaceDuringASaveIsNeverOpened) {
   }
   done = true;
   other.join();
-  int openedReport = 0;
-  alignas(struct inotify_event) char events[4096];
-  for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;) {
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
-      if (event->len > 0 && std::string(event->name) == "report.txt") ++openedReport;
-      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-    }
-  }
+  take();
   ::close(watch);
-  EXPECT_EQ(openedReport, 0);
+  return fifoWrites;
+}
+
+TEST(SaveFileTest, FifoPutInTheNamesPlaceDuringASaveIsNeverOpened) {
+  REQUIRE_ROOT("the FIFOs of another user");
+  // Whatever the save found under the name, a file of one name or nothing, it never opens the FIFO
+  // that has taken the name since to write.
+  TempDir dir;
+  EXPECT_EQ(FifoWritesDuringSaves(dir, false), 0);
+}
+
+TEST(SaveFileTest, FifoPutInTheNameOfAFileWithSeveralNamesIsNeverOpened) {
+  REQUIRE_ROOT("the FIFOs of another user");
+  // A file with another name, written in place, is opened to write as the lookup found it, not as
+  // the name has it by then.
+  TempDir dir;
+  EXPECT_EQ(FifoWritesDuringSaves(dir, true), 0);
 }
 
 TEST(SaveFileTest, ChainsOfUpToFortyLinksAreFollowed) {
@@ -617,6 +653,30 @@ TEST(SaveFileTest, FileBoundByAMountIsWrittenInPlace) {
   EXPECT_EQ(TempDir::Read(source), "new report");
   EXPECT_EQ(TempDir::Read(bound), "the file under the mount");
   EXPECT_EQ(dir.Names(), (Names{"bound.txt", "source.txt"}));
+}
+
+TEST(SaveFileTest, FilesAreSavedWhereThereIsNoProc) {
+  REQUIRE_ROOT("a mount");
+  // Without /proc the file that the lookup found is opened by its name: a file of one name is
+  // still replaced, and one of two names written in place.
+  TempDir dir;
+  const std::string single = dir.Write("single.txt", "old");
+  const std::string linked = dir.Write("linked.txt", "old, and longer");
+  fs::create_hard_link(linked, dir / "other.txt");
+  const std::string result = testing::InChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+      return std::string("no mount");
+    return ErrorOf([&] { Save(single, "one name"); }) + "|" +
+           ErrorOf([&] { Save(linked, "two names"); });
+  });
+  if (result == "no mount") GTEST_SKIP() << "no mount may be made here";
+  EXPECT_EQ(result, "|");
+  EXPECT_EQ(TempDir::Read(single), "one name");
+  EXPECT_EQ(TempDir::Read(dir / "other.txt"), "two names");
+  EXPECT_TRUE(fs::equivalent(linked, dir / "other.txt"));
+  EXPECT_EQ(dir.Names(), (Names{"linked.txt", "other.txt", "single.txt"}));
 }
 
 TEST(SaveFileTest, TemporaryIsTheUsersAloneWhileItIsWritten) {
