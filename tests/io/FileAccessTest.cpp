@@ -93,9 +93,11 @@ TEST(FileAccessTest, WhatIsOpenedIsDecidedOnTheOpenedFile) {
   const std::string other = dir / "other";
   ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
   std::atomic<bool> done = false;
+  std::atomic<unsigned> swaps = 0;
   std::thread swapper([&] {
     while (!done) {
       ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+      ++swaps;
       for (const std::string& fifo : {name, other}) {
         const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0) ::close(writer);
@@ -104,6 +106,9 @@ TEST(FileAccessTest, WhatIsOpenedIsDecidedOnTheOpenedFile) {
   });
   int regular = 0;
   for (int i = 0; i < 300; ++i) {
+    // Each open after a swap at least: on a busy machine the opens could otherwise all run while
+    // the swapper waits for a processor, the name a FIFO all along.
+    for (const unsigned seen = swaps; swaps == seen;) std::this_thread::yield();
     try {
       TFByte file(OpenCompanion(NativeFileSystem(), name));
       std::string bytes;
