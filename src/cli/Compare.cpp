@@ -54,8 +54,7 @@ int RunCompare(const Arguments& arguments, const SaveOptions& saving) {
   int status = kCompareSame;
   // The differences go out as they are found, then the errors.
   const auto write = [&](OutputStream& out) {
-    std::string unused;
-    JsonLinesSink json(&out, unused);
+    JsonLinesSink json(out);
     CompareBuilds(oldBuild, newBuild, [&](const Difference& d) {
       status = kCompareDiffer;
       if (arguments.jsonLines) {

@@ -10,29 +10,19 @@ void JsonLinesSink::Add(const nlohmann::ordered_json& object) {
 }
 
 void JsonLinesSink::Write(std::string_view text) {
-  if (stream_ != nullptr) {
-    stream_->Write(text);
-  } else {
-    text_ += text;
-  }
+  stream_.Write(text);
 }
 
 void JsonLinesSink::Begin(JsonObjectWriter& line) {
-  if (stream_ != nullptr) {
-    line.Begin(stream_->Room(kRoom), kRoom);
-  } else {
-    line.Begin(nullptr, 0);
-  }
+  line.Begin(stream_.Room(kRoom), kRoom);
 }
 
 void JsonLinesSink::End(JsonObjectWriter& line) {
   const std::string_view text = line.End();
-  if (stream_ == nullptr) {
-    text_ += text;
-  } else if (line.InRoom()) {
-    stream_->Commit(text.size());
+  if (line.InRoom()) {
+    stream_.Commit(text.size());
   } else {
-    stream_->Write(text);
+    stream_.Write(text);
   }
 }
 

@@ -115,10 +115,10 @@ class JsonObjectWriter {
   nlohmann::json text_ = std::string();
 };
 
-// Where JSON Lines go: a stream, or else a text that gathers them.
+// Where JSON Lines go: a stream.
 class JsonLinesSink {
  public:
-  JsonLinesSink(OutputStream* stream, std::string& text) : stream_(stream), text_(text) {}
+  explicit JsonLinesSink(OutputStream& stream) : stream_(stream) {}
   // Writes `text`, lines already made.
   void Write(std::string_view text);
   // Writes `object` and a line feed.
@@ -131,8 +131,7 @@ class JsonLinesSink {
  private:
   static constexpr std::size_t kRoom = 4096;  // for a line in the stream's buffer
 
-  OutputStream* stream_;
-  std::string& text_;
+  OutputStream& stream_;
 };
 
 // What the control flow tells of one listing record.
@@ -144,7 +143,7 @@ struct ListingFlow {
 // The report as JSON Lines: one object per line, written as the writer tells it.
 class ReportJsonWriter final : public RecordListener {
  public:
-  ReportJsonWriter(OutputStream* stream, std::string& text) : out_(stream, text) {}
+  explicit ReportJsonWriter(OutputStream& stream) : out_(stream) {}
 
   // The next FILE's listing records, the n-th of them with the members `"reached"` and, where
   // there is one, `"finding"` of `flow[n]`.

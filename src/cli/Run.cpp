@@ -197,8 +197,7 @@ int RunReport(const Arguments& arguments, std::unique_ptr<Session> session,
     // A fresh session, as a run of one FILE starts: only the labels are kept. (A label table is
     // large: it is copied only where a run needs a second session.)
     const LabelTable labels = arguments.separate ? session->labels : LabelTable();
-    std::string unused;
-    ReportJsonWriter json(&out, unused);
+    ReportJsonWriter json(out);
     const auto attach = [&](Session& target) {
       if (arguments.jsonLines) {
         target.SetRecordListener(&json);
