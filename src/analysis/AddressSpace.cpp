@@ -19,6 +19,10 @@ std::uint32_t SpaceBlock::ListedEnd() const {
   return instructions.empty() ? End() : instructions.back().End();
 }
 
+bool SpaceBlock::Holds(std::uint32_t address) const {
+  return Within(address, first, std::max(End(), ListedEnd()));
+}
+
 const SpaceInstruction* SpaceBlock::Covering(std::uint32_t address) const {
   const auto at = std::upper_bound(
       instructions.begin(), instructions.end(), address,
@@ -262,11 +266,8 @@ void AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address,
     return Located{BlockPlace{from.load, block},
                    static_cast<std::size_t>(at - in.instructions.data()), at->address != address};
   };
-  const auto within = [&](const SpaceBlock& block) {
-    return Within(address, block.first, std::max(block.End(), block.ListedEnd()));
-  };
 
-  if (within(own)) {
+  if (own.Holds(address)) {
     answer.kind = Resolution::Kind::Own;
     if (const std::optional<Located> at = locate(from.block)) answer.found.push_back(*at);
     return;
@@ -275,7 +276,7 @@ void AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address,
   switch (own.area) {
     case AreaKind::State:
       for (const std::size_t i : commonBlocks_[from.load]) {
-        if (!within(load.blocks[i])) continue;
+        if (!load.blocks[i].Holds(address)) continue;
         answer.kind = Resolution::Kind::Common;
         if (const std::optional<Located> at = locate(i)) answer.found.push_back(*at);
         return;
@@ -300,10 +301,7 @@ void AddressSpace::Resolve(const BlockPlace& from, std::uint32_t address,
 Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t address) const {
   const SpaceLoad& load = loads_[from.load];
   const SpaceBlock& own = load.blocks[from.block];
-  const auto within = [&](const SpaceBlock& block) {
-    return Within(address, block.first, std::max(block.End(), block.ListedEnd()));
-  };
-  if (within(own)) return Resolution::Kind::Own;
+  if (own.Holds(address)) return Resolution::Kind::Own;
   const SpaceArea* area = load.Area(own.area);
   if (own.area == AreaKind::Common) {
     const SpaceArea* states = load.Area(AreaKind::State);
@@ -317,7 +315,7 @@ Resolution::Kind AddressSpace::KindAt(const BlockPlace& from, std::uint32_t addr
   }
   if (own.area == AreaKind::State) {
     for (const std::size_t block : commonBlocks_[from.load])
-      if (within(load.blocks[block])) return Resolution::Kind::Common;
+      if (load.blocks[block].Holds(address)) return Resolution::Kind::Common;
   }
   if (area != nullptr && Within(address, area->first, area->last + 1))
     return Resolution::Kind::Beyond;

@@ -63,6 +63,8 @@ struct SpaceBlock {
   // One past the last byte of its last listed instruction, which may run past End(); End()
   // itself when nothing is listed.
   std::uint32_t ListedEnd() const;
+  // Whether `address` lies in its code bytes or in its listing's last instruction past them.
+  bool Holds(std::uint32_t address) const;
   // The instruction at or covering `address`, if its listing covers it.
   const SpaceInstruction* Covering(std::uint32_t address) const;
 };

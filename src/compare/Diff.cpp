@@ -10,6 +10,20 @@ namespace quillon {
 
 namespace {
 
+// Adds `edit` to `edits`, to the last run when it continues it.
+void AddEdit(std::vector<Edit>& edits, const Edit& edit) {
+  if (!edits.empty()) {
+    Edit& last = edits.back();
+    const std::size_t oldEnd = last.oldIndex + (last.kind == Edit::Kind::Insert ? 0 : last.count);
+    const std::size_t newEnd = last.newIndex + (last.kind == Edit::Kind::Remove ? 0 : last.count);
+    if (last.kind == edit.kind && oldEnd == edit.oldIndex && newEnd == edit.newIndex) {
+      last.count += edit.count;
+      return;
+    }
+  }
+  edits.push_back(edit);
+}
+
 // A snake of the middle of a shortest path: from (x, y) to (u, v) along equal elements.
 struct Snake {
   std::size_t x, y, u, v;
@@ -26,19 +40,10 @@ class Differ {
   }
 
  private:
-  // Adds `count` steps of `kind` from a[a0] and b[b0] on, to the last run when they continue it.
+  // Adds `count` steps of `kind` from a[a0] and b[b0] on.
   void Add(Edit::Kind kind, std::size_t a0, std::size_t b0, std::size_t count) {
     if (count == 0) return;
-    if (!edits_.empty()) {
-      Edit& last = edits_.back();
-      const std::size_t oldEnd = last.oldIndex + (last.kind == Edit::Kind::Insert ? 0 : last.count);
-      const std::size_t newEnd = last.newIndex + (last.kind == Edit::Kind::Remove ? 0 : last.count);
-      if (last.kind == kind && oldEnd == a0 && newEnd == b0) {
-        last.count += count;
-        return;
-      }
-    }
-    edits_.push_back({kind, a0, b0, count});
+    AddEdit(edits_, {kind, a0, b0, count});
   }
 
   void Compare(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
@@ -194,18 +199,6 @@ std::vector<Edit> DiffAnchored(std::span<const std::uint64_t> a, std::span<const
   anchors.emplace_back(a.size(), b.size());  // the end, after the last part
 
   std::vector<Edit> edits;
-  const auto add = [&edits](Edit edit) {
-    if (!edits.empty()) {
-      Edit& last = edits.back();
-      const std::size_t oldEnd = last.oldIndex + (last.kind == Edit::Kind::Insert ? 0 : last.count);
-      const std::size_t newEnd = last.newIndex + (last.kind == Edit::Kind::Remove ? 0 : last.count);
-      if (last.kind == edit.kind && oldEnd == edit.oldIndex && newEnd == edit.newIndex) {
-        last.count += edit.count;
-        return;
-      }
-    }
-    edits.push_back(edit);
-  };
   const std::size_t total = std::max<std::size_t>(1, a.size() + b.size());
   std::size_t i = 0, j = 0;
   for (const auto& [ia, ib] : anchors) {
@@ -215,10 +208,10 @@ std::vector<Edit> DiffAnchored(std::span<const std::uint64_t> a, std::span<const
       for (Edit edit : DiffSequences(a.subspan(i, ia - i), b.subspan(j, ib - j), share)) {
         edit.oldIndex += i;
         edit.newIndex += j;
-        add(edit);
+        AddEdit(edits, edit);
       }
     }
-    if (ia < a.size()) add({Edit::Kind::Keep, ia, ib, 1});
+    if (ia < a.size()) AddEdit(edits, {Edit::Kind::Keep, ia, ib, 1});
     i = ia + 1;
     j = ib + 1;
   }

@@ -126,9 +126,8 @@ LineBytes::Position LineBytes::PlaceOfByteMatch(std::size_t index) const {
               block->firstLine, block->endLine, static_cast<std::uint16_t>(address)))
         return Position{*line, 0};
     }
-    for (const LoadLines::Dump& dump : block->dumps)
-      if (address >= dump.address && address < dump.address + dump.count)
-        return Position{dump.line, dump.column + 3 * std::size_t{address - dump.address}};
+    if (const LoadLines::Dump* dump = block->DumpHolding(address))
+      return Position{dump->line, dump->column + 3 * std::size_t{address - dump->address}};
     return Position{block->rule.value_or(block->firstLine), 0};
   }
   for (const LoadLines::GroupDump& dump : region.group->dumps)

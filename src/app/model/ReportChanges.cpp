@@ -71,9 +71,7 @@ std::pair<std::uint32_t, bool> LineOf(const Difference& d, const LoadLines& line
                 code->firstLine, code->endLine, static_cast<std::uint16_t>(address)))
           return {static_cast<std::uint32_t>(*listed), removed};
       }
-      for (const LoadLines::Dump& dump : code->dumps)
-        if (address >= dump.address && address < dump.address + dump.count)
-          return {dump.line, removed};
+      if (const LoadLines::Dump* dump = code->DumpHolding(address)) return {dump->line, removed};
       // Removed from a block's end: marked under the block's last line.
       if (removed && code->endLine > code->firstLine) return {code->endLine, true};
       return {code->rule.value_or(code->firstLine), removed};

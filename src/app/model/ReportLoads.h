@@ -40,6 +40,13 @@ struct LoadLines {
     std::uint32_t endLine = 0;          // one past its last line
     std::vector<Dump> dumps;
     std::string bytes;  // its code, as the code image held it at its end
+
+    // The dump line that shows the byte at `address`, if any.
+    const Dump* DumpHolding(std::uint32_t address) const {
+      for (const Dump& dump : dumps)
+        if (address >= dump.address && address < dump.address + dump.count) return &dump;
+      return nullptr;
+    }
   };
   // A line whose bytes come from a file: a field or a dump line (its offset and size), or a line
   // of a settings file (its line number).
